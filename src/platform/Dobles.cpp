@@ -1,0 +1,18 @@
+#include "platform/Dobles.h"
+
+namespace platform {
+
+void MensajesFalsos::informar(const QString& titulo, const QString& texto) {
+    mostrados.append({MensajeMostrado::Tipo::Informacion, titulo, texto});
+}
+
+void MensajesFalsos::error(const QString& titulo, const QString& texto) {
+    mostrados.append({MensajeMostrado::Tipo::Error, titulo, texto});
+}
+
+bool MensajesFalsos::preguntar(const QString& titulo, const QString& texto) {
+    mostrados.append({MensajeMostrado::Tipo::Pregunta, titulo, texto});
+    return respuestas.isEmpty() ? true : respuestas.takeFirst();
+}
+
+} // namespace platform

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Escritorio.h"
+#include "platform/Mensajes.h"
+#include "platform/Plataforma.h"
+#include "platform/Reloj.h"
+
+#include <QList>
+#include <QStringList>
+
+// Test doubles: messages answered in advance and recorded, a fixed clock, a desktop that records.
+namespace platform {
+
+struct MensajeMostrado {
+    enum class Tipo { Informacion, Error, Pregunta } tipo;
+    QString titulo;
+    QString texto;
+};
+
+class MensajesFalsos final : public Mensajes {
+public:
+    void informar(const QString& titulo, const QString& texto) override;
+    void error(const QString& titulo, const QString& texto) override;
+    // Takes the next queued answer; "Sí" when none is queued.
+    bool preguntar(const QString& titulo, const QString& texto) override;
+
+    void responder(bool si) { respuestas.append(si); }
+    QString ultimoTexto() const { return mostrados.isEmpty() ? QString() : mostrados.last().texto; }
+
+    QList<MensajeMostrado> mostrados;
+    QList<bool> respuestas;
+};
+
+class RelojFijo final : public Reloj {
+public:
+    explicit RelojFijo(QDateTime momento) : momento_(std::move(momento)) {}
+    QDateTime ahora() const override { return momento_; }
+    void fijar(QDateTime momento) { momento_ = std::move(momento); }
+
+private:
+    QDateTime momento_;
+};
+
+class EscritorioFalso final : public Escritorio {
+public:
+    void mostrarAyuda() override { ++ayudasMostradas; }
+    bool abrirArchivo(const QString& ruta) override {
+        abiertos.append(ruta);
+        return puedeAbrir;
+    }
+
+    int ayudasMostradas = 0;
+    QStringList abiertos;
+    bool puedeAbrir = true;
+};
+
+// Bundles one of each double, for tests and benchmarks.
+struct PlataformaFalsa {
+    MensajesFalsos mensajes;
+    RelojFijo reloj{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+    EscritorioFalso escritorio;
+    Plataforma plataforma() { return {mensajes, reloj, escritorio}; }
+};
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Modal messages to the user. Titles: "Información", "Error", or "TelpaVidu" by default.
+class Mensajes {
+public:
+    virtual ~Mensajes() = default;
+    // An information or error message with one "Aceptar" button.
+    virtual void informar(const QString& titulo, const QString& texto) = 0;
+    virtual void error(const QString& titulo, const QString& texto) = 0;
+    // A question with "Sí" and "No"; true for "Sí".
+    virtual bool preguntar(const QString& titulo, const QString& texto) = 0;
+};
+
+inline const QString kTituloAplicacion = QStringLiteral("TelpaVidu");
+inline const QString kTituloInformacion = QStringLiteral("Información");
+inline const QString kTituloError = QStringLiteral("Error");
+
+} // namespace platform

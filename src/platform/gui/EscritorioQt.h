@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Escritorio.h"
+
+#include <QPointer>
+
+class QTextBrowser;
+
+namespace platform {
+
+// Help in a window of its own (the pages are shipped with the program); files through the
+// desktop's associations.
+class EscritorioQt final : public Escritorio {
+public:
+    ~EscritorioQt() override;
+    void mostrarAyuda() override;
+    bool abrirArchivo(const QString& ruta) override;
+
+private:
+    QPointer<QTextBrowser> visor_;
+};
+
+} // namespace platform

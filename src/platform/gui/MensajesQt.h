@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Mensajes.h"
+
+namespace platform {
+
+class MensajesQt final : public Mensajes {
+public:
+    void informar(const QString& titulo, const QString& texto) override;
+    void error(const QString& titulo, const QString& texto) override;
+    bool preguntar(const QString& titulo, const QString& texto) override;
+};
+
+} // namespace platform

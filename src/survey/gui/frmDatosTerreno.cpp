@@ -1,0 +1,380 @@
+#include "survey/gui/frmDatosTerreno.h"
+
+#include "costs/gui/frmCostosUnitarios.h"
+#include "plan/gui/frmPlanInv.h"
+#include "scope/Territorio.h"
+#include "scope/gui/Listas.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+frmDatosTerreno::frmDatosTerreno(platform::Plataforma plataforma, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      plataforma_(plataforma) {
+    setObjectName(QStringLiteral("frmDatosTerreno"));
+    setWindowTitle(QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
+    // The other two windows are written to during start-up, so they exist, hidden, from now on.
+    planInv_ = new frmPlanInv(plataforma_);
+    costos_ = new frmCostosUnitarios(plataforma_);
+    connect(planInv_, &frmPlanInv::volver, this, &frmDatosTerreno::volverAPrincipal);
+    connect(costos_, &frmCostosUnitarios::volver, this, &frmDatosTerreno::volverAPrincipal);
+    construir();
+    iniciar();
+}
+
+frmDatosTerreno::~frmDatosTerreno() {
+    delete planInv_;
+    delete costos_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void frmDatosTerreno::construir() {
+    auto* raiz = new QHBoxLayout(this);
+    raiz->addWidget(construirSelectores(), 0, Qt::AlignTop);
+
+    auto* derecha = new QVBoxLayout;
+    raiz->addLayout(derecha, 1);
+    derecha->addWidget(construirAmbito());
+
+    auto grupo = [this](const char* nombre, const QString& titulo) {
+        auto* g = new QGroupBox(titulo, this);
+        g->setObjectName(QLatin1String(nombre));
+        return g;
+    };
+    pbxVia = grupo("pbxVia", QStringLiteral("Información de la Vía Encuestada"));
+    pbxAsfalto = grupo("pbxAsfalto", QStringLiteral("Encuesta Pavimentos Asfalto"));
+    pbxHormigon = grupo("pbxHormigon", QStringLiteral("Encuesta Pavimento Hormigón"));
+    pbxRugosidad = grupo("pbxRugosidad", QStringLiteral("Rugosidad"));
+    pbxTransito =
+        grupo("pbxTransito", QStringLiteral("Determinación del Tránsito Medio Diario Anual:"));
+    pilaPavimento = new QStackedWidget(this);
+    pilaPavimento->addWidget(pbxHormigon);
+    pilaPavimento->addWidget(pbxAsfalto);
+
+    auto* encuesta = new QGridLayout;
+    encuesta->addWidget(pbxVia, 0, 0, 2, 1);
+    encuesta->addWidget(pilaPavimento, 0, 1);
+    encuesta->addWidget(pbxRugosidad, 1, 1);
+    encuesta->addWidget(pbxTransito, 2, 0, 1, 2);
+    derecha->addLayout(encuesta);
+    construirEncuesta();
+
+    derecha->addWidget(construirComandos());
+    derecha->addWidget(construirResultados());
+}
+
+QWidget* frmDatosTerreno::construirSelectores() {
+    pbxSelectores = new QWidget(this);
+    pbxSelectores->setObjectName(QStringLiteral("pbxSelectores"));
+    auto* columna = new QVBoxLayout(pbxSelectores);
+    columna->setContentsMargins(0, 0, 0, 0);
+    grupoSelectores = new QButtonGroup(this);
+    grupoSelectores->setExclusive(true);
+    auto selector = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        auto* b = new QPushButton(texto, pbxSelectores);
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(tooltip);
+        b->setAccessibleDescription(tooltip);
+        b->setCheckable(true);
+        b->setMinimumHeight(48);
+        grupoSelectores->addButton(b);
+        columna->addWidget(b);
+        return b;
+    };
+    bopInfTerreno = selector("bopInfTerreno", QStringLiteral("TelpaVidu"),
+                             QStringLiteral("Aplicación simplificada de la metodología TELPA"));
+    Option3 = selector("Option3", QStringLiteral("Costos Unitarios"),
+                       QStringLiteral("Costos unitarios de acciones (obras) de conservación"));
+    obProgInv = selector("obProgInv", QStringLiteral("Plan de Inversiones"),
+                         QStringLiteral("Selección de la cartera de proyectos evaluados para el "
+                                        "plan comunal de mantenimiento"));
+    Ayuda = selector("Ayuda", QStringLiteral("Formularios Instructivos"),
+                     QStringLiteral("Formulario de encuestas de terreno e intrucciones básicas"));
+    obSalir =
+        selector("obSalir", QStringLiteral("Terminar"), QStringLiteral("Salir de la aplicación"));
+    columna->addStretch();
+
+    connect(Option3, &QPushButton::clicked, this, &frmDatosTerreno::irACostosUnitarios);
+    connect(obProgInv, &QPushButton::clicked, this, &frmDatosTerreno::irAPlanInversiones);
+    connect(Ayuda, &QPushButton::clicked, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
+    connect(obSalir, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    return pbxSelectores;
+}
+
+QGroupBox* frmDatosTerreno::construirAmbito() {
+    pbxAmbito = new QGroupBox(QStringLiteral("Configurar Ámbito Territorial"), this);
+    pbxAmbito->setObjectName(QStringLiteral("pbxAmbito"));
+    auto* rejilla = new QGridLayout(pbxAmbito);
+    auto campo = [&](QWidget* w, const char* nombre, const QString& titulo, int fila, int col) {
+        w->setObjectName(QLatin1String(nombre));
+        auto* etiqueta = new QLabel(titulo, pbxAmbito);
+        etiqueta->setBuddy(w);
+        w->setAccessibleName(QString(titulo).remove(QLatin1Char(':')).trimmed());
+        rejilla->addWidget(etiqueta, fila, col);
+        rejilla->addWidget(w, fila, col + 1);
+    };
+    cbxRegiones = new QComboBox(pbxAmbito);
+    cbxProvincia = new QComboBox(pbxAmbito);
+    cbxComuna = new QComboBox(pbxAmbito);
+    txtLocalidad = new QLineEdit(pbxAmbito);
+    cbxAno = new QComboBox(pbxAmbito);
+    campo(cbxRegiones, "cbxRegiones", QStringLiteral("Región"), 0, 0);
+    campo(cbxProvincia, "cbxProvincia", QStringLiteral("Provincia"), 0, 2);
+    campo(cbxComuna, "cbxComuna", QStringLiteral("Comuna"), 0, 4);
+    campo(txtLocalidad, "txtLocalidad", QStringLiteral("Localidad (si existe) :"), 1, 0);
+    campo(cbxAno, "cbxAno", QStringLiteral("Año postulación:"), 1, 4);
+    rejilla->setColumnStretch(1, 1);
+    rejilla->setColumnStretch(3, 1);
+    rejilla->setColumnStretch(5, 1);
+
+    connect(cbxRegiones, &QComboBox::activated, this, &frmDatosTerreno::regionElegida);
+    connect(cbxProvincia, &QComboBox::activated, this, &frmDatosTerreno::provinciaElegida);
+    connect(cbxComuna, &QComboBox::activated, this, &frmDatosTerreno::comunaElegida);
+    connect(cbxAno, &QComboBox::activated, this, &frmDatosTerreno::anoElegido);
+    return pbxAmbito;
+}
+
+QWidget* frmDatosTerreno::construirComandos() {
+    auto* area = new QWidget(this);
+    auto* fila = new QHBoxLayout(area);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto comando = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        auto* b = new QPushButton(texto, area);
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(tooltip);
+        b->setAccessibleDescription(tooltip);
+        b->setEnabled(false);
+        fila->addWidget(b);
+        return b;
+    };
+    fila->addStretch();
+    cmdProces = comando("cmdProces", QStringLiteral("Evaluar"),
+                        QStringLiteral("Procesar la información de terreno"));
+    cmdGuardar =
+        comando("cmdGuardar", QStringLiteral("Guardar"), QStringLiteral("Guardar resultados"));
+    cmdCancelar = comando("cmdCancelar", QStringLiteral("Cancelar"),
+                          QStringLiteral("Desechar procesamiento actual"));
+    connect(cmdCancelar, &QPushButton::clicked, this, &frmDatosTerreno::cmdCancelar_Click);
+    return area;
+}
+
+QLabel* frmDatosTerreno::etiquetaResultado(const char* nombre, const QString& tooltip) {
+    auto* l = new QLabel(this);
+    l->setObjectName(QLatin1String(nombre));
+    l->setToolTip(tooltip);
+    l->setAccessibleDescription(tooltip);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignCenter);
+    l->setMinimumWidth(56);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QWidget* frmDatosTerreno::construirResultados() {
+    auto* area = new QWidget(this);
+    auto* fila = new QHBoxLayout(area);
+    fila->setContentsMargins(0, 0, 0, 0);
+    // One column per label: its caption above it, the caption being the label's buddy.
+    auto panel = [&](const QString& titulo,
+                     std::initializer_list<std::pair<QString, QLabel*>> columnas) {
+        auto* g = new QGroupBox(titulo, area);
+        auto* rejilla = new QGridLayout(g);
+        int c = 0;
+        for (const auto& [texto, etiqueta] : columnas) {
+            auto* titulo = new QLabel(texto, g);
+            titulo->setAlignment(Qt::AlignCenter);
+            etiqueta->setAccessibleName(
+                QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            rejilla->addWidget(titulo, 0, c);
+            rejilla->addWidget(etiqueta, 1, c);
+            ++c;
+        }
+        fila->addWidget(g);
+        return rejilla;
+    };
+    lblIGr = etiquetaResultado("lblIGr", QStringLiteral("Índice de Grietas"));
+    lblC1 = etiquetaResultado("lblC1", QStringLiteral("Coeficiente de Rugosidad"));
+    lblC2 = etiquetaResultado("lblC2", QStringLiteral("Coeficiente de Agrietamiento"));
+    lblC3 = etiquetaResultado("lblC3", QStringLiteral("Coeficiente de Ahuellamiento"));
+    lblP = etiquetaResultado("lblP", QStringLiteral("Índice de Servicialidad"));
+    lblTMDA = etiquetaResultado("lblTMDA", QStringLiteral("Tránsito Medio Diario Anual"));
+    lblVP = etiquetaResultado("lblVP", QStringLiteral("Tránsito de Vehículos Pesados"));
+    lblCasoTipo = etiquetaResultado("lblCasoTipo", QStringLiteral("Caso Tipo"));
+    lblPolitica = etiquetaResultado("lblPolitica", QStringLiteral("Política de mantenimiento"));
+    lblPolSug = etiquetaResultado("lblPolSug", QStringLiteral("Acciones de conservación"));
+    lblBNA = etiquetaResultado("lblBNA", QStringLiteral("Beneficio neto actualizado"));
+    lblBC = etiquetaResultado("lblBC", QStringLiteral("Razón beneficio - costo"));
+    lblTIR = etiquetaResultado("lblTIR", QStringLiteral("Tasa interna de retorno"));
+    lblSJGr = etiquetaResultado("lblSJGr", QString());
+    lblRPL = etiquetaResultado("lblRPL", QString());
+    lblRePavCap = etiquetaResultado("lblRePavCap", QString());
+    lblRepavAsf = etiquetaResultado("lblRepavAsf", QString());
+    lblPresup = etiquetaResultado("lblPresup", QStringLiteral("Presupuesto en UF"));
+    lblPolSug->setMinimumWidth(170);
+    lblPresup->setMinimumWidth(110);
+
+    panel(QStringLiteral("Inspección Terreno"), {{QStringLiteral("IGr"), lblIGr},
+                                                 {QStringLiteral("C1"), lblC1},
+                                                 {QStringLiteral("C2"), lblC2},
+                                                 {QStringLiteral("C3"), lblC3},
+                                                 {QStringLiteral("P"), lblP}});
+    panel(QStringLiteral("Tránsito"),
+          {{QStringLiteral("TMDA"), lblTMDA}, {QStringLiteral("VP"), lblVP}});
+    panel(QStringLiteral("Referencia a TELPA-VIDU"),
+          {{QStringLiteral("Caso\nTipo"), lblCasoTipo},
+           {QStringLiteral("Politica\nManten"), lblPolitica}});
+    QGridLayout* r = panel(QStringLiteral("Resultados:"),
+                           {{QStringLiteral("Acciones de Conservación"), lblPolSug},
+                            {QStringLiteral("BNA"), lblBNA},
+                            {QStringLiteral("B/C"), lblBC},
+                            {QStringLiteral("TIR"), lblTIR},
+                            {QString(), lblSJGr},
+                            {QString(), lblRPL},
+                            {QString(), lblRePavCap},
+                            {QStringLiteral("Repavim"), lblRepavAsf},
+                            {QStringLiteral("Presupuesto"), lblPresup}});
+    // The quantity captions change with the pavement; keep them at hand.
+    tituloSJGr = qobject_cast<QLabel*>(r->itemAtPosition(0, 4)->widget());
+    tituloRPL = qobject_cast<QLabel*>(r->itemAtPosition(0, 5)->widget());
+    tituloRePavCap = qobject_cast<QLabel*>(r->itemAtPosition(0, 6)->widget());
+    tituloRepavAsf = qobject_cast<QLabel*>(r->itemAtPosition(0, 7)->widget());
+    lblRepavAsf->setToolTip(QStringLiteral("Rehabilitación pavimento"));
+    lblRepavAsf->setAccessibleDescription(lblRepavAsf->toolTip());
+    return area;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and navigation
+
+void frmDatosTerreno::iniciar() {
+    codigoComuna_ = scope::kComunaNinguna;
+    bopInfTerreno->setChecked(true);
+    llenarAnos();
+    aplicarValoresPredeterminados();
+
+    const QStringList regiones = scope::regiones();
+    scope::rellenarLista(cbxRegiones, regiones);
+    costos_->rellenarRegiones(regiones);
+    if (!regiones.isEmpty()) {
+        cbxRegiones->setCurrentIndex(0);
+        regionElegida(0);
+        costos_->seleccionarRegion(regiones.first());
+        planInv_->fijarRegion(cbxRegiones->currentText());
+    }
+}
+
+void frmDatosTerreno::llenarAnos() {
+    const int ano = plataforma_.reloj.hoy().year();
+    scope::rellenarLista(
+        cbxAno, {QString::number(ano), QString::number(ano + 1), QString::number(ano + 2)});
+    cbxAno->setCurrentIndex(0);
+    anoElegido(0);
+}
+
+void frmDatosTerreno::anoElegido(int) {
+    planInv_->fijarAno(cbxAno->currentText());
+}
+
+void frmDatosTerreno::regionElegida(int) {
+    const QString region = cbxRegiones->currentText();
+    planInv_->fijarRegion(region);
+    costos_->seleccionarRegion(region);
+    const QStringList provincias = scope::provincias(scope::codigoRegion(region));
+    scope::rellenarLista(cbxProvincia, provincias);
+    costos_->rellenarProvincias(provincias);
+    if (provincias.isEmpty())
+        return;
+    cbxProvincia->setCurrentIndex(0);
+    provinciaElegida(0);
+    planInv_->fijarProvincia(cbxProvincia->currentText());
+    costos_->seleccionarProvincia(cbxProvincia->currentText());
+}
+
+void frmDatosTerreno::provinciaElegida(int) {
+    const QString provincia = cbxProvincia->currentText();
+    planInv_->fijarProvincia(provincia);
+    costos_->seleccionarProvincia(provincia);
+    const QStringList comunas = scope::comunas(scope::codigoProvincia(provincia));
+    scope::rellenarLista(cbxComuna, comunas);
+    costos_->rellenarComunas(comunas);
+    if (comunas.isEmpty())
+        return;
+    cbxComuna->setCurrentIndex(0);
+    comunaElegida(0);
+    planInv_->fijarComuna(cbxComuna->currentText());
+    costos_->seleccionarProvincia(provincia);
+    costos_->seleccionarComuna(cbxComuna->currentText());
+}
+
+void frmDatosTerreno::comunaElegida(int) {
+    const QString comuna = cbxComuna->currentText();
+    planInv_->fijarComuna(comuna);
+    codigoComuna_ = scope::codigoComuna(comuna);
+    costos_->seleccionarComuna(comuna);
+}
+
+void frmDatosTerreno::habilitarPaneles(bool habilitar) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(pbxVia), static_cast<QWidget*>(pbxAsfalto),
+          static_cast<QWidget*>(pbxHormigon), static_cast<QWidget*>(pbxRugosidad),
+          static_cast<QWidget*>(pbxTransito), static_cast<QWidget*>(txtLocalidad), pbxSelectores})
+        w->setEnabled(habilitar);
+}
+
+void frmDatosTerreno::irACostosUnitarios() {
+    LimpiarFormulario();
+    habilitarPaneles(false);
+    hide();
+    costos_->abrir();
+}
+
+void frmDatosTerreno::irAPlanInversiones() {
+    LimpiarFormulario();
+    planInv_->abrir();
+    habilitarPaneles(false);
+    hide();
+}
+
+void frmDatosTerreno::volverAPrincipal() {
+    LimpiarFormulario();
+    bopInfTerreno->setChecked(true);
+    habilitarPaneles(true);
+    show();
+}
+
+void frmDatosTerreno::cmdCancelar_Click() {
+    cmdCancelar->setEnabled(false);
+    cmdGuardar->setEnabled(false);
+    cmdProces->setEnabled(true);
+}
+
+void frmDatosTerreno::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_F1) {
+        plataforma_.escritorio.mostrarAyuda();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+void frmDatosTerreno::closeEvent(QCloseEvent* evento) {
+    evento->accept();
+    if (planInv_->isVisible())
+        planInv_->Cerrar();
+    if (costos_->isVisible())
+        costos_->Cerrar();
+    QApplication::exit(0);
+}

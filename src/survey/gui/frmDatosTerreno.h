@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/Plataforma.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class frmPlanInv;
+class frmCostosUnitarios;
+
+// Main window: territorial scope, survey form, evaluation and save. The plan window and the
+// unit-cost editor are created hidden with it and live as long as it does.
+class frmDatosTerreno : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmDatosTerreno(platform::Plataforma plataforma, QWidget* parent = nullptr);
+    ~frmDatosTerreno() override;
+
+    // Resets the survey form to its defaults (scope, locality and the kept result stay).
+    void LimpiarFormulario();
+    // Brings the main window back from the plan window or the unit-cost editor.
+    void volverAPrincipal();
+
+    const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
+    frmPlanInv* planInv() const { return planInv_; }
+    frmCostosUnitarios* costosUnitarios() const { return costos_; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    // Layout (frmDatosTerreno.cpp).
+    void construir();
+    QWidget* construirSelectores();
+    QGroupBox* construirAmbito();
+    QWidget* construirComandos();
+    QWidget* construirResultados();
+    QLabel* etiquetaResultado(const char* nombre, const QString& tooltip);
+
+    // Start-up, navigation and the territorial cascade (frmDatosTerreno.cpp).
+    void iniciar();
+    void llenarAnos();
+    void irACostosUnitarios();
+    void irAPlanInversiones();
+    void habilitarPaneles(bool habilitar);
+    void regionElegida(int indice);
+    void provinciaElegida(int indice);
+    void comunaElegida(int indice);
+    void anoElegido(int indice);
+    void cmdCancelar_Click();
+
+    // Survey form (frmDatosTerreno_Encuesta.cpp).
+    void construirEncuesta();
+    void aplicarValoresPredeterminados();
+
+    platform::Plataforma plataforma_;
+    frmPlanInv* planInv_ = nullptr;
+    frmCostosUnitarios* costos_ = nullptr;
+
+    // Selected commune code; "00000" until the cascade has chosen one.
+    QString codigoComuna_;
+
+    // Selector panel.
+    QWidget* pbxSelectores = nullptr;
+    QButtonGroup* grupoSelectores = nullptr;
+    QPushButton* bopInfTerreno = nullptr;
+    QPushButton* Option3 = nullptr;
+    QPushButton* obProgInv = nullptr;
+    QPushButton* Ayuda = nullptr;
+    QPushButton* obSalir = nullptr;
+
+    // "Configurar Ámbito Territorial".
+    QGroupBox* pbxAmbito = nullptr;
+    QComboBox* cbxRegiones = nullptr;
+    QComboBox* cbxProvincia = nullptr;
+    QComboBox* cbxComuna = nullptr;
+    QLineEdit* txtLocalidad = nullptr;
+    QComboBox* cbxAno = nullptr;
+
+    // Survey panels; their fields are built in construirEncuesta().
+    QGroupBox* pbxVia = nullptr;
+    QStackedWidget* pilaPavimento = nullptr;
+    QGroupBox* pbxAsfalto = nullptr;
+    QGroupBox* pbxHormigon = nullptr;
+    QGroupBox* pbxRugosidad = nullptr;
+    QGroupBox* pbxTransito = nullptr;
+
+    // Commands.
+    QPushButton* cmdProces = nullptr;
+    QPushButton* cmdGuardar = nullptr;
+    QPushButton* cmdCancelar = nullptr;
+
+    // Result labels.
+    QLabel* lblIGr = nullptr;
+    QLabel* lblC1 = nullptr;
+    QLabel* lblC2 = nullptr;
+    QLabel* lblC3 = nullptr;
+    QLabel* lblP = nullptr;
+    QLabel* lblTMDA = nullptr;
+    QLabel* lblVP = nullptr;
+    QLabel* lblCasoTipo = nullptr;
+    QLabel* lblPolitica = nullptr;
+    QLabel* lblPolSug = nullptr;
+    QLabel* lblBNA = nullptr;
+    QLabel* lblBC = nullptr;
+    QLabel* lblTIR = nullptr;
+    QLabel* lblSJGr = nullptr;
+    QLabel* lblRPL = nullptr;
+    QLabel* lblRePavCap = nullptr;
+    QLabel* lblRepavAsf = nullptr;
+    QLabel* lblPresup = nullptr;
+    // Captions over the quantity labels, relabelled by the pavement switch.
+    QLabel* tituloSJGr = nullptr;
+    QLabel* tituloRPL = nullptr;
+    QLabel* tituloRePavCap = nullptr;
+    QLabel* tituloRepavAsf = nullptr;
+};

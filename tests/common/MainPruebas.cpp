@@ -1,0 +1,33 @@
+#include "RegistroPruebas.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+
+namespace pruebas {
+std::vector<Fabrica>& registro() {
+    static std::vector<Fabrica> r;
+    return r;
+}
+} // namespace pruebas
+
+// Usage: test_x [--clase NombreClase] [QtTest arguments]
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QString soloClase;
+    const qsizetype i = args.indexOf(QStringLiteral("--clase"));
+    if (i > 0 && i + 1 < args.size()) {
+        soloClase = args.at(i + 1);
+        args.remove(i, 2);
+    }
+    int fallos = 0;
+    for (const auto& fabrica : pruebas::registro()) {
+        std::unique_ptr<QObject> prueba(fabrica());
+        if (!soloClase.isEmpty() && soloClase != QLatin1String(prueba->metaObject()->className()))
+            continue;
+        fallos += QTest::qExec(prueba.get(), args);
+    }
+    return fallos == 0 ? 0 : 1;
+}
