@@ -1,0 +1,171 @@
+#include "RegistroPruebas.h"
+
+#include "app/Module1.h"
+#include "db/BaseDatos.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+int contar(const QString& sentencia) {
+    QSqlQuery q(Module1::conexion());
+    if (!q.exec(sentencia) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+QByteArray leer(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestBaseDatos : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { db::cerrarBaseDatos(); }
+
+    void primerInicioCreaLaBaseYLaReabre() {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("sub/CasosTipicos.sqlite"));
+        const db::Apertura primera = db::abrirBaseDatos(ruta);
+        QVERIFY2(primera.ok, qPrintable(primera.error));
+        QVERIFY(primera.creada);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Regiones")), 16);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Provincias")), 56);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Comunas")), 346);
+        QCOMPARE(contar(QStringLiteral("PRAGMA user_version")), db::kVersionEsquema);
+        // Every key the evaluation can build, under each of the three policies.
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM IndicesModificados")),
+                 (4 * 3 * 5 + 4 * 3 * 4 * 2) * 3);
+        QCOMPARE(contar(QStringLiteral("SELECT count(DISTINCT substr(idCasoTipico, 1, 4) ||"
+                                       " NomPolitica) FROM IndicesModificados")),
+                 (4 * 3 * 5 + 4 * 3 * 4 * 2) * 3);
+
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM CostosUnitarios")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("00000"));
+        const QList<double> esperados{0.25, 1.2, 0.9, 2.2, 0.2, 2.4, 3.2};
+        for (int i = 0; i < esperados.size(); ++i)
+            QCOMPARE(q.value(i + 1).toDouble(), esperados.at(i));
+        QVERIFY(!q.next());
+        QVERIFY(q.exec(QStringLiteral("SELECT Codigo FROM Regiones WHERE NombreRegion = "
+                                      "'Libertador General Bernardo O''Higgins'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("06000"));
+        QVERIFY(q.exec(QStringLiteral("SELECT Codigo FROM Provincias WHERE idProvincia = '152'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("15200"));
+        db::cerrarBaseDatos();
+
+        const db::Apertura segunda = db::abrirBaseDatos(ruta);
+        QVERIFY2(segunda.ok, qPrintable(segunda.error));
+        QVERIFY(!segunda.creada);
+        QVERIFY(!QFile::exists(ruta + QStringLiteral(".creando")));
+    }
+
+    void columnasYVistas() {
+        QTemporaryDir dir;
+        QVERIFY(db::abrirBaseDatos(dir.filePath(QStringLiteral("c.sqlite"))).ok);
+        const QSqlDatabase bd = Module1::conexion();
+        const QSqlRecord terreno = bd.record(QStringLiteral("InformacionTerreno"));
+        QCOMPARE(terreno.count(), 33);
+        QCOMPARE(terreno.fieldName(0), QStringLiteral("idProyecto"));
+        QCOMPARE(terreno.fieldName(27), QStringLiteral("C+2Efp"));
+        QCOMPARE(terreno.fieldName(32), QStringLiteral("LocColect"));
+        const QSqlRecord resultado = bd.record(QStringLiteral("ResultProcesam"));
+        QCOMPARE(resultado.count(), 18);
+        QCOMPARE(resultado.fieldName(14), QStringLiteral("Presupuesto"));
+        QCOMPARE(resultado.fieldName(17), QStringLiteral("InclProgram"));
+        const QSqlRecord ficha = bd.record(QStringLiteral("InfoFichaProy"));
+        QCOMPARE(ficha.count(), 24);
+        QCOMPARE(ficha.fieldName(0), QStringLiteral("idProyecto"));
+        QCOMPARE(ficha.fieldName(14), QStringLiteral("LocColect"));
+        QCOMPARE(ficha.fieldName(23), QStringLiteral("PolSugerida"));
+        QVERIFY(
+            bd.record(QStringLiteral("ProgrInvComunal")).contains(QStringLiteral("NombreComuna")));
+
+        // Defaults the save and the plan rely on, and both views over one stored project.
+        QSqlQuery q(bd);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO InformacionTerreno (idOficial, CalleCalz)"
+                                      " VALUES ('11302', 'AV. O''HIGGINS')")));
+        const qlonglong id = q.lastInsertId().toLongLong();
+        QVERIFY(id > 0);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO InformacionProcesada (idProyecto, P)"
+                                      " VALUES (%1, 2.5)")
+                           .arg(id)));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ResultProcesam (idProyecto, Presupuesto)"
+                                      " VALUES (%1, 100)")
+                           .arg(id)));
+        QVERIFY(q.exec(QStringLiteral("SELECT InclProgram, Bacheo, NombreComuna FROM"
+                                      " ProgrInvComunal")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QCOMPARE(q.value(1).toDouble(), 0.0);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("O'Higgins"));
+        QVERIFY(q.exec(QStringLiteral("SELECT * FROM InfoFichaProy")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(),
+                 QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("Capitán Prat"));
+        QCOMPARE(q.value(14).toInt(), 0);
+    }
+
+    void archivoQueNoSirve_data() {
+        QTest::addColumn<QByteArray>("contenido");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("no es SQLite") << QByteArray("esto no es una base de datos\n")
+                                      << QStringLiteral("no es una base de datos SQLite");
+        QTest::newRow("vacío") << QByteArray() << QStringLiteral("le faltan las tablas");
+    }
+
+    void archivoQueNoSirve() {
+        QFETCH(QByteArray, contenido);
+        QFETCH(QString, motivo);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("malo.sqlite"));
+        {
+            QFile f(ruta);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contenido);
+        }
+        const db::Apertura a = db::abrirBaseDatos(ruta);
+        QVERIFY(!a.ok);
+        QVERIFY2(a.error.contains(ruta), qPrintable(a.error));
+        QVERIFY2(a.error.contains(motivo), qPrintable(a.error));
+        QCOMPARE(leer(ruta), contenido);
+        QVERIFY(!Module1::conexion().isOpen());
+    }
+
+    void otraBaseSinTablasNiVersionMasNueva() {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("otra.sqlite"));
+        {
+            QSqlDatabase bd =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("x"));
+            bd.setDatabaseName(ruta);
+            QVERIFY(bd.open());
+            QSqlQuery q(bd);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE Otra (a)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 99")));
+            bd.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("x"));
+        const QByteArray antes = leer(ruta);
+        const db::Apertura a = db::abrirBaseDatos(ruta);
+        QVERIFY(!a.ok);
+        QVERIFY2(a.error.contains(QStringLiteral("versión más reciente")), qPrintable(a.error));
+        QCOMPARE(leer(ruta), antes);
+    }
+};
+
+TELPA_PRUEBA(TestBaseDatos)
+#include "TestBaseDatos.moc"
