@@ -1,0 +1,65 @@
+// Start-up time: from opening the case database to the main window shown (offscreen),
+// on an existing full database and on a first start that creates it. Also peak memory.
+#include "db/BaseDatos.h"
+#include "platform/Dobles.h"
+#include "survey/gui/frmDatosTerreno.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double arrancar(const QString& ruta) {
+    QElapsedTimer reloj;
+    reloj.start();
+    if (!db::abrirBaseDatos(ruta).ok)
+        qFatal("no se pudo abrir %s", qPrintable(ruta));
+    platform::PlataformaFalsa falsa;
+    {
+        frmDatosTerreno ventana(falsa.plataforma());
+        ventana.show();
+        QCoreApplication::processEvents();
+        const double ms = reloj.nsecsElapsed() / 1e6;
+        db::cerrarBaseDatos();
+        return ms;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    constexpr int kVeces = 21;
+
+    std::vector<double> primeros;
+    for (int i = 0; i < kVeces; ++i)
+        primeros.push_back(arrancar(dir.filePath(QStringLiteral("nueva%1.sqlite").arg(i))));
+    std::vector<double> existentes;
+    const QString ruta = dir.filePath(QStringLiteral("nueva0.sqlite"));
+    for (int i = 0; i < kVeces; ++i)
+        existentes.push_back(arrancar(ruta));
+
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    std::printf("inicio con base existente: mediana %.1f ms (%d veces)\n", mediana(existentes),
+                kVeces);
+    std::printf("primer inicio (crea la base): mediana %.1f ms (%d veces)\n", mediana(primeros),
+                kVeces);
+    std::printf("memoria máxima del proceso: %.1f MB\n", uso.ru_maxrss / 1024.0);
+    return 0;
+}
