@@ -13,6 +13,13 @@ inline const QString kPoliticaBasica = QStringLiteral("BÁSICA");
 inline const QString kPoliticaIntermedia = QStringLiteral("INTERMEDIA");
 inline const QString kPoliticaRepavimentacion = QStringLiteral("REPAVIMENTACIÓN");
 
+// Suggested actions (PolSugerida), as shown and stored.
+inline const QString kAccionSelloGrietas = QStringLiteral("SELLO DE GRIETAS");
+inline const QString kAccionReemplazoLosas = QStringLiteral("REEMPLAZO DE LOSAS");
+inline const QString kAccionSelloAsfaltico = QStringLiteral("SELLO ASFÁLTICO");
+inline const QString kAccionRecapadoAsfaltico = QStringLiteral("RECAPADO ASFÁLTICO");
+inline const QString kAccionRepavimentacion = QStringLiteral("REPAVIMENTACIÓN");
+
 // Unit-cost levels, as stored in ResultProcesam.CostosUnitarios.
 inline const QString kNivelComunal = QStringLiteral("COMUNAL");
 inline const QString kNivelProvincial = QStringLiteral("PROVINCIAL");

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/Module1.h"
+#include "evaluation/Resultado.h"
+#include "survey/RegistroEncuesta.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace evaluation {
+
+// Outcome of one evaluation: the result, or a Spanish message naming what stopped it.
+struct Evaluacion {
+    std::optional<Resultado> resultado;
+    QString error;
+    // The unit-cost level and its message, once the costs were resolved (also when a later
+    // step failed); empty when the inputs were refused before.
+    QString nivelCostos;
+    QString mensajeCostos;
+    bool ok() const { return resultado.has_value(); }
+};
+
+// The inputs the computation cannot work with (zero or negative dimensions, no lanes,
+// negative or oversized traffic counts); the message names the field. Empty when all is well.
+QString verificarEntradas(const RegistroEncuesta& r);
+
+// Evaluates one surveyed section of the commune `codigoComuna`: unit costs, traffic, indices,
+// typical case, quantities, policy, indicators and budget. Reads the database, writes nothing.
+Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna,
+                   QSqlDatabase bd = Module1::conexion());
+
+} // namespace evaluation
