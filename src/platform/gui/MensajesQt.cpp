@@ -34,7 +34,7 @@ void MensajesQt::error(const QString& titulo, const QString& texto) {
 }
 
 bool MensajesQt::preguntar(const QString& titulo, const QString& texto) {
-    return mostrar(QMessageBox::Question, titulo, texto, true) == QMessageBox::YesRole;
+    return mostrar(QMessageBox::NoIcon, titulo, texto, true) == QMessageBox::YesRole;
 }
 
 } // namespace platform
