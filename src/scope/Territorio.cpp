@@ -70,6 +70,10 @@ QString codigoComuna(const QString& nombreComuna) {
                    nombreComuna);
 }
 
+QStringList codigosComunas() {
+    return columna(QStringLiteral("SELECT idOficial FROM Comunas"));
+}
+
 void ordenarEspanol(QStringList& nombres) {
     static const QCollator cotejo(QLocale(QLocale::Spanish, QLocale::Chile));
     std::stable_sort(nombres.begin(), nombres.end(),
