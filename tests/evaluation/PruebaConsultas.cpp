@@ -1,0 +1,159 @@
+#include "BaseTemporal.h"
+#include "Fixture.h"
+#include "RegistroPruebas.h"
+
+#include "evaluation/Consultas.h"
+
+#include <QTest>
+
+#include <memory>
+
+using namespace evaluation;
+
+// Unit-cost resolution and the indicator lookup, on a seeded database with a small fixture.
+class PruebaConsultas : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        fixture::costos(QStringLiteral("13101"), 1.0); // a commune with its own set
+        fixture::costos(QStringLiteral("13200"), 2.0); // a province's set
+        fixture::costos(QStringLiteral("05101"), 3.0); // a sibling commune's set only
+        fixture::costos(QStringLiteral("07000"), 4.0); // a region's set
+    }
+    void cleanup() { base.reset(); }
+
+    void resolverCostos_data() {
+        QTest::addColumn<QString>("comuna");
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<float>("sellJuGr");
+        QTest::newRow("propia") << "13101"
+                                << "COMUNAL"
+                                << "13101"
+                                << "Costos Unitarios: valores comunales" << 1.0f;
+        QTest::newRow("provincia") << "13201"
+                                   << "PROVINCIAL"
+                                   << "13200"
+                                   << "Costos Unitarios: valores provinciales" << 2.0f;
+        QTest::newRow("región") << "07101"
+                                << "REGIONAL"
+                                << "07000"
+                                << "Costos Unitarios: valores regionales" << 4.0f;
+        // The sibling 05101 is not the province's set: the national one applies.
+        QTest::newRow("comuna hermana") << "05102"
+                                        << "NACIONAL"
+                                        << "00000"
+                                        << "Costos Unitarios: valores por defecto" << 0.2f;
+        QTest::newRow("sin conjuntos") << "15101"
+                                       << "NACIONAL"
+                                       << "00000"
+                                       << "Costos Unitarios: valores por defecto" << 0.2f;
+        QTest::newRow("sin comuna elegida") << "00000"
+                                            << "COMUNAL"
+                                            << "00000"
+                                            << "Costos Unitarios: valores comunales" << 0.2f;
+    }
+    void resolverCostos() {
+        QFETCH(QString, comuna);
+        const ResolucionCostos r = ResolverCostosUnitarios(comuna);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QTEST(r.nivel, "nivel");
+        QTEST(r.clave, "clave");
+        QTEST(r.mensaje, "mensaje");
+        QTEST(r.costos[4], "sellJuGr");
+    }
+
+    void costosEnOrdenDeColumnas() {
+        fixture::costos(QStringLiteral("13102"), {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5});
+        const ResolucionCostos r = ResolverCostosUnitarios(QStringLiteral("13102"));
+        QVERIFY(r.ok());
+        QCOMPARE(r.costos, (CostosUnitarios{1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f}));
+    }
+
+    void costosFaltantes_data() {
+        QTest::addColumn<QString>("comuna");
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<QString>("nombra");
+        QTest::newRow("sin conjunto nacional") << "15101"
+                                               << "NACIONAL"
+                                               << "00000";
+        QTest::newRow("costo vacío") << "13103"
+                                     << "COMUNAL"
+                                     << "SellJuGr";
+    }
+    void costosFaltantes() {
+        QFETCH(QString, comuna);
+        QFETCH(QString, nombra);
+        fixture::ejecutar(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"),
+                          {QStringLiteral("00000")});
+        fixture::costos(QStringLiteral("13103"), {1.0, 1.0, 1.0, 1.0, fixture::nulo(), 1.0, 1.0});
+        const ResolucionCostos r = ResolverCostosUnitarios(comuna);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(nombra), qPrintable(r.error));
+        // The level is known and announced even though its costs cannot be read.
+        QTEST(r.nivel, "nivel");
+        QCOMPARE(r.mensaje, mensajeNivelCostos(r.nivel));
+    }
+
+    void indicadores() {
+        // Inserted out of order: the rows come back in ascending idCasoTipico.
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99902"), 200.4, 2.25,
+                           fixture::nulo());
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99901"), 100.0, 1.5, 12.5);
+        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("99911"), 7.0, 7.0, 7.0);
+        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("9990"), 5.0, 1.0, 3.0);
+
+        const BusquedaIndicadores b =
+            BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("BÁSICA"));
+        QVERIFY2(b.ok(), qPrintable(b.error));
+        QCOMPARE(b.filas.size(), 2);
+        QCOMPARE(b.filas.at(0).referidoPol, QStringLiteral("1"));
+        QCOMPARE(b.filas.at(0).tir, std::optional<double>(12.5));
+        const Indicador& ultima = b.filas.last();
+        QCOMPARE(ultima.referidoPol, QStringLiteral("2"));
+        QCOMPARE(ultima.bna, 200.4);
+        QCOMPARE(ultima.bc, 2.25);
+        QVERIFY(!ultima.tir.has_value());
+
+        // An identifier without a fifth character leaves the reference empty.
+        const BusquedaIndicadores corta =
+            BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("INTERMEDIA"));
+        QVERIFY(corta.ok());
+        QCOMPARE(corta.filas.size(), 1);
+        QCOMPARE(corta.filas.at(0).referidoPol, QString());
+    }
+
+    void indicadoresFaltantes_data() {
+        QTest::addColumn<QVariant>("bna");
+        QTest::addColumn<QVariant>("bc");
+        QTest::addColumn<QString>("politica");
+        QTest::addColumn<QString>("nombra");
+        QTest::newRow("sin fila") << QVariant(1.0) << QVariant(1.0) << "REPAVIMENTACIÓN"
+                                  << "No hay indicadores";
+        QTest::newRow("BNA vacío") << fixture::nulo() << QVariant(1.0) << "BÁSICA"
+                                   << "BNA";
+        QTest::newRow("B/C vacío") << QVariant(1.0) << fixture::nulo() << "BÁSICA"
+                                   << "B/C";
+    }
+    void indicadoresFaltantes() {
+        QFETCH(QVariant, bna);
+        QFETCH(QVariant, bc);
+        QFETCH(QString, politica);
+        QFETCH(QString, nombra);
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99951"), bna, bc, 1.0);
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99952"), 1.0, 1.0, 1.0);
+        const BusquedaIndicadores b = BuscarIndicadores(QStringLiteral("9995"), politica);
+        QVERIFY(!b.ok());
+        QVERIFY(b.filas.isEmpty());
+        QVERIFY2(b.error.contains(nombra), qPrintable(b.error));
+        QVERIFY2(b.error.contains(QStringLiteral("9995")), qPrintable(b.error));
+    }
+};
+
+TELPA_PRUEBA(PruebaConsultas)
+#include "PruebaConsultas.moc"
