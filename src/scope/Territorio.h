@@ -24,6 +24,7 @@ QString codigoProvincia(const QString& nombreProvincia);      // idProvincia, em
 QString claveCostosProvincia(const QString& nombreProvincia); // Provincias.Codigo
 QStringList comunas(const QString& codigoProvincia);          // whole code; sorted in Spanish
 QString codigoComuna(const QString& nombreComuna);            // idOficial, empty if none
+QStringList codigosComunas();                                 // every idOficial
 
 // Sorts names as a Spanish reader expects: accents ignored, "Ñ" after "N".
 void ordenarEspanol(QStringList& nombres);
