@@ -1,14 +1,20 @@
 #include "costs/gui/frmCostosUnitarios.h"
 
+#include "fields/TextoNumero.h"
+#include "fields/gui/Campos.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,14 +51,49 @@ frmCostosUnitarios::frmCostosUnitarios(platform::Plataforma plataforma, QWidget*
     cbxRegiones = lista("cbxRegiones", 0);
     cbxProvincia = lista("cbxProvincia", 1);
     cbxComuna = lista("cbxComuna", 2);
-    obRegion->setAccessibleDescription(obRegion->toolTip());
+    for (QPushButton* b : {obRegion, obProvincia, obComuna})
+        b->setAccessibleDescription(b->toolTip());
+    for (auto [c, n] : {std::pair{cbxRegiones, "Región"}, std::pair{cbxProvincia, "Provincia"},
+                        std::pair{cbxComuna, "Comuna"}})
+        c->setAccessibleName(QString::fromUtf8(n));
     raiz->addWidget(marco);
+
+    auto* comportamiento = new fields::Campos(this);
+    auto* valores = new QHBoxLayout;
+    auto panel =
+        [&](const QString& titulo,
+            std::initializer_list<std::tuple<costs::Accion, const char*, const char*>> filas) {
+            auto* g = new QGroupBox(titulo, this);
+            auto* forma = new QFormLayout(g);
+            forma->addRow(new QLabel(QStringLiteral("Valores: UF"), g));
+            for (const auto& [accion, nombre, texto] : filas) {
+                auto* campo = new QLineEdit(g);
+                campo->setObjectName(QLatin1String(nombre));
+                campo->setAccessibleName(QString::fromUtf8(texto));
+                comportamiento->decimal(campo);
+                comportamiento->alSalir(campo, [this, campo] { costoAbandonado(campo); });
+                campos_[accion] = campo;
+                forma->addRow(QString::fromUtf8(texto), campo);
+            }
+            valores->addWidget(g);
+        };
+    panel(QStringLiteral("Pavimentos de hormigón"),
+          {{costs::SellJuGr, "txtSellJuGri", "Sellos de junturas y grietas (ml)"},
+           {costs::ReemParLos, "txtReeParLos", "Reemplazo parcial de losas (m2)"},
+           {costs::RehabHCV, "txtRepavHcv", "Repavimentación hormigón (m2)"}});
+    panel(QStringLiteral("Pavimentos de asfalto"),
+          {{costs::SellAsf, "txtSellSup", "Sellado superficial (m2)"},
+           {costs::Recapado, "txtRecap", "Recapado asfáltico (m2)"},
+           {costs::Bacheo, "txtBacheProf", "Bacheo profundo (m2)"},
+           {costs::RehabAsf, "txtRepavAsf", "Repavimentación (m2)"}});
+    raiz->addLayout(valores);
     raiz->addStretch();
 
     auto* comandos = new QHBoxLayout;
     cmdGuardar = new QPushButton(QStringLiteral("Guardar"), this);
     cmdGuardar->setObjectName(QStringLiteral("cmdGuardar"));
     cmdGuardar->setToolTip(QStringLiteral("Guardar valores"));
+    cmdGuardar->setAccessibleDescription(cmdGuardar->toolTip());
     cmdGuardar->setEnabled(false);
     cmdTerminar = new QPushButton(QStringLiteral("Volver"), this);
     cmdTerminar->setObjectName(QStringLiteral("cmdTerminar"));
@@ -66,6 +107,7 @@ frmCostosUnitarios::frmCostosUnitarios(platform::Plataforma plataforma, QWidget*
             [this](int id) { fijarNivel(static_cast<Nivel>(id)); });
     connect(cbxRegiones, &QComboBox::activated, this, [this] { regionElegida(); });
     connect(cbxProvincia, &QComboBox::activated, this, [this] { provinciaElegida(); });
+    connect(cmdGuardar, &QPushButton::clicked, this, &frmCostosUnitarios::cmdGuardar_Click);
     connect(cmdTerminar, &QPushButton::clicked, this, [this] {
         fijarNivel(Nivel::Regional);
         cmdGuardar->setEnabled(false);
@@ -134,4 +176,66 @@ void frmCostosUnitarios::provinciaElegida() {
     rellenarComunas(scope::comunas(codigo));
     if (cbxComuna->count() > 0)
         cbxComuna->setCurrentIndex(0);
+}
+
+frmCostosUnitarios::Nivel frmCostosUnitarios::nivel() const {
+    return static_cast<Nivel>(grupoNivel->checkedId());
+}
+
+void frmCostosUnitarios::LimpiarCostos() {
+    for (QLineEdit* campo : campos_)
+        campo->setText(QStringLiteral("0,0"));
+}
+
+void frmCostosUnitarios::HabilitarGuardar() {
+    bool todos = true;
+    for (QLineEdit* campo : campos_)
+        todos = todos && fields::leerCampo(campo->text()) > 0;
+    cmdGuardar->setEnabled(todos);
+}
+
+// The check reports but never refuses the move, so it runs once the focus has left.
+void frmCostosUnitarios::costoAbandonado(QLineEdit* campo) {
+    if (!(fields::leerCampo(campo->text()) > 0))
+        plataforma_.mensajes.informar(platform::kTituloAplicacion,
+                                      QStringLiteral("Debe ingresar costo de la acción de "
+                                                     "mantenimiento"));
+    HabilitarGuardar();
+}
+
+void frmCostosUnitarios::cmdGuardar_Click() {
+    const Nivel n = nivel();
+    const QComboBox* lista = n == Nivel::Regional     ? cbxRegiones
+                             : n == Nivel::Provincial ? cbxProvincia
+                                                      : cbxComuna;
+    const QString clave = costs::clave(n, lista->currentText());
+    if (clave.isEmpty()) {
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("No se encontró el código de «%1» en la base de datos; no se "
+                           "guardaron los costos.")
+                .arg(lista->currentText()));
+        return;
+    }
+    QString error;
+    if (const auto guardados = costs::leer(clave, &error)) {
+        if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion,
+                                            costs::confirmacionReemplazo(n, *guardados))) {
+            LimpiarCostos();
+            cmdGuardar->setEnabled(false);
+            return;
+        }
+    }
+    costs::Costos costos{};
+    for (int i = 0; i < costs::kAcciones; ++i)
+        costos[i] = fields::leerCampo(campos_[i]->text());
+    if (!error.isEmpty() || !costs::reemplazar(clave, costos, &error)) {
+        // Nothing was stored: the typed costs stay so that the user can try again.
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("No se pudieron guardar los costos unitarios: %1").arg(error));
+        return;
+    }
+    LimpiarCostos();
+    cmdGuardar->setEnabled(false);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "costs/CostosUnitarios.h"
 #include "platform/Plataforma.h"
 
 #include <QWidget>
 
+#include <array>
+
 class QButtonGroup;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 
 // Unit-cost editor. Created hidden by the main window, whose cascade keeps its lists in step.
@@ -27,14 +31,23 @@ public:
     void abrir();
     void Cerrar();
 
+    // Writes "0,0" into the seven cost fields.
+    void LimpiarCostos();
+    // "Guardar" can be pressed only when every cost is above 0.
+    void HabilitarGuardar();
+
 signals:
     void volver();
 
 private:
-    enum class Nivel { Regional, Provincial, Comunal };
+    using Nivel = costs::Nivel;
     void fijarNivel(Nivel nivel);
+    Nivel nivel() const;
     void regionElegida();
     void provinciaElegida();
+    void costoAbandonado(QLineEdit* campo);
+    void cmdGuardar_Click();
+    QLineEdit* campoCosto(costs::Accion accion) const { return campos_[accion]; }
 
     platform::Plataforma plataforma_;
     QButtonGroup* grupoNivel = nullptr;
@@ -46,4 +59,7 @@ private:
     QComboBox* cbxComuna = nullptr;
     QPushButton* cmdGuardar = nullptr;
     QPushButton* cmdTerminar = nullptr;
+    // Cost fields in the order of costs::Accion: txtSellJuGri, txtReeParLos, txtRepavHcv,
+    // txtSellSup, txtRecap, txtBacheProf, txtRepavAsf.
+    std::array<QLineEdit*, costs::kAcciones> campos_{};
 };

@@ -1,0 +1,224 @@
+#include "BaseTemporal.h"
+#include "RegistroPruebas.h"
+
+#include "app/Module1.h"
+#include "costs/CostosUnitarios.h"
+#include "costs/gui/frmCostosUnitarios.h"
+#include "platform/Dobles.h"
+#include "survey/gui/frmDatosTerreno.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const char* const kCampos[] = {"txtSellJuGri", "txtReeParLos", "txtRepavHcv", "txtSellSup",
+                               "txtRecap",     "txtBacheProf", "txtRepavAsf"};
+
+// Stored rows of a key, each as its seven costs in the editor's field order.
+QList<QList<double>> filas(const QString& clave) {
+    QSqlQuery q(Module1::conexion());
+    q.prepare(QStringLiteral("SELECT SellJuGr, ReemParLos, RehabHCV, SellAsf, Recapado, Bacheo,"
+                             " RehabAsf FROM CostosUnitarios WHERE idCodigoLocal = ?"));
+    q.addBindValue(clave);
+    QList<QList<double>> r;
+    if (q.exec())
+        while (q.next()) {
+            QList<double> f;
+            for (int i = 0; i < 7; ++i)
+                f << q.value(i).toDouble();
+            r << f;
+        }
+    return r;
+}
+
+} // namespace
+
+class TestCostosUnitarios : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+    std::unique_ptr<platform::PlataformaFalsa> falsa;
+    std::unique_ptr<frmDatosTerreno> principal;
+    frmCostosUnitarios* editor = nullptr;
+
+    template <typename T> T* en(QWidget* w, const char* nombre) {
+        T* c = w->findChild<T*>(QLatin1String(nombre));
+        if (!c)
+            qFatal("falta %s", nombre);
+        return c;
+    }
+    QLineEdit* campo(const char* nombre) { return en<QLineEdit>(editor, nombre); }
+    QPushButton* boton(const char* nombre) { return en<QPushButton>(editor, nombre); }
+
+    void elegir(QComboBox* c, const QString& texto) {
+        c->setFocus();
+        const int destino = c->findText(texto);
+        QVERIFY(destino >= 0);
+        while (c->currentIndex() != destino)
+            QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+    }
+
+    // Types into a cost field as a user does (entering it selects its text), then leaves it.
+    void escribir(const char* nombre, const QString& texto) {
+        QLineEdit* c = campo(nombre);
+        c->setFocus(Qt::TabFocusReason);
+        c->selectAll();
+        QTest::keyClicks(c, texto);
+        boton("cmdTerminar")->setFocus(Qt::TabFocusReason);
+    }
+
+    void escribirTodos(const QStringList& textos) {
+        for (int i = 0; i < 7; ++i)
+            escribir(kCampos[i], textos.at(i));
+    }
+
+    void abrirEditor() {
+        en<QPushButton>(principal.get(), "Option3")->click();
+        QVERIFY(editor->isVisible());
+        QApplication::setActiveWindow(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+    }
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        falsa = std::make_unique<platform::PlataformaFalsa>();
+        principal = std::make_unique<frmDatosTerreno>(falsa->plataforma());
+        principal->show();
+        editor = principal->costosUnitarios();
+        elegir(en<QComboBox>(principal.get(), "cbxRegiones"),
+               QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        abrirEditor();
+    }
+    void cleanup() {
+        principal.reset();
+        base.reset();
+    }
+
+    void guardaLaClaveDelNivel_data() {
+        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<QString>("clave");
+        QTest::newRow("regional") << "obRegion"
+                                  << "11000";
+        QTest::newRow("provincial") << "obProvincia"
+                                    << "11100";
+        QTest::newRow("comunal") << "obComuna"
+                                 << "11101";
+    }
+    void guardaLaClaveDelNivel() {
+        QFETCH(QString, opcion);
+        QFETCH(QString, clave);
+        boton(qPrintable(opcion))->click();
+        escribirTodos({"0,2", "2,4", "3,2", "0,3", "0,9", "1,2", "2201,5"});
+        QVERIFY(boton("cmdGuardar")->isEnabled());
+        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+        boton("cmdGuardar")->click();
+
+        QCOMPARE(filas(clave), (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 2201.5}}));
+        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+        for (const char* n : kCampos)
+            QCOMPARE(campo(n)->text(), QStringLiteral("0,0"));
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    void elegirComunaNoCambiaElNivel() {
+        elegir(en<QComboBox>(editor, "cbxComuna"), QStringLiteral("Lago Verde"));
+        QVERIFY(boton("obRegion")->isChecked());
+        escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
+        boton("cmdGuardar")->click();
+        QCOMPARE(filas(QStringLiteral("11000")).size(), 1);
+        QVERIFY(filas(QStringLiteral("11102")).isEmpty());
+    }
+
+    void confirmacionDeReemplazo() {
+        boton("obComuna")->click();
+        escribirTodos({"0,2", "2,4", "3,2", "0,3", "0,9", "1,2", "12"});
+        boton("cmdGuardar")->click();
+        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+
+        // No: the stored row stays, the fields are cleared and the save is disabled.
+        escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
+        falsa->mensajes.responder(false);
+        boton("cmdGuardar")->click();
+        QCOMPARE(falsa->mensajes.mostrados.size(), 1);
+        const platform::MensajeMostrado pregunta = falsa->mensajes.mostrados.first();
+        QCOMPARE(pregunta.tipo, platform::MensajeMostrado::Tipo::Pregunta);
+        QCOMPARE(pregunta.titulo, QStringLiteral("Información"));
+        QCOMPARE(pregunta.texto, QStringLiteral("Existe registro Comunal: \n"
+                                                "Sello juntas y grietas (UF/ml)= 0,2\n"
+                                                "Reeplazo de losas (UF/m2)= 2,4\n"
+                                                "Repavimentación HCV (UF/m2)= 3,2\n"
+                                                "Sello superficial Asf (UF/m2)= 0,3\n"
+                                                "Recapado asfáltico (UF/m2)= 0,9\n"
+                                                "Bacheo profundo (UF/m2)= 1,2\n"
+                                                "Repavimentacón Asf (UF/m2)= 12\n"
+                                                "¿Desea reemplazar valores?"));
+        QCOMPARE(filas(QStringLiteral("11101")),
+                 (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 12}}));
+        for (const char* n : kCampos)
+            QCOMPARE(campo(n)->text(), QStringLiteral("0,0"));
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+
+        // Yes: the one row of the key is replaced.
+        escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
+        falsa->mensajes.responder(true);
+        boton("cmdGuardar")->click();
+        QCOMPARE(filas(QStringLiteral("11101")), (QList<QList<double>>{{9, 9, 9, 9, 9, 9, 9}}));
+    }
+
+    void costoCeroSeAvisaSinRetenerElFoco() {
+        escribir("txtSellJuGri", QStringLiteral("1"));
+        QLineEdit* recap = campo("txtRecap");
+        recap->setFocus(Qt::TabFocusReason);
+        boton("cmdTerminar")->setFocus(Qt::TabFocusReason);
+        QVERIFY(!recap->hasFocus());
+        QCOMPARE(falsa->mensajes.ultimoTexto(),
+                 QStringLiteral("Debe ingresar costo de la acción de mantenimiento"));
+        QCOMPARE(falsa->mensajes.mostrados.last().titulo, QStringLiteral("TelpaVidu"));
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+        escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
+        QVERIFY(boton("cmdGuardar")->isEnabled());
+        escribir("txtBacheProf", QStringLiteral("0"));
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    void segundoDecimalReemplazaAlPrimero() {
+        escribir("txtSellSup", QStringLiteral("0,35"));
+        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("0,5"));
+    }
+
+    void volverYRegresar() {
+        boton("obComuna")->click();
+        escribirTodos({"1", "2", "3", "4", "5", "6", "7"});
+        QVERIFY(boton("cmdGuardar")->isEnabled());
+        boton("cmdTerminar")->click();
+        QVERIFY(!editor->isVisible());
+        QVERIFY(principal->isVisible());
+        abrirEditor();
+        QCOMPARE(campo("txtRepavAsf")->text(), QStringLiteral("7,0"));
+        QVERIFY(boton("obRegion")->isChecked());
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    void claveInexistenteNoGuardaNada() {
+        boton("obComuna")->click();
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM Comunas WHERE idOficial = '11101'")));
+        escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
+        boton("cmdGuardar")->click();
+        QVERIFY(falsa->mensajes.ultimoTexto().contains(QStringLiteral("Coyhaique")));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM CostosUnitarios")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("1,0"));
+    }
+};
+
+TELPA_PRUEBA(TestCostosUnitarios)
+#include "TestCostosUnitarios.moc"
