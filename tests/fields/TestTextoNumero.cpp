@@ -1,0 +1,110 @@
+#include "RegistroPruebas.h"
+
+#include "fields/TextoNumero.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+using fields::Patron;
+
+class TestTextoNumero : public QObject {
+    Q_OBJECT
+
+private slots:
+    void patrones_data() {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("patron");
+        QTest::addColumn<QString>("esperado");
+        const int uno = int(Patron::UnDecimal), opc = int(Patron::DecimalOpcional),
+                  ent = int(Patron::Entero);
+        QTest::newRow("cero") << 0.0 << uno << "0,0";
+        QTest::newRow("miles y media") << 1234.5 << uno << "1.234,5";
+        QTest::newRow("redondeo") << 12.57 << uno << "12,6";
+        // Halves away from zero on the decimal value, not on its binary tail.
+        QTest::newRow("0,15") << 0.15 << uno << "0,2";
+        QTest::newRow("0,05") << 0.05 << uno << "0,1";
+        QTest::newRow("2,75") << 2.75 << uno << "2,8";
+        QTest::newRow("acarreo") << 999.95 << uno << "1.000,0";
+        QTest::newRow("millones") << 1234567.25 << uno << "1.234.567,3";
+        QTest::newRow("negativo") << -1234.56 << uno << "-1.234,6";
+        QTest::newRow("cero negativo sin signo") << -0.04 << uno << "0,0";
+        QTest::newRow("coma sola") << 12.0 << opc << "12,";
+        QTest::newRow("decimal opcional") << 12.5 << opc << "12,5";
+        QTest::newRow("decimal que redondea a 0") << 12.04 << opc << "12,";
+        QTest::newRow("entero agrupado") << 1234.0 << ent << "1.234";
+        QTest::newRow("entero mitad") << 2.5 << ent << "3";
+        QTest::newRow("entero mitad negativa") << -2.5 << ent << "-3";
+        QTest::newRow("entero acarreo") << 999999.5 << ent << "1.000.000";
+        QTest::newRow("grande") << 1e15 << ent << "1.000.000.000.000.000";
+        QTest::newRow("no finito") << std::numeric_limits<double>::quiet_NaN() << uno << QString();
+    }
+    void patrones() {
+        QFETCH(double, valor);
+        QFETCH(int, patron);
+        QFETCH(QString, esperado);
+        QCOMPARE(fields::formatear(valor, Patron(patron)), esperado);
+    }
+
+    void textoPlano_data() {
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("entero") << 12.0 << "12";
+        QTest::newRow("decimal") << 1.5 << "1,5";
+        QTest::newRow("sin puntos de miles") << 1234.25 << "1234,25";
+        QTest::newRow("cola binaria") << 0.1 + 0.2 << "0,3";
+        QTest::newRow("pequeño") << 0.001 << "0,001";
+        QTest::newRow("negativo") << -3.0 << "-3";
+        QTest::newRow("grande") << 1e20 << "100000000000000000000";
+        QTest::newRow("cero") << 0.0 << "0";
+    }
+    void textoPlano() {
+        QFETCH(double, valor);
+        QFETCH(QString, esperado);
+        QCOMPARE(fields::textoPlano(valor), esperado);
+    }
+
+    void textoPlanoSimple() {
+        // A single keeps 7 significant digits: its binary tail must not show.
+        QCOMPARE(fields::textoPlanoSimple(0.7f), QStringLiteral("0,7"));
+        QCOMPARE(fields::textoPlanoSimple(1.05f), QStringLiteral("1,05"));
+        QCOMPARE(fields::textoPlanoSimple(2.0f), QStringLiteral("2"));
+    }
+
+    void lectura_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("legible");
+        QTest::addColumn<double>("valor");
+        QTest::newRow("agrupado") << "1.234,5" << true << 1234.5;
+        QTest::newRow("coma final") << "12," << true << 12.0;
+        QTest::newRow("coma inicial") << ",5" << true << 0.5;
+        QTest::newRow("puntos ignorados") << "12.5" << true << 125.0;
+        QTest::newRow("blancos") << " 7 " << true << 7.0;
+        QTest::newRow("negativo") << "-3,5" << true << -3.5;
+        QTest::newRow("vacío") << "" << false << 0.0;
+        QTest::newRow("solo coma") << "," << false << 0.0;
+        QTest::newRow("letras") << "abc" << false << 0.0;
+        QTest::newRow("cifra y letra") << "1a" << false << 0.0;
+        QTest::newRow("dos comas") << "1,2,3" << false << 0.0;
+        QTest::newRow("exponente") << "1e5" << false << 0.0;
+    }
+    void lectura() {
+        QFETCH(QString, texto);
+        QFETCH(bool, legible);
+        QFETCH(double, valor);
+        const std::optional<double> v = fields::leerNumeroTexto(texto);
+        QCOMPARE(v.has_value(), legible);
+        QCOMPARE(fields::leerNumero(texto), valor);
+    }
+
+    void campoSinSigno() {
+        // A field holds digits only: a pasted sign reads as nothing, not as a negative length.
+        QCOMPARE(fields::leerCampo(QStringLiteral("-5")), 0.0);
+        QCOMPARE(fields::leerCampo(QStringLiteral("+5")), 0.0);
+        QCOMPARE(fields::leerCampo(QStringLiteral("1.234,5")), 1234.5);
+    }
+};
+
+TELPA_PRUEBA(TestTextoNumero)
+#include "TestTextoNumero.moc"
