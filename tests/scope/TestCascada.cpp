@@ -190,8 +190,8 @@ private slots:
         en<QPushButton>(ventana.get(), "obProgInv")->click();
         QVERIFY(!ventana->isVisible());
         QVERIFY(ventana->planInv()->isVisible());
-        QVERIFY(en<QPushButton>(ventana->planInv(), "cmdVolver")->isVisible());
-        en<QPushButton>(ventana->planInv(), "cmdVolver")->click();
+        QVERIFY(en<QPushButton>(ventana->planInv(), "obTerminar")->isVisible());
+        en<QPushButton>(ventana->planInv(), "obTerminar")->click();
         QVERIFY(ventana->isVisible());
         QVERIFY(!ventana->planInv()->isVisible());
         QVERIFY(lista("cbxRegiones")->isEnabled());

@@ -4,8 +4,15 @@
 
 #include <QWidget>
 
+class QButtonGroup;
 class QLabel;
 class QPushButton;
+class QTreeView;
+
+namespace plan {
+class ModeloFicha;
+class ModeloPrograma;
+} // namespace plan
 
 // Investment-plan window: the commune's projects, the programme and its exports.
 // Created hidden by the main window; shown and hidden, never reloaded.
@@ -15,7 +22,7 @@ class frmPlanInv : public QWidget {
 public:
     explicit frmPlanInv(platform::Plataforma plataforma, QWidget* parent = nullptr);
 
-    // Scope written by the main window; a new commune refills the lists at once.
+    // Scope written by the main window; a new commune refills both lists at once.
     void fijarRegion(const QString& nombre);
     void fijarProvincia(const QString& nombre);
     void fijarComuna(const QString& nombre);
@@ -23,9 +30,15 @@ public:
 
     // Opened from the main window: "Ficha de Proyectos" and its list.
     void abrir();
+    // Rebuilds the project list of the commune and the marked-project line.
     void llenarlvw();
+    // Rebuilds the programme list of the commune with its stored ticks.
+    void ArmarProgramaComunal();
     // Ends the application at once (closing the main window while this one is shown).
     void Cerrar();
+
+    // Project number of the marked project; 0 when none is marked.
+    qint64 proyectoMarcado() const;
 
 signals:
     void volver();
@@ -34,10 +47,48 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    void construir();
+    QWidget* construirFicha();
+    QWidget* construirPrograma();
+
+    void fichaProyectosElegida();
+    void programaComunalElegido();
+    void volverElegido();
+    void refrescarProyectoMarcado();
+    void fijarProyectoMarcado(const QString& texto);
+    void recalcularCosto();
+    void cmdGuardar_Click();
+    void obExportarExcel_Click();
+    void obExportarProgr_Click();
+    // PENDING: the two exports are being written elsewhere; these stubs show nothing.
+    void exportarFicha(qint64 idProyecto);
+    void exportarPrograma();
+
     platform::Plataforma plataforma_;
+    plan::ModeloFicha* modeloFicha_ = nullptr;
+    plan::ModeloPrograma* modeloPrograma_ = nullptr;
+
+    // "Ámbito Territorial" and the year, written by the main window.
     QLabel* lblRegion = nullptr;
     QLabel* lblProvincia = nullptr;
     QLabel* lblComuna = nullptr;
     QLabel* lblAnoPostu = nullptr;
-    QPushButton* cmdVolver = nullptr;
+
+    QButtonGroup* grupoSelectores = nullptr;
+    QPushButton* obFichaProyecto = nullptr;
+    QPushButton* obProgrComunal = nullptr;
+    QPushButton* obTerminar = nullptr;
+
+    // "Ficha de Proyectos".
+    QWidget* Picture1 = nullptr;
+    QTreeView* lvwVisorProyecto = nullptr;
+    QLabel* lblVisorSelecc = nullptr;
+    QPushButton* obExportarExcel = nullptr;
+
+    // "Programa Comunal".
+    QWidget* Picture2 = nullptr;
+    QTreeView* lvwVisorSeleccion = nullptr;
+    QPushButton* cmdGuardar = nullptr;
+    QPushButton* obExportarProgr = nullptr;
+    QLabel* lblCostoProgr = nullptr;
 };

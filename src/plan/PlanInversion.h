@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/Module1.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// Reading a commune's projects and storing its programme. The commune is found by its name,
+// always bound as a parameter, so a name with an apostrophe works like any other.
+namespace plan {
+
+// One project of the "Ficha de Proyectos" list.
+struct FilaFicha {
+    qint64 idProyecto = 0;
+    QString calle;
+    QString calzada;
+    QString desde;
+    QString hasta;
+};
+
+// One project of the "Programa Comunal" list.
+struct FilaPrograma {
+    qint64 idProyecto = 0;
+    QString calle;
+    QString calzada;
+    QString desde;
+    QString hasta;
+    std::optional<double> presupuesto;
+    QString politica;
+    std::optional<double> bc;
+    bool incluido = false;
+};
+
+template <typename Fila> struct Lectura {
+    QList<Fila> filas;
+    QString error; // Spanish; empty when the rows were read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The commune's projects by project number.
+Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna,
+                                      QSqlDatabase bd = Module1::conexion());
+
+// The commune's projects by benefit/cost ratio, highest first; a project without a ratio last.
+Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna,
+                                          QSqlDatabase bd = Module1::conexion());
+
+struct Marca {
+    qint64 idProyecto = 0;
+    bool incluido = false;
+};
+
+// Writes each listed project's inclusion into its chosen result row, all in one transaction:
+// either every mark is stored or none is. Returns a Spanish message on failure, else empty.
+QString guardarProgramacion(const QList<Marca>& marcas, QSqlDatabase bd = Module1::conexion());
+
+// The marked-project line: "Calle  (Calzada: X)  Desde: A Hasta: B".
+QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,
+                             const QString& hasta);
+
+} // namespace plan

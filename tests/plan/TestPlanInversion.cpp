@@ -1,0 +1,129 @@
+#include "BaseTemporal.h"
+#include "FixturaPlan.h"
+#include "RegistroPruebas.h"
+
+#include "fields/TextoNumero.h"
+#include "plan/PlanInversion.h"
+#include "plan/PlanModelos.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// Reading a commune's projects and storing the programme, without any window.
+class TestPlanInversion : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+
+private slots:
+    void init() { base = std::make_unique<BaseTemporal>(); }
+    void cleanup() { base.reset(); }
+
+    // The programme comes by ratio, highest first, a missing ratio last; only the commune's
+    // projects; project numbers past 32 767 and a name with an apostrophe work like any other.
+    void programaOrdenadoYFiltrado() {
+        const QList<qint64> ids = fixtura::insertar({
+            {QStringLiteral("11302"), QStringLiteral("A"), 100, std::nullopt},
+            {QStringLiteral("11302"), QStringLiteral("B"), 200, 1.5, true},
+            {QStringLiteral("11302"), QStringLiteral("C"), 300, 2.25, false, 40000},
+            {QStringLiteral("11303"), QStringLiteral("OTRA"), 400, 9.0},
+        });
+        QCOMPARE(ids.at(2), qint64(40000));
+
+        const auto programa = plan::leerProgramaComunal(QStringLiteral("O'Higgins"));
+        QVERIFY2(programa.ok(), qPrintable(programa.error));
+        QStringList calles;
+        for (const auto& f : programa.filas)
+            calles << f.calle;
+        QCOMPARE(calles, (QStringList{"C", "B", "A"}));
+        QCOMPARE(programa.filas.at(0).idProyecto, qint64(40000));
+        QVERIFY(!programa.filas.at(2).bc.has_value());
+        QVERIFY(programa.filas.at(1).incluido);
+
+        const auto ficha = plan::leerProyectosFicha(QStringLiteral("O'Higgins"));
+        QVERIFY2(ficha.ok(), qPrintable(ficha.error));
+        QCOMPARE(ficha.filas.size(), 3);
+        QCOMPARE(ficha.filas.last().idProyecto, qint64(40000));
+    }
+
+    // Every listed project gets its inclusion, only on its chosen result row; a project left
+    // out of the list, and the other result rows, keep theirs.
+    void guardarProgramacion() {
+        const QList<qint64> ids = fixtura::insertar({
+            {QStringLiteral("13101"), QStringLiteral("A")},
+            {QStringLiteral("13101"), QStringLiteral("B"), 10, 1.0, true},
+            {QStringLiteral("13101"), QStringLiteral("FUERA"), 10, 1.0, true},
+        });
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO ResultProcesam (idProyecto, Seleccionado,"
+                                      " InclProgram) VALUES (%1, 0, 0)")
+                           .arg(ids.at(0))));
+
+        QCOMPARE(plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), false}}), QString());
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1}));
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT InclProgram FROM ResultProcesam WHERE Seleccionado = 0")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // A failure half-way stores nothing: the programme is never half old and half new.
+    void guardarProgramacionTodoONada() {
+        const QList<qint64> ids = fixtura::insertar({
+            {QStringLiteral("13101"), QStringLiteral("A")},
+            {QStringLiteral("13101"), QStringLiteral("B")},
+            {QStringLiteral("13101"), QStringLiteral("C")},
+        });
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ResultProcesam"
+                                      " WHEN NEW.idProyecto = %1"
+                                      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
+                           .arg(ids.at(2))));
+
+        const QString error =
+            plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}});
+        QVERIFY(error.startsWith(QStringLiteral("No se pudo guardar la programación")));
+        QVERIFY(error.contains(QStringLiteral("disco lleno")));
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0}));
+    }
+
+    void programaCostoYTextos_data() {
+        QTest::addColumn<QList<double>>("presupuestos");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QString>("costo");
+        QTest::newRow("miles") << QList<double>{1234, 50} << QStringList{"1.234", "50"}
+                               << QStringLiteral("1.284");
+        // The cost adds up the budgets as shown, to whole UF.
+        QTest::newRow("redondeo mostrado")
+            << QList<double>{0.5, 0.5, 1234567.4} << QStringList{"1", "1", "1.234.567"}
+            << QStringLiteral("1.234.569");
+    }
+    void programaCostoYTextos() {
+        QFETCH(QList<double>, presupuestos);
+        QFETCH(QStringList, textos);
+        QFETCH(QString, costo);
+        QList<plan::FilaPrograma> filas;
+        for (double p : presupuestos) {
+            plan::FilaPrograma f;
+            f.presupuesto = p;
+            f.incluido = true;
+            filas.append(f);
+        }
+        plan::FilaPrograma sinMarca;
+        sinMarca.presupuesto = 999;
+        filas.append(sinMarca);
+        plan::ModeloPrograma modelo;
+        modelo.cargar(filas);
+        for (int i = 0; i < textos.size(); ++i)
+            QCOMPARE(modelo.data(modelo.index(i, plan::ModeloPrograma::Presupuesto)).toString(),
+                     textos.at(i));
+        const plan::ModeloPrograma::Costo c = modelo.costoMarcado();
+        QCOMPARE(c.marcados, int(presupuestos.size()));
+        QCOMPARE(fields::textoAgrupado(c.total), costo);
+    }
+};
+
+TELPA_PRUEBA(TestPlanInversion)
+#include "TestPlanInversion.moc"

@@ -1,0 +1,264 @@
+#include "BaseTemporal.h"
+#include "FixturaPlan.h"
+#include "RegistroPruebas.h"
+
+#include "plan/gui/frmPlanInv.h"
+#include "platform/Dobles.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+
+// The plan window driven as the user does: selectors, clicks in the lists, the store button.
+class TestVentanaPlan : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+    std::unique_ptr<platform::PlataformaFalsa> falsa;
+    std::unique_ptr<frmPlanInv> ventana;
+
+    template <typename T> T* en(const char* nombre) {
+        T* c = ventana->findChild<T*>(QLatin1String(nombre));
+        if (!c)
+            qFatal("falta %s", nombre);
+        return c;
+    }
+    QTreeView* proyectos() { return en<QTreeView>("lvwVisorProyecto"); }
+    QTreeView* programa() { return en<QTreeView>("lvwVisorSeleccion"); }
+    QString texto(const char* etiqueta) { return en<QLabel>(etiqueta)->text(); }
+    bool habilitado(const char* boton) { return en<QPushButton>(boton)->isEnabled(); }
+
+    static QStringList columna(QTreeView* v, int col) {
+        QStringList r;
+        for (int i = 0; i < v->model()->rowCount(); ++i)
+            r << v->model()->index(i, col).data().toString();
+        return r;
+    }
+    static QList<bool> marcas(QTreeView* v) {
+        QList<bool> r;
+        for (int i = 0; i < v->model()->rowCount(); ++i)
+            r << (v->model()->index(i, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        return r;
+    }
+    static void clicFila(QTreeView* v, int fila, int col = 1) {
+        const QRect r = v->visualRect(v->model()->index(fila, col));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // A click on the row's check box, where the style draws it.
+    static void clicCasilla(QTreeView* v, int fila) {
+        QStyleOptionViewItem opt;
+        opt.initFrom(v);
+        opt.rect = v->visualRect(v->model()->index(fila, 0));
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect r = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Three projects of Santiago and one of Tortel.
+    QList<qint64> ids;
+    void sembrar() {
+        using fixtura::tramo;
+        ids = fixtura::insertar({
+            tramo({QStringLiteral("13101"), QStringLiteral("AV. MATTA"), 1234, 0.8, true},
+                  QStringLiteral("NORTE"), QStringLiteral("SAN DIEGO"),
+                  QStringLiteral("SANTA ROSA")),
+            tramo({QStringLiteral("13101"), QStringLiteral("LIRA"), 50, std::nullopt},
+                  QStringLiteral("ÚNICA"), QStringLiteral("MATTA"), QStringLiteral("COPIAPÓ")),
+            tramo({QStringLiteral("13101"), QStringLiteral("ARTURO PRAT"), 2000000, 1.5},
+                  QStringLiteral("SUR"), QStringLiteral("ALAMEDA"), QStringLiteral("TARAPACÁ")),
+            tramo({QStringLiteral("11303"), QStringLiteral("CALETA"), 10, 3.0},
+                  QStringLiteral("ÚNICA"), QStringLiteral("A"), QStringLiteral("B")),
+        });
+    }
+
+    void abrirEn(const QString& comuna) {
+        ventana->fijarComuna(comuna);
+        ventana->abrir();
+        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+    }
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        falsa = std::make_unique<platform::PlataformaFalsa>();
+        ventana = std::make_unique<frmPlanInv>(falsa->plataforma());
+    }
+    void cleanup() {
+        ventana.reset();
+        falsa.reset();
+        base.reset();
+    }
+
+    void comunaSinProyectos() {
+        sembrar();
+        abrirEn(QStringLiteral("Providencia"));
+        QCOMPARE(proyectos()->model()->rowCount(), 0);
+        QCOMPARE(texto("lblVisorSelecc"), QString());
+        QVERIFY(!habilitado("obExportarExcel"));
+        en<QPushButton>("obProgrComunal")->click();
+        QCOMPARE(programa()->model()->rowCount(), 0);
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("0"));
+        QVERIFY(!habilitado("cmdGuardar"));
+        QVERIFY(!habilitado("obExportarProgr"));
+        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+    }
+
+    // Projects by number with the hidden number column; the first one is marked at once, and
+    // a click marks another.
+    void listaDeProyectosYProyectoMarcado() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        QVERIFY(en<QPushButton>("obFichaProyecto")->isChecked());
+        QVERIFY(en<QWidget>("Picture1")->isVisible());
+        QVERIFY(!en<QWidget>("Picture2")->isVisible());
+        QCOMPARE(columna(proyectos(), 0), (QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"}));
+        QCOMPARE(proyectos()->model()->headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("idPr"));
+        QVERIFY(proyectos()->isColumnHidden(4));
+        QCOMPARE(columna(proyectos(), 4),
+                 (QStringList{QString::number(ids.at(0)), QString::number(ids.at(1)),
+                              QString::number(ids.at(2))}));
+        QCOMPARE(texto("lblVisorSelecc"),
+                 QStringLiteral("AV. MATTA  (Calzada: NORTE)  Desde: SAN DIEGO Hasta: SANTA ROSA"));
+        QVERIFY(habilitado("obExportarExcel"));
+
+        clicFila(proyectos(), 2);
+        QCOMPARE(texto("lblVisorSelecc"),
+                 QStringLiteral("ARTURO PRAT  (Calzada: SUR)  Desde: ALAMEDA Hasta: TARAPACÁ"));
+        QCOMPARE(ventana->proyectoMarcado(), ids.at(2));
+    }
+
+    // The programme by B/C with its texts and stored ticks; a tick recomputes the cost.
+    void programaYCosto() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        QVERIFY(!en<QWidget>("Picture1")->isVisible());
+        QVERIFY(en<QWidget>("Picture2")->isVisible());
+        QCOMPARE(columna(programa(), 0), (QStringList{"ARTURO PRAT", "AV. MATTA", "LIRA"}));
+        QCOMPARE(columna(programa(), 4), (QStringList{"2.000.000", "1.234", "50"}));
+        QCOMPARE(columna(programa(), 6), (QStringList{"1,5", "0,8", ""}));
+        QVERIFY(programa()->isColumnHidden(7));
+        QCOMPARE(programa()->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt(),
+                 int(Qt::AlignRight | Qt::AlignVCenter));
+        QCOMPARE(marcas(programa()), (QList<bool>{false, true, false}));
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("1.234"));
+        QVERIFY(!habilitado("cmdGuardar"));
+        // Choosing the programme clears the marked project.
+        QCOMPARE(texto("lblVisorSelecc"), QString());
+        QVERIFY(!habilitado("obExportarExcel"));
+
+        clicCasilla(programa(), 2);
+        QCOMPARE(marcas(programa()), (QList<bool>{false, true, true}));
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("1.284"));
+        QVERIFY(habilitado("cmdGuardar"));
+        // Ticks on screen are not stored until "Guardar Programación".
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 0, 0}));
+    }
+
+    void guardarProgramacion() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        QVERIFY(!habilitado("obExportarProgr"));
+        clicCasilla(programa(), 0);
+        en<QPushButton>("cmdGuardar")->click();
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
+        QVERIFY(!habilitado("cmdGuardar"));
+        QVERIFY(habilitado("obExportarProgr"));
+        QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("2.001.234"));
+
+        // Unticking everything disables the export and stores False for every listed project.
+        clicCasilla(programa(), 0);
+        clicCasilla(programa(), 1);
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("0"));
+        QVERIFY(!habilitado("obExportarProgr"));
+        en<QPushButton>("cmdGuardar")->click();
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0, 0}));
+        QVERIFY(!habilitado("obExportarProgr"));
+        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+    }
+
+    // "Volver" stores nothing; the next opening shows the stored ticks again.
+    void volverNoGuarda() {
+        sembrar();
+        QSignalSpy vuelta(ventana.get(), &frmPlanInv::volver);
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        clicCasilla(programa(), 0);
+        en<QPushButton>("obTerminar")->click();
+        QCOMPARE(vuelta.count(), 1);
+        QVERIFY(!ventana->isVisible());
+        QVERIFY(!en<QPushButton>("obTerminar")->isChecked());
+        QCOMPARE(programa()->model()->rowCount(), 0);
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("0"));
+        QVERIFY(!habilitado("cmdGuardar"));
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 0, 0}));
+
+        ventana->abrir();
+        QVERIFY(en<QPushButton>("obFichaProyecto")->isChecked());
+        en<QPushButton>("obProgrComunal")->click();
+        QCOMPARE(marcas(programa()), (QList<bool>{false, true, false}));
+        QVERIFY(!habilitado("cmdGuardar"));
+    }
+
+    // A new commune refills both lists even while the window is hidden; the cost keeps its
+    // value until the next recomputation.
+    void cambioDeComunaOculta() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        ventana->hide();
+        ventana->fijarComuna(QStringLiteral("Tortel"));
+        QCOMPARE(texto("lblComuna"), QStringLiteral("Tortel"));
+        QCOMPARE(columna(proyectos(), 0), QStringList{"CALETA"});
+        QCOMPARE(columna(programa(), 0), QStringList{"CALETA"});
+        QCOMPARE(texto("lblCostoProgr"), QStringLiteral("1.234"));
+        QCOMPARE(texto("lblVisorSelecc"), QString());
+        QVERIFY(!habilitado("obExportarExcel"));
+    }
+
+    // A failure gives a message and leaves the window usable, with nothing half stored.
+    void fallos() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        clicCasilla(programa(), 0);
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ResultProcesam"
+                                      " WHEN NEW.idProyecto = %1"
+                                      " BEGIN SELECT RAISE(ABORT, 'bloqueada'); END")
+                           .arg(ids.at(1))));
+        en<QPushButton>("cmdGuardar")->click();
+        QCOMPARE(falsa->mensajes.mostrados.size(), 1);
+        QCOMPARE(falsa->mensajes.mostrados.at(0).titulo, platform::kTituloAplicacion);
+        QVERIFY(falsa->mensajes.ultimoTexto().contains(QStringLiteral("bloqueada")));
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 0, 0}));
+        QVERIFY(habilitado("cmdGuardar"));
+        QCOMPARE(marcas(programa()), (QList<bool>{true, true, false}));
+
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER falla")));
+        en<QPushButton>("cmdGuardar")->click();
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
+
+        // A list that cannot be read is emptied rather than left showing another commune.
+        QVERIFY(q.exec(QStringLiteral("DROP VIEW InfoFichaProy")));
+        ventana->fijarComuna(QStringLiteral("Tortel"));
+        QCOMPARE(falsa->mensajes.mostrados.size(), 2);
+        QVERIFY(falsa->mensajes.ultimoTexto().startsWith(
+            QStringLiteral("No se pudieron leer los proyectos de la comuna «Tortel»")));
+        QCOMPARE(proyectos()->model()->rowCount(), 0);
+        QCOMPARE(columna(programa(), 0), QStringList{"CALETA"});
+    }
+};
+
+TELPA_PRUEBA(TestVentanaPlan)
+#include "TestVentanaPlan.moc"
