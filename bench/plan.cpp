@@ -1,0 +1,178 @@
+// The plan window with ten thousand projects in one commune: opening it and filling both lists,
+// one tick with the cost recomputation, storing every tick, and one save of a section.
+//
+// Usage: bench_plan [repetitions]
+
+#include "../tests/plan/FixturaPlan.h"
+
+#include "db/BaseDatos.h"
+#include "evaluation/Resultado.h"
+#include "plan/gui/frmPlanInv.h"
+#include "platform/Dobles.h"
+#include "survey/Guardado.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kProyectos = 10000;
+const QString kComuna = QStringLiteral("Santiago");
+
+double mediana(QList<double> v) {
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+// Median in milliseconds of `veces` runs of `medir`, each preceded by `preparar`.
+double medir(int veces, const std::function<void()>& preparar, const std::function<void()>& paso) {
+    QList<double> ms;
+    for (int i = 0; i < veces; ++i) {
+        preparar();
+        QElapsedTimer t;
+        t.start();
+        paso();
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    return mediana(ms);
+}
+
+bool informar(const char* que, double ms, double limite) {
+    const bool ok = ms <= limite;
+    std::printf("%-58s %8.2f ms  (límite %5.0f ms)  %s\n", que, ms, limite,
+                ok ? "cumple" : "NO CUMPLE");
+    return ok;
+}
+
+void clicCasilla(QTreeView* v, int fila) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(v);
+    opt.rect = v->visualRect(v->model()->index(fila, 0));
+    opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect r = v->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, v);
+    // A press and a release on the box, as the mouse delivers them.
+    const QPointF punto = r.center();
+    const QPointF global = v->viewport()->mapToGlobal(punto);
+    for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(tipo, punto, global, Qt::LeftButton,
+                      tipo == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(v->viewport(), &e);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int veces = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
+
+    QTemporaryDir dir;
+    const db::Apertura a = db::abrirBaseDatos(dir.filePath(QStringLiteral("bench.sqlite")));
+    if (!a.ok) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(a.error));
+        return 2;
+    }
+    QList<fixtura::Proyecto> proyectos;
+    proyectos.reserve(kProyectos);
+    for (int i = 0; i < kProyectos; ++i) {
+        fixtura::Proyecto p;
+        p.idOficial = QStringLiteral("13101");
+        p.calle = QStringLiteral("CALLE %1").arg(i);
+        p.desde = QStringLiteral("ESQUINA %1").arg(i);
+        p.hasta = QStringLiteral("ESQUINA %1").arg(i + 1);
+        p.presupuesto = 1000 + (i * 37) % 90000;
+        p.bc = (i % 97) / 10.0;
+        p.incluido = i % 3 == 0;
+        proyectos.append(p);
+    }
+    fixtura::insertar(proyectos);
+
+    platform::PlataformaFalsa falsa;
+    frmPlanInv ventana(falsa.plataforma());
+    ventana.fijarComuna(kComuna);
+    auto* ficha = ventana.findChild<QPushButton*>(QStringLiteral("obProgrComunal"));
+    auto* volver = ventana.findChild<QPushButton*>(QStringLiteral("obTerminar"));
+    auto* guardar = ventana.findChild<QPushButton*>(QStringLiteral("cmdGuardar"));
+    auto* lista = ventana.findChild<QTreeView*>(QStringLiteral("lvwVisorSeleccion"));
+
+    bool ok = true;
+    std::printf("%d proyectos en una comuna, mediana de %d repeticiones\n", kProyectos, veces);
+
+    const double abrir = medir(
+        veces, [&] { volver->click(); },
+        [&] {
+            ventana.abrir();
+            ficha->click();
+            QCoreApplication::processEvents();
+        });
+    ok &= informar("abrir la ventana y llenar ambas listas", abrir, 150);
+
+    const auto marcada = [&](int f) {
+        return lista->model()->index(f, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    const bool antes = marcada(0);
+    clicCasilla(lista, 0);
+    if (marcada(0) == antes) {
+        std::fprintf(stderr, "el clic no cambió la marca\n");
+        return 1;
+    }
+    int fila = 0;
+    const double marcar = medir(
+        std::max(veces, 50), [] {},
+        [&] {
+            clicCasilla(lista, fila++ % 20);
+            QCoreApplication::processEvents();
+        });
+    ok &= informar("una marca con el costo recalculado", marcar, 20);
+
+    const double guardarMarcas = medir(
+        veces, [&] { clicCasilla(lista, 0); }, [&] { guardar->click(); });
+    ok &= informar("guardar 10 000 marcas", guardarMarcas, 300);
+
+    RegistroEncuesta registro;
+    registro.idOficial = QStringLiteral("13101");
+    registro.calleCalz = QStringLiteral("AV. MATTA");
+    registro.largTramo = 120;
+    registro.anchoTramo = 7;
+    evaluation::Resultado resultado;
+    resultado.polSugerida = evaluation::kAccionSelloGrietas;
+    resultado.nomPolitica = evaluation::kPoliticaBasica;
+    resultado.cantidades.selloJuntBasica = 250;
+    resultado.bna = 1234.5;
+    resultado.bc = 1.75;
+    resultado.presupuesto = 321.5f;
+    resultado.nivelCostos = evaluation::kNivelNacional;
+    QString errorGuardado;
+    const double guardarUno = medir(
+        std::max(veces, 50), [] {},
+        [&] {
+            const survey::Guardado g = survey::guardarProyecto(registro, resultado, falsa.reloj);
+            if (!g.ok())
+                errorGuardado = g.error;
+        });
+    if (!errorGuardado.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(errorGuardado));
+    ok &= errorGuardado.isEmpty() && informar("guardar un tramo evaluado", guardarUno, 10);
+
+    if (!falsa.mensajes.mostrados.isEmpty()) {
+        std::fprintf(stderr, "mensaje inesperado: %s\n",
+                     qUtf8Printable(falsa.mensajes.ultimoTexto()));
+        ok = false;
+    }
+    db::cerrarBaseDatos();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,344 @@
+#include "survey/Guardado.h"
+
+#include "fields/TextoNumero.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace survey {
+
+namespace {
+
+using evaluation::Resultado;
+
+QString motivo(const QSqlError& e) {
+    const QString texto = e.text().trimmed();
+    return texto.isEmpty() ? QStringLiteral("error desconocido de la base de datos") : texto;
+}
+
+QVariant nulo() {
+    return QVariant(QMetaType(QMetaType::Double));
+}
+
+// Result values are stored as the result panels show them, read back as numbers.
+std::optional<double> plano(double v) {
+    return fields::leerNumeroTexto(fields::textoPlano(v));
+}
+std::optional<double> planoSimple(float v) {
+    return fields::leerNumeroTexto(fields::textoPlanoSimple(v));
+}
+std::optional<double> agrupado(double v) {
+    return fields::leerNumeroTexto(fields::textoAgrupado(v));
+}
+
+// Quantity columns written for the pavement and the suggested action; the others keep the
+// table's default.
+QList<std::pair<QString, double>> cantidades(const Resultado& r) {
+    const evaluation::Cantidades& c = r.cantidades;
+    const QString& accion = r.polSugerida;
+    using Lista = QList<std::pair<QString, double>>;
+    const auto columnas = [](std::initializer_list<double> valores,
+                             std::initializer_list<const char*> nombres) {
+        Lista l;
+        auto v = valores.begin();
+        for (const char* n : nombres)
+            l.append({QLatin1String(n), *v++});
+        return l;
+    };
+    if (r.hormigon) {
+        Lista l;
+        if (accion == evaluation::kAccionSelloGrietas)
+            l = columnas({c.selloJuntBasica, 0, 0}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
+        else if (accion == evaluation::kAccionReemplazoLosas)
+            l = columnas({c.selloJuntIntermedia, c.reemplLosas, 0},
+                         {"SelloJunt", "ReemplLosas", "RepavHCV"});
+        else if (accion == evaluation::kAccionRepavimentacion)
+            l = columnas({0, 0, c.repavHCV}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
+        return l + columnas({0, 0, 0, 0}, {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+    }
+    Lista l = columnas({0, 0, 0}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
+    if (accion == evaluation::kAccionSelloAsfaltico)
+        l += columnas({c.selloSuperf, 0, c.bacheo, 0},
+                      {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+    else if (accion == evaluation::kAccionRecapadoAsfaltico)
+        l += columnas({0, c.recapado, c.bacheo, 0},
+                      {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+    else if (accion == evaluation::kAccionRepavimentacion)
+        l += columnas({0, 0, 0, c.repavAsf}, {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+    return l;
+}
+
+// Writes sections inside a transaction opened by the caller; statements are prepared once.
+class Escritor {
+public:
+    Escritor(QSqlDatabase bd, const platform::Reloj& reloj)
+        : bd_(bd), terreno_(bd), procesada_(bd), comuna_(bd),
+          anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {}
+
+    bool preparar(QString* error) {
+        const bool ok =
+            comuna_.prepare(QStringLiteral("SELECT COUNT(*) FROM Comunas WHERE idOficial = ?")) &&
+            terreno_.prepare(QStringLiteral(
+                "INSERT INTO InformacionTerreno (idOficial, Localidad, AnoInform, CalleCalz,"
+                " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav,"
+                " EstadoPav, GrieFisu, ReempLosas, NoLosas, AnchoLosas, LargoLosas,"
+                " EstadoSellos, baches, Grietas, Desprendim, Ahuellam, Rugosidad, VLfp, BUfp,"
+                " C2Efp, \"C+2Efp\", VLpp, BUpp, C2Epp, \"C+2Epp\", LocColect) VALUES (?, ?, ?,"
+                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
+                " ?, ?, ?)")) &&
+            procesada_.prepare(QStringLiteral(
+                "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, C3, P, TMDA,"
+                " VP, CasoTipo, PolSugerida) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        if (!ok)
+            *error = motivo(comuna_.lastError().isValid()    ? comuna_.lastError()
+                            : terreno_.lastError().isValid() ? terreno_.lastError()
+                                                             : procesada_.lastError());
+        return ok;
+    }
+
+    // The new project number, or 0 with a Spanish reason in *error.
+    qint64 escribir(const RegistroEncuesta& e, const Resultado& r, QString* error) {
+        if (e.hormigon != r.hormigon) {
+            *error = QStringLiteral("la evaluación se hizo para pavimento de %1 y la encuesta "
+                                    "indica %2; evalúe de nuevo antes de guardar.")
+                         .arg(r.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"),
+                              e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
+            return 0;
+        }
+        comuna_.addBindValue(e.idOficial);
+        if (!comuna_.exec() || !comuna_.next()) {
+            *error = motivo(comuna_.lastError());
+            return 0;
+        }
+        const bool comunaExiste = comuna_.value(0).toInt() > 0;
+        comuna_.finish();
+        if (!comunaExiste) {
+            *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
+                         .arg(e.idOficial);
+            return 0;
+        }
+
+        // Indices and indicators as shown on screen; a value without a text cannot be stored.
+        const std::optional<double> indiceGr = planoSimple(r.indiceGr), c2 = planoSimple(r.c2),
+                                    p = planoSimple(r.p), bna = agrupado(r.bna), bc = plano(r.bc);
+        std::optional<double> c3, tir;
+        if (r.c3)
+            c3 = planoSimple(*r.c3);
+        if (r.tir)
+            tir = plano(*r.tir);
+        const std::pair<const char*, bool> valores[] = {
+            {"IGr", indiceGr.has_value()},     {"C2", c2.has_value()},   {"P", p.has_value()},
+            {"C3", !r.c3 || c3.has_value()},   {"BNA", bna.has_value()}, {"B/C", bc.has_value()},
+            {"TIR", !r.tir || tir.has_value()}};
+        for (const auto& [nombre, valido] : valores)
+            if (!valido) {
+                *error = QStringLiteral("el resultado de la evaluación no tiene un valor "
+                                        "numérico en %1.")
+                             .arg(QLatin1String(nombre));
+                return 0;
+            }
+        const QList<std::pair<QString, double>> cant = cantidades(r);
+        for (const auto& [columna, valor] : cant)
+            if (!std::isfinite(valor)) {
+                *error =
+                    QStringLiteral("la cantidad %1 de la evaluación no es un número.").arg(columna);
+                return 0;
+            }
+        if (!std::isfinite(r.presupuesto)) {
+            *error = QStringLiteral("el presupuesto de la evaluación no es un número.");
+            return 0;
+        }
+
+        const QVariantList terreno = {
+            e.idOficial,
+            e.localidad,
+            anoInform_,
+            e.calleCalz,
+            e.identifCalz,
+            e.inicioTramo,
+            e.finTramo,
+            e.largTramo,
+            e.anchoTramo,
+            e.noPistas,
+            e.tipoPav(),
+            e.estadoPav,
+            e.grieFisu,
+            e.reempLosas,
+            e.noLosas,
+            e.anchoLosas,
+            e.largoLosas,
+            e.estadoSellos,
+            e.baches,
+            e.grietas,
+            e.desprendim,
+            e.hormigon ? QStringLiteral("--") : e.ahuellam,
+            e.rugosidad.toUpper(),
+            e.vlFp,
+            e.buFp,
+            e.c2eFp,
+            e.cMas2eFp,
+            e.vlPp,
+            e.buPp,
+            e.c2ePp,
+            e.cMas2ePp,
+            e.locColect ? 1 : 0,
+        };
+        if (!ejecutar(terreno_, terreno, error))
+            return 0;
+        const qint64 id = terreno_.lastInsertId().toLongLong();
+        if (id <= 0) {
+            *error = QStringLiteral("la base de datos no devolvió el número del proyecto.");
+            return 0;
+        }
+
+        const QVariantList procesada = {
+            id, *indiceGr,      double(r.c1), *c2,        c3 ? QVariant(*c3) : nulo(),
+            *p, double(r.tmda), double(r.vp), r.casoTipo, r.polSugerida};
+        if (!ejecutar(procesada_, procesada, error))
+            return 0;
+
+        QStringList columnas{QStringLiteral("idProyecto"),  QStringLiteral("PolMantenc"),
+                             QStringLiteral("ReferidoPol"), QStringLiteral("AnoPol"),
+                             QStringLiteral("BNA"),         QStringLiteral("BC"),
+                             QStringLiteral("TIR")};
+        QVariantList resultado{id,
+                               r.polSugerida,
+                               r.referidoPol,
+                               QStringLiteral("1"),
+                               *bna,
+                               *bc,
+                               tir ? QVariant(*tir) : nulo()};
+        for (const auto& [columna, valor] : cant) {
+            columnas << columna;
+            resultado << valor;
+        }
+        // Rounded just before it is written: Int(Presupuesto + 0.5), held as single.
+        columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
+                 << QStringLiteral("Seleccionado");
+        resultado << float(std::floor(double(r.presupuesto) + 0.5)) << r.nivelCostos << 1;
+        QSqlQuery* q = consultaResultado(columnas, error);
+        if (!q || !ejecutar(*q, resultado, error))
+            return 0;
+        return id;
+    }
+
+private:
+    bool ejecutar(QSqlQuery& q, const QVariantList& valores, QString* error) {
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            q.bindValue(int(i), valores.at(i));
+        if (q.exec())
+            return true;
+        *error = motivo(q.lastError());
+        return false;
+    }
+
+    // One prepared statement per set of written columns (at most a handful).
+    QSqlQuery* consultaResultado(const QStringList& columnas, QString* error) {
+        const QString clave = columnas.join(QLatin1Char(','));
+        auto it = resultado_.find(clave);
+        if (it != resultado_.end())
+            return it->second.get();
+        auto q = std::make_unique<QSqlQuery>(bd_);
+        QStringList marcas;
+        for (qsizetype i = 0; i < columnas.size(); ++i)
+            marcas << QStringLiteral("?");
+        if (!q->prepare(QStringLiteral("INSERT INTO ResultProcesam (%1) VALUES (%2)")
+                            .arg(clave, marcas.join(QStringLiteral(", "))))) {
+            *error = motivo(q->lastError());
+            return nullptr;
+        }
+        return resultado_.emplace(clave, std::move(q)).first->second.get();
+    }
+
+    QSqlDatabase bd_;
+    QSqlQuery terreno_;
+    QSqlQuery procesada_;
+    QSqlQuery comuna_;
+    std::map<QString, std::unique_ptr<QSqlQuery>> resultado_;
+    QString anoInform_;
+};
+
+QString sinConexion() {
+    return QStringLiteral("No se guardó: no hay conexión abierta con la base de datos de casos.");
+}
+
+// Runs `escribir` inside one transaction; on any failure everything is rolled back.
+template <typename F> QString enTransaccion(QSqlDatabase& bd, F escribir) {
+    if (!bd.transaction())
+        return motivo(bd.lastError());
+    QString error = escribir();
+    if (error.isEmpty()) {
+        if (bd.commit())
+            return {};
+        error = motivo(bd.lastError());
+    }
+    bd.rollback();
+    return error;
+}
+
+} // namespace
+
+Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
+                         const platform::Reloj& reloj, QSqlDatabase bd) {
+    Guardado g;
+    if (!bd.isOpen()) {
+        g.error = sinConexion();
+        return g;
+    }
+    qint64 id = 0;
+    const QString error = enTransaccion(bd, [&] {
+        Escritor escritor(bd, reloj);
+        QString e;
+        if (escritor.preparar(&e))
+            id = escritor.escribir(registro, resultado, &e);
+        return e;
+    });
+    if (!error.isEmpty()) {
+        g.error = QStringLiteral("No se guardó el tramo; la base de datos quedó como estaba: %1")
+                      .arg(error);
+        return g;
+    }
+    g.idProyecto = id;
+    return g;
+}
+
+GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const platform::Reloj& reloj,
+                              QSqlDatabase bd) {
+    GuardadoLote lote;
+    if (!bd.isOpen()) {
+        lote.error = sinConexion();
+        return lote;
+    }
+    QList<qint64> ids;
+    ids.reserve(secciones.size());
+    const QString error = enTransaccion(bd, [&] {
+        Escritor escritor(bd, reloj);
+        QString e;
+        if (!escritor.preparar(&e))
+            return e;
+        for (qsizetype i = 0; i < secciones.size(); ++i) {
+            const qint64 id =
+                escritor.escribir(secciones.at(i).registro, secciones.at(i).resultado, &e);
+            if (id == 0)
+                return QStringLiteral("tramo %1: %2").arg(i + 1).arg(e);
+            ids.append(id);
+        }
+        return QString();
+    });
+    if (!error.isEmpty()) {
+        lote.error =
+            QStringLiteral("No se guardó ningún tramo; la base de datos quedó como estaba: %1")
+                .arg(error);
+        return lote;
+    }
+    lote.ids = std::move(ids);
+    return lote;
+}
+
+} // namespace survey
