@@ -74,6 +74,7 @@ void frmDatosTerreno::construir() {
 
     derecha->addWidget(construirComandos());
     derecha->addWidget(construirResultados());
+    ordenarTabulacion();
 }
 
 QWidget* frmDatosTerreno::construirSelectores() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Plataforma.h"
+#include "survey/RegistroEncuesta.h"
 
 #include <QWidget>
 
@@ -13,6 +14,9 @@ class QPushButton;
 class QStackedWidget;
 class frmPlanInv;
 class frmCostosUnitarios;
+namespace fields {
+class Campos;
+}
 
 // Main window: territorial scope, survey form, evaluation and save. The plan window and the
 // unit-cost editor are created hidden with it and live as long as it does.
@@ -29,6 +33,8 @@ public:
     void volverAPrincipal();
 
     const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
+    // The survey record as the form holds it, with the values its lists derive.
+    RegistroEncuesta leerRegistro() const;
     frmPlanInv* planInv() const { return planInv_; }
     frmCostosUnitarios* costosUnitarios() const { return costos_; }
 
@@ -59,7 +65,24 @@ private:
 
     // Survey form (frmDatosTerreno_Encuesta.cpp).
     void construirEncuesta();
+    void construirVia();
+    void construirHormigon();
+    void construirAsfalto();
+    void construirRugosidad();
+    void construirTransito();
+    void vincularCampos();
+    void ordenarTabulacion();
     void aplicarValoresPredeterminados();
+    void seleccionarPavimento(bool hormigon);
+    void cambiarPavimento();
+    void fallaElegida();
+    void totalFallasCambiado();
+    void rugosidadElegida();
+    void ahuellamientoElegido();
+    bool comprobarNoCero(QLineEdit* campo, const QString& mensaje);
+    bool comprobarNoLosas();
+    bool comprobarAnchoLosas();
+    void losasAbandonadas();
 
     platform::Plataforma plataforma_;
     frmPlanInv* planInv_ = nullptr;
@@ -92,6 +115,49 @@ private:
     QGroupBox* pbxHormigon = nullptr;
     QGroupBox* pbxRugosidad = nullptr;
     QGroupBox* pbxTransito = nullptr;
+
+    // "Información de la Vía Encuestada".
+    QLineEdit* txtNombreVia = nullptr;
+    QComboBox* cbxCalzada = nullptr;
+    QLineEdit* txtTrInicio = nullptr;
+    QLineEdit* txtTrFin = nullptr;
+    QLineEdit* txtLong = nullptr;
+    QLineEdit* txtAncho = nullptr;
+    QComboBox* cbxNumPist = nullptr;
+    QButtonGroup* grupoPavimento = nullptr;
+    QPushButton* obHcv = nullptr;
+    QPushButton* obAsf = nullptr;
+    QComboBox* cbxEstado = nullptr;
+    // "Encuesta Pavimento Hormigón".
+    QLineEdit* txtGrFis = nullptr;
+    QLineEdit* txtRL = nullptr;
+    QLineEdit* txtNoLosas = nullptr;
+    QLineEdit* txtAnchoLosas = nullptr;
+    QLineEdit* txtLargoLosas = nullptr;
+    QComboBox* cbxSello = nullptr;
+    // "Encuesta Pavimentos Asfalto".
+    QComboBox* cbxBaches = nullptr;
+    QComboBox* cbxGrietas = nullptr;
+    QComboBox* cbxDespr = nullptr;
+    QLineEdit* txtPorcTot = nullptr;
+    QComboBox* cbxAhuell = nullptr;
+    // "Rugosidad".
+    QComboBox* cbxRugosidad = nullptr;
+    // Traffic counts: off-peak (fp) and peak (pp) hour.
+    QLineEdit* txtVLfp = nullptr;
+    QLineEdit* txtBTBfp = nullptr;
+    QLineEdit* txtC2Efp = nullptr;
+    QLineEdit* txtC3Efp = nullptr;
+    QLineEdit* txtVLpp = nullptr;
+    QLineEdit* txtBTBpp = nullptr;
+    QLineEdit* txtC2Epp = nullptr;
+    QLineEdit* txtC3Epp = nullptr;
+    QComboBox* cbxLC = nullptr;
+    // Key filters, formatters and leave checks of the fields; holds the decimal-entry flag.
+    fields::Campos* campos_ = nullptr;
+    // Set by the rugosity and rutting lists, read by the evaluation.
+    unsigned char ClaseRugosidad = 3;
+    float CoefAhuellamiento = 2.0f;
 
     // Commands.
     QPushButton* cmdProces = nullptr;
