@@ -45,6 +45,7 @@ QLabel* etiquetaValor(const char* nombre, QWidget* padre) {
     p.setColor(QPalette::WindowText, Qt::darkBlue);
     l->setPalette(p);
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     return l;
 }
 
@@ -131,12 +132,13 @@ void frmPlanInv::construir() {
         ambito->addWidget(t);
         ambito->addWidget(valor, 1);
     }
+    Frame1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     arriba->addWidget(Frame1, 1);
     auto* postulacion = new QVBoxLayout;
     lblAnoPostu = etiquetaValor("lblAnoPostu", this);
     lblAnoPostu->setAlignment(Qt::AlignCenter);
     lblAnoPostu->setAccessibleName(QStringLiteral("Postulación"));
-    postulacion->addStretch();
+    postulacion->setAlignment(Qt::AlignBottom);
     postulacion->addWidget(titulo(QStringLiteral("Postulación"), this), 0, Qt::AlignHCenter);
     postulacion->addWidget(lblAnoPostu);
     arriba->addLayout(postulacion);
