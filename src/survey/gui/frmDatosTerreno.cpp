@@ -168,6 +168,7 @@ QWidget* frmDatosTerreno::construirComandos() {
         comando("cmdGuardar", QStringLiteral("Guardar"), QStringLiteral("Guardar resultados"));
     cmdCancelar = comando("cmdCancelar", QStringLiteral("Cancelar"),
                           QStringLiteral("Desechar procesamiento actual"));
+    connect(cmdProces, &QPushButton::clicked, this, &frmDatosTerreno::cmdProces_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmDatosTerreno::cmdCancelar_Click);
     return area;
 }

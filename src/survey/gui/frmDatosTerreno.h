@@ -1,9 +1,12 @@
 #pragma once
 
+#include "evaluation/Resultado.h"
 #include "platform/Plataforma.h"
 #include "survey/RegistroEncuesta.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QButtonGroup;
 class QComboBox;
@@ -35,6 +38,10 @@ public:
     const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
     // The survey record as the form holds it, with the values its lists derive.
     RegistroEncuesta leerRegistro() const;
+    // The last completed evaluation, which "Guardar" stores.
+    const std::optional<evaluation::Resultado>& ultimaEvaluacion() const {
+        return ultimaEvaluacion_;
+    }
     frmPlanInv* planInv() const { return planInv_; }
     frmCostosUnitarios* costosUnitarios() const { return costos_; }
 
@@ -62,6 +69,10 @@ private:
     void comunaElegida(int indice);
     void anoElegido(int indice);
     void cmdCancelar_Click();
+
+    // Evaluation run (frmDatosTerreno_Evaluar.cpp).
+    void cmdProces_Click();
+    void mostrarResultado(const evaluation::Resultado& r);
 
     // Survey form (frmDatosTerreno_Encuesta.cpp).
     void construirEncuesta();
@@ -163,6 +174,8 @@ private:
     QPushButton* cmdProces = nullptr;
     QPushButton* cmdGuardar = nullptr;
     QPushButton* cmdCancelar = nullptr;
+    // Kept from one run to the next; a failed run leaves it as it was.
+    std::optional<evaluation::Resultado> ultimaEvaluacion_;
 
     // Result labels.
     QLabel* lblIGr = nullptr;

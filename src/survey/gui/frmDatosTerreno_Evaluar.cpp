@@ -1,0 +1,68 @@
+#include "survey/gui/frmDatosTerreno.h"
+
+#include "evaluation/Evaluacion.h"
+#include "evaluation/Textos.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+// "Evaluar": evaluates the section on screen and shows the result, which the save then reads.
+
+void frmDatosTerreno::cmdProces_Click() {
+    const evaluation::Evaluacion ev = evaluation::evaluar(leerRegistro(), codigoComuna_);
+    if (!ev.mensajeCostos.isEmpty())
+        plataforma_.mensajes.informar(platform::kTituloInformacion, ev.mensajeCostos);
+    if (!ev.ok()) {
+        // Nothing was shown yet: the window and its commands stay as they were.
+        plataforma_.mensajes.error(platform::kTituloAplicacion, ev.error);
+        return;
+    }
+
+    evaluation::Resultado resultado = *ev.resultado;
+    // The quantities of the other pavement stay those of the last run that computed them.
+    if (ultimaEvaluacion_) {
+        const evaluation::Cantidades& antes = ultimaEvaluacion_->cantidades;
+        evaluation::Cantidades& c = resultado.cantidades;
+        if (resultado.hormigon) {
+            c.selloSuperf = antes.selloSuperf;
+            c.recapado = antes.recapado;
+            c.bacheo = antes.bacheo;
+            c.repavAsf = antes.repavAsf;
+        } else {
+            c.selloJuntBasica = antes.selloJuntBasica;
+            c.selloJuntIntermedia = antes.selloJuntIntermedia;
+            c.reemplLosas = antes.reemplLosas;
+            c.repavHCV = antes.repavHCV;
+        }
+    }
+    mostrarResultado(resultado);
+    ultimaEvaluacion_ = std::move(resultado);
+
+    cmdGuardar->setEnabled(true);
+    cmdCancelar->setEnabled(true);
+    cmdProces->setEnabled(false);
+}
+
+void frmDatosTerreno::mostrarResultado(const evaluation::Resultado& r) {
+    const evaluation::TextosResultado t = evaluation::textosResultado(r);
+    lblIGr->setText(t.igr);
+    lblC1->setText(t.c1);
+    lblC2->setText(t.c2);
+    lblC3->setText(t.c3);
+    lblP->setText(t.p);
+    lblTMDA->setText(t.tmda);
+    lblVP->setText(t.vp);
+    lblCasoTipo->setText(t.casoTipo);
+    lblPolSug->setText(t.polSugerida);
+    lblBNA->setText(t.bna);
+    lblBC->setText(t.bc);
+    lblTIR->setText(t.tir);
+    lblPolitica->setText(t.politica);
+    lblSJGr->setText(t.cantidades.sjgr);
+    lblRPL->setText(t.cantidades.rpl);
+    lblRePavCap->setText(t.cantidades.rePavCap);
+    // Concrete has no fourth quantity column: its label keeps what it had.
+    if (t.cantidades.repavAsf)
+        lblRepavAsf->setText(*t.cantidades.repavAsf);
+    lblPresup->setText(t.cantidades.presup);
+}
