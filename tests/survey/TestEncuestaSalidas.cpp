@@ -1,0 +1,211 @@
+#include "RegistroPruebas.h"
+#include "TestEncuestaFixtura.h"
+
+#include "../fields/NotacionCampo.h"
+
+using Tipo = platform::MensajeMostrado::Tipo;
+
+namespace {
+
+const QString kPreguntaAncho = QStringLiteral("Ancho losas no corresponde.\r\r¿Necesita hacer "
+                                              "cambios?");
+const QString kPreguntaLosas = QStringLiteral("¿Está seguro del número de losas?");
+
+} // namespace
+
+// The checks made when the user leaves a field: their messages, the answers, and whether the
+// focus stays; and the enabling of "Evaluar" on leaving the slab fields.
+class TestEncuestaSalidas : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixturaEncuesta> f;
+
+    QStringList textosMostrados() const {
+        QStringList t;
+        for (const platform::MensajeMostrado& m : f->falsa.mensajes.mostrados) {
+            // Questions carry no icon; the zero messages are information; all say "Información".
+            const bool pregunta = m.texto == kPreguntaAncho || m.texto == kPreguntaLosas;
+            if (m.tipo != (pregunta ? Tipo::Pregunta : Tipo::Informacion) ||
+                m.titulo != QStringLiteral("Información"))
+                t << QStringLiteral("(tipo o título inesperado) ") + m.texto;
+            else
+                t << m.texto;
+        }
+        return t;
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<FixturaEncuesta>();
+        QVERIFY(f->activa());
+    }
+    void cleanup() { f.reset(); }
+
+    // Zero in a field that cannot be zero: the message, and the focus stays whatever tries to
+    // move it; once the field holds a value it can be left.
+    void ceroAlSalir_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("salida");
+        QTest::newRow("longitud, Tab") << "txtLong"
+                                       << "No se acepta longitud 0"
+                                       << "tab";
+        QTest::newRow("ancho, Enter") << "txtAncho"
+                                      << "No se acepta ancho 0"
+                                      << "enter";
+        QTest::newRow("largo losas, Mayús+Tab") << "txtLargoLosas"
+                                                << "Largo Losas > 0"
+                                                << "backtab";
+        QTest::newRow("longitud, clic en Plan de Inversiones") << "txtLong"
+                                                               << "No se acepta longitud 0"
+                                                               << "clic";
+    }
+    void ceroAlSalir() {
+        QFETCH(QString, campo);
+        QFETCH(QString, mensaje);
+        QFETCH(QString, salida);
+        QLineEdit* c = f->linea(qPrintable(campo));
+        f->entrar(c);
+        auto salir = [&] {
+            if (salida == QLatin1String("tab"))
+                QTest::keyClick(c, Qt::Key_Tab);
+            else if (salida == QLatin1String("backtab"))
+                QTest::keyClick(c, Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (salida == QLatin1String("enter"))
+                QTest::keyClick(c, Qt::Key_Return);
+            else {
+                QPushButton* plan = f->boton("obProgInv");
+                QTest::mouseClick(f->ventana->windowHandle(), Qt::LeftButton, {},
+                                  plan->mapTo(f->ventana.get(), plan->rect().center()));
+            }
+        };
+        salir();
+        QCOMPARE(textosMostrados(), QStringList{mensaje});
+        QCOMPARE(FixturaEncuesta::nombreFoco(), campo);
+        // Refused, the click went nowhere: the main window is still the one shown.
+        QVERIFY(f->ventana->isVisible());
+
+        f->teclear(QStringLiteral("5"));
+        salir();
+        QCOMPARE(f->mensajes(), 1);
+        QVERIFY(FixturaEncuesta::nombreFoco() != campo);
+    }
+
+    void numeroLosas_data() {
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QList<bool>>("respuestas");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<QString>("quedaCon"); // the field's text as left; empty when it is left
+        QTest::newRow("5 sin pregunta") << "5" << QList<bool>{} << QStringList{} << "";
+        QTest::newRow("6, No") << "6" << QList<bool>{false} << QStringList{kPreguntaLosas} << "[6]";
+        QTest::newRow("6, Sí") << "6" << QList<bool>{true} << QStringList{kPreguntaLosas} << "";
+        QTest::newRow("0") << "" << QList<bool>{} << QStringList{"N° Losas > 0"} << "[0]";
+    }
+    void numeroLosas() {
+        QFETCH(QString, teclas);
+        QFETCH(QList<bool>, respuestas);
+        QFETCH(QStringList, mensajes);
+        QFETCH(QString, quedaCon);
+        for (bool r : respuestas)
+            f->falsa.mensajes.responder(r);
+        QLineEdit* c = f->linea("txtNoLosas");
+        f->entrar(c);
+        f->teclear(teclas);
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(textosMostrados(), mensajes);
+        if (quedaCon.isEmpty()) {
+            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtAnchoLosas"));
+        } else {
+            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtNoLosas"));
+            QCOMPARE(pruebas::notacion(c), quedaCon);
+        }
+    }
+
+    // Width of the slabs against the road width (7,0 unless said otherwise), compared in single
+    // precision; the zero message comes first and the width question can follow it.
+    void anchoLosas_data() {
+        QTest::addColumn<QString>("anchoVia");
+        QTest::addColumn<QString>("noLosas");
+        QTest::addColumn<QString>("teclas");
+        QTest::addColumn<QList<bool>>("respuestas");
+        QTest::addColumn<QStringList>("mensajes");
+        QTest::addColumn<QString>("quedaCon");
+        QTest::newRow("2 de 3,5") << "7,0"
+                                  << "2"
+                                  << "3,5" << QList<bool>{} << QStringList{} << "";
+        QTest::newRow("3 de 2,3: diferencia 0,1") << "7,0"
+                                                  << "3"
+                                                  << "2,3" << QList<bool>{} << QStringList{} << "";
+        QTest::newRow("2 de 3,4, cambiar")
+            << "7,0"
+            << "2"
+            << "3,4" << QList<bool>{true} << QStringList{kPreguntaAncho} << "[3,4]";
+        QTest::newRow("2 de 3,4, dejar")
+            << "7,0"
+            << "2"
+            << "3,4" << QList<bool>{false} << QStringList{kPreguntaAncho} << "";
+        QTest::newRow("ancho 0 y no corresponde")
+            << "7,0"
+            << "2"
+            << "" << QList<bool>{false} << QStringList{"Ancho Losas > 0", kPreguntaAncho}
+            << "[0,0]";
+        QTest::newRow("ancho 0 sobre vía 0")
+            << "0,0"
+            << "2"
+            << "" << QList<bool>{} << QStringList{"Ancho Losas > 0"} << "[0,0]";
+    }
+    void anchoLosas() {
+        QFETCH(QString, anchoVia);
+        QFETCH(QString, noLosas);
+        QFETCH(QString, teclas);
+        QFETCH(QList<bool>, respuestas);
+        QFETCH(QStringList, mensajes);
+        QFETCH(QString, quedaCon);
+        f->linea("txtAncho")->setText(anchoVia);
+        f->linea("txtNoLosas")->setText(noLosas);
+        for (bool r : respuestas)
+            f->falsa.mensajes.responder(r);
+        QLineEdit* c = f->linea("txtAnchoLosas");
+        f->entrar(c);
+        f->teclear(teclas);
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(textosMostrados(), mensajes);
+        if (quedaCon.isEmpty()) {
+            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtLargoLosas"));
+        } else {
+            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtAnchoLosas"));
+            QCOMPARE(pruebas::notacion(c), quedaCon);
+        }
+    }
+
+    // After a reset, leaving a slab field enables "Evaluar" only when none of the three is zero.
+    void evaluarConLosas_data() {
+        QTest::addColumn<QString>("ancho");
+        QTest::addColumn<QString>("largo");
+        QTest::addColumn<bool>("habilitado");
+        QTest::newRow("las tres") << "3,5"
+                                  << "4,0" << true;
+        QTest::newRow("sin largo") << "3,5"
+                                   << "0,0" << false;
+        QTest::newRow("sin ancho") << "0,0"
+                                   << "4,0" << false;
+    }
+    void evaluarConLosas() {
+        QFETCH(QString, ancho);
+        QFETCH(QString, largo);
+        QFETCH(bool, habilitado);
+        f->ventana->LimpiarFormulario();
+        QVERIFY(!f->boton("cmdProces")->isEnabled());
+        f->linea("txtAnchoLosas")->setText(ancho);
+        f->linea("txtLargoLosas")->setText(largo);
+        QLineEdit* c = f->linea("txtNoLosas");
+        f->entrar(c);
+        f->teclear(QStringLiteral("2"));
+        QVERIFY(!f->boton("cmdProces")->isEnabled());
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(f->boton("cmdProces")->isEnabled(), habilitado);
+    }
+};
+
+TELPA_PRUEBA(TestEncuestaSalidas)
+#include "TestEncuestaSalidas.moc"
