@@ -1,0 +1,527 @@
+#include "BaseTemporal.h"
+#include "LectorXlsx.h"
+#include "RegistroPruebas.h"
+
+#include "plan/ExportarFicha.h"
+#include "plan/ExportarPrograma.h"
+#include "platform/Dobles.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+// The project sheet and the communal programme, read back from the written workbooks.
+namespace {
+
+const QString kFicha = QStringLiteral(TELPA_DIR_FUENTES "/templates/FichaProyecto.xlsx");
+const QString kPrograma = QStringLiteral(TELPA_DIR_FUENTES "/templates/PostulacionComunal.xlsx");
+const std::string kHoja = "xl/worksheets/sheet1.xml";
+const QDateTime kMomento(QDate(2026, 12, 12), QTime(10, 30));
+
+// Inserts one row; column names are quoted, so "C+2Efp" needs nothing special.
+qint64 insertar(const QString& tabla, const QVariantMap& columnas) {
+    QStringList nombres, marcas;
+    for (auto it = columnas.cbegin(); it != columnas.cend(); ++it) {
+        nombres << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marcas << QStringLiteral("?");
+    }
+    QSqlQuery q(Module1::conexion());
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(tabla, nombres.join(u','), marcas.join(u',')));
+    for (const QVariant& v : columnas)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qUtf8Printable(tabla), qUtf8Printable(q.lastError().text()));
+    return q.lastInsertId().toLongLong();
+}
+
+QVariantMap con(QVariantMap base, const QVariantMap& cambios) {
+    for (auto it = cambios.cbegin(); it != cambios.cend(); ++it)
+        base.insert(it.key(), it.value());
+    return base;
+}
+
+const QVariant kNulo = QVariant(QMetaType::fromType<double>());
+
+// An asphalt section of Ñuñoa (13120) evaluated with communal costs; every value distinct.
+struct Proyecto {
+    QVariantMap terreno{{"idOficial", "13120"},
+                        {"Localidad", "VILLA LOS JARDINES"},
+                        {"AnoInform", "07-07-26"},
+                        {"CalleCalz", "AV. IRARRÁZAVAL"},
+                        {"IdentifCalz", "NORTE"},
+                        {"InicioTramo", "PEDRO DE VALDIVIA"},
+                        {"FinTramo", "LOS LEONES"},
+                        {"LargTramo", 120.5},
+                        {"AnchoTramo", 7.25},
+                        {"NoPistas", 2.0},
+                        {"TipoPav", "ASFALTO"},
+                        {"EstadoPav", "REGULAR MALO"},
+                        {"GrieFisu", 11.0},
+                        {"ReempLosas", 12.0},
+                        {"NoLosas", 3.0},
+                        {"AnchoLosas", 3.5},
+                        {"LargoLosas", 4.5},
+                        {"EstadoSellos", "MALO"},
+                        {"baches", 10.0},
+                        {"Grietas", 20.0},
+                        {"Desprendim", 5.0},
+                        {"Ahuellam", "5,1 a 10 mm"},
+                        {"Rugosidad", "3 MEDIANAMENTE RUGOSO"},
+                        {"VLfp", 101.0},
+                        {"BUfp", 102.0},
+                        {"C2Efp", 103.0},
+                        {"C+2Efp", 104.0},
+                        {"VLpp", 105.0},
+                        {"BUpp", 106.0},
+                        {"C2Epp", 107.0},
+                        {"C+2Epp", 108.0},
+                        {"LocColect", 1}};
+    QVariantMap procesada{{"IndiceGr", 17.0}, {"C1", 3.0},          {"C2", 2.0},
+                          {"C3", 2.5},        {"P", 3.4},           {"TMDA", 1400.0},
+                          {"VP", 55.0},       {"CasoTipo", "2131"}, {"PolSugerida", "INTERMEDIA"}};
+    QVariantMap resultado{{"PolMantenc", "RECAPADO ASFÁLTICO"},
+                          {"ReferidoPol", "2"},
+                          {"AnoPol", "1"},
+                          {"BNA", 5300.0},
+                          {"BC", 1.37},
+                          {"TIR", 12.5},
+                          {"SelloJunt", 201.0},
+                          {"ReemplLosas", 202.0},
+                          {"RepavHCV", 203.0},
+                          {"SelloSuperf", 204.0},
+                          {"Recapado", 205.0},
+                          {"Bacheo", 206.0},
+                          {"RepavAsf", 207.0},
+                          {"Presupuesto", 8450.0},
+                          {"CostosUnitarios", "COMUNAL"},
+                          {"Seleccionado", 1},
+                          {"InclProgram", 0}};
+
+    qint64 guardar() const {
+        const qint64 id = insertar(QStringLiteral("InformacionTerreno"), terreno);
+        insertar(QStringLiteral("InformacionProcesada"), con(procesada, {{"idProyecto", id}}));
+        insertar(QStringLiteral("ResultProcesam"), con(resultado, {{"idProyecto", id}}));
+        return id;
+    }
+};
+
+void costos(const QString& clave, double base) {
+    QSqlQuery q(Module1::conexion());
+    q.prepare(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"));
+    q.addBindValue(clave);
+    q.exec();
+    insertar(QStringLiteral("CostosUnitarios"), {{"idCodigoLocal", clave},
+                                                 {"SellAsf", base + 0.1},
+                                                 {"Bacheo", base + 0.2},
+                                                 {"Recapado", base + 0.3},
+                                                 {"RehabAsf", base + 0.4},
+                                                 {"SellJuGr", base + 0.5},
+                                                 {"ReemParLos", base + 0.6},
+                                                 {"RehabHCV", base + 0.7}});
+}
+
+QString nombre(const char* sql) {
+    QSqlQuery q(Module1::conexion());
+    return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0).toString() : QString();
+}
+
+QStringList archivos(const QString& carpeta) {
+    return QDir(carpeta).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class PruebaExportar : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+    QString carpeta;
+
+    plan::ResultadoExportacion ficha(qint64 id, const QString& plantilla = kFicha) {
+        return plan::exportarFicha(id, carpeta, kMomento, Module1::conexion(), plantilla);
+    }
+    plan::ResultadoExportacion programa(const QString& comuna,
+                                        const QString& plantilla = kPrograma) {
+        return plan::exportarPrograma({QStringLiteral("Metropolitana"), QStringLiteral("Santiago"),
+                                       comuna, QStringLiteral("2027")},
+                                      carpeta, kMomento, Module1::conexion(), plantilla);
+    }
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        carpeta = base->dir.filePath(QStringLiteral("Documentos/TelpaVidu"));
+    }
+    void cleanup() { base.reset(); }
+
+    void fichaDeAsfaltoSigueElMapaDeCeldas() {
+        costos(QStringLiteral("13120"), 4.0);
+        const qint64 id = Proyecto().guardar();
+        const auto r = ficha(id);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(QFileInfo(r.ruta).absolutePath(), QDir(carpeta).absolutePath());
+        QCOMPARE(
+            QFileInfo(r.ruta).fileName(),
+            QStringLiteral("Ficha proyecto %1 AV. IRARRÁZAVAL 2026-12-12 10.30.00.xlsx").arg(id));
+
+        pruebas::LectorXlsx x(r.ruta);
+        const QString region = nombre("SELECT NombreRegion FROM Regiones WHERE Codigo = '13000'");
+        const QString provincia =
+            nombre("SELECT NombreProvincia FROM Provincias WHERE idProvincia = '131'");
+        QVERIFY(!region.isEmpty() && !provincia.isEmpty());
+        const QList<std::pair<const char*, QString>> esperado = {
+            {"C5", region},
+            {"C6", provincia},
+            {"C7", QStringLiteral("Ñuñoa")},
+            {"C8", QStringLiteral("VILLA LOS JARDINES")},
+            {"C11", QStringLiteral("AV. IRARRÁZAVAL")},
+            {"C12", QStringLiteral("NORTE")},
+            {"C13", QStringLiteral("PEDRO DE VALDIVIA")},
+            {"C14", QStringLiteral("LOS LEONES")},
+            {"C15", QStringLiteral("120.5")},
+            {"C16", QStringLiteral("7.25")},
+            {"C17", QStringLiteral("2")},
+            {"C18", QStringLiteral("ASFALTO")},
+            {"C19", QStringLiteral("REGULAR MALO")},
+            {"C20", QStringLiteral("SI")},
+            {"C23", QStringLiteral("17")},
+            {"C24", QStringLiteral("3")},
+            {"C25", QStringLiteral("2")},
+            {"C26", QStringLiteral("2.5")},
+            {"C27", QStringLiteral("3.4")},
+            {"C28", QStringLiteral("1400")},
+            {"C29", QStringLiteral("55")},
+            {"C30", QStringLiteral("2131")},
+            {"C31", QStringLiteral("INTERMEDIA")},
+            {"B37", QStringLiteral("RECAPADO ASFÁLTICO")},
+            {"C37", QStringLiteral("8450")},
+            {"D37", QStringLiteral("COMUNAL")},
+            {"E37", QString()},
+            {"F37", QStringLiteral("201")},
+            {"G37", QStringLiteral("202")},
+            {"H37", QStringLiteral("203")},
+            {"I37", QStringLiteral("204")},
+            {"J37", QStringLiteral("205")},
+            {"K37", QStringLiteral("206")},
+            {"L37", QStringLiteral("207")},
+            {"M37", QStringLiteral("2")},
+            {"N37", QStringLiteral("1")},
+            {"O37", QStringLiteral("5300")},
+            {"P37", QStringLiteral("1.37")},
+            {"Q37", QStringLiteral("12.5")},
+            {"C41", QStringLiteral("07-07-26")},
+            {"E44", QStringLiteral("3")},
+            {"F44", QStringLiteral("3.5")},
+            {"G44", QStringLiteral("4.5")},
+            {"H44", QStringLiteral("11")},
+            {"I44", QStringLiteral("12")},
+            {"J44", QStringLiteral("MALO")},
+            {"K44", QStringLiteral("10")},
+            {"L44", QStringLiteral("20")},
+            {"M44", QStringLiteral("5")},
+            {"N44", QString()},
+            {"N46", QStringLiteral("5,1 a 10 mm")},
+            {"O44", QStringLiteral("3 MEDIANAMENTE RUGOSO")},
+            {"E48", QStringLiteral("101")},
+            {"F48", QStringLiteral("102")},
+            {"G48", QStringLiteral("103")},
+            {"H48", QStringLiteral("104")},
+            {"I48", QStringLiteral("105")},
+            {"J48", QStringLiteral("106")},
+            {"K48", QStringLiteral("107")},
+            {"L48", QStringLiteral("108")},
+            {"H53", QStringLiteral("4.5")},
+            {"H54", QStringLiteral("4.6")},
+            {"H55", QStringLiteral("4.7")},
+            {"M53", QStringLiteral("4.1")},
+            {"M54", QStringLiteral("4.3")},
+            {"M55", QStringLiteral("4.2")},
+            {"M56", QStringLiteral("4.4")},
+        };
+        for (const auto& [ref, valor] : esperado)
+            QVERIFY2(x.valor(kHoja, ref) == valor,
+                     qPrintable(QStringLiteral("%1: «%2» en vez de «%3»")
+                                    .arg(QLatin1String(ref), x.valor(kHoja, ref), valor)));
+        // Numbers stay numbers and keep the template's format; texts stay texts.
+        QVERIFY(!x.celda(kHoja, "C37").attribute("t"));
+        QCOMPARE(x.formatoNumero(kHoja, "C37"), 3);
+        QCOMPARE(x.formatoNumero(kHoja, "P37"), 2);
+        QCOMPARE(x.celda(kHoja, "C30").attribute("t").value(), std::string("inlineStr"));
+        const auto pr = x.xml(kHoja).select_node("/worksheet/sheetProtection").node();
+        QCOMPARE(pr.attribute("password").value(), std::string("C8A5"));
+        for (const char* a : {"sheet", "objects", "scenarios"})
+            QCOMPARE(pr.attribute(a).value(), std::string("1"));
+    }
+
+    // Concrete: N46 keeps the template's text; nulls (C3, B/C, TIR) leave cells empty.
+    void fichaDeHormigonConNulos() {
+        Proyecto p;
+        p.terreno = con(p.terreno, {{"TipoPav", "HORMIGÓN"}, {"Ahuellam", "--"}, {"LocColect", 0}});
+        p.procesada = con(p.procesada, {{"C3", kNulo}});
+        p.resultado =
+            con(p.resultado, {{"BC", kNulo}, {"TIR", kNulo}, {"CostosUnitarios", "NACIONAL"}});
+        const auto r = ficha(p.guardar());
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        pruebas::LectorXlsx x(r.ruta);
+        QCOMPARE(x.valor(kHoja, "N46"), QStringLiteral("No aplica"));
+        QCOMPARE(x.valor(kHoja, "C20"), QStringLiteral("NO"));
+        for (const char* ref : {"C26", "P37", "Q37"}) {
+            const auto c = x.celda(kHoja, ref);
+            QVERIFY2(c && !c.first_child() && c.attribute("s"), ref); // empty, still styled
+        }
+        QCOMPARE(x.valor(kHoja, "M53"),
+                 nombre("SELECT SellAsf FROM CostosUnitarios WHERE idCodigoLocal = '00000'"));
+    }
+
+    void costosDelNivelDeLaEvaluacion_data() {
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<QString>("sellJuGr");
+        QTest::newRow("regional: 13000") << QStringLiteral("REGIONAL") << QStringLiteral("2.5");
+        QTest::newRow("provincial: 13100") << QStringLiteral("PROVINCIAL") << QStringLiteral("3.5");
+        QTest::newRow("comunal: 13120") << QStringLiteral("COMUNAL") << QStringLiteral("4.5");
+        QTest::newRow("nacional: 00000") << QStringLiteral("NACIONAL") << QString();
+    }
+    void costosDelNivelDeLaEvaluacion() {
+        QFETCH(QString, nivel);
+        QFETCH(QString, sellJuGr);
+        costos(QStringLiteral("13000"), 2.0);
+        costos(QStringLiteral("13100"), 3.0);
+        costos(QStringLiteral("13120"), 4.0);
+        if (sellJuGr.isEmpty())
+            sellJuGr = nombre("SELECT SellJuGr FROM CostosUnitarios WHERE idCodigoLocal = '00000'");
+        Proyecto p;
+        p.resultado = con(p.resultado, {{"CostosUnitarios", nivel}});
+        const auto r = ficha(p.guardar());
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(pruebas::LectorXlsx(r.ruta).valor(kHoja, "H53"), sellJuGr);
+    }
+
+    // Two projects on the same street section: each sheet shows its own project.
+    void proyectosDelMismoTramoSeDistinguen() {
+        costos(QStringLiteral("13120"), 4.0);
+        Proyecto p;
+        const qint64 primero = p.guardar();
+        p.resultado = con(p.resultado, {{"Presupuesto", 999.0}});
+        const qint64 segundo = p.guardar();
+        QCOMPARE(pruebas::LectorXlsx(ficha(segundo).ruta).valor(kHoja, "C37"),
+                 QStringLiteral("999"));
+        QCOMPARE(pruebas::LectorXlsx(ficha(primero).ruta).valor(kHoja, "C37"),
+                 QStringLiteral("8450"));
+    }
+
+    void fichaFallidaNoDejaLibro_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("proyecto inexistente")
+            << QStringLiteral("inexistente") << QStringLiteral("No se encontró el proyecto N° 999");
+        QTest::newRow("sin resultado")
+            << QStringLiteral("sin resultado")
+            << QStringLiteral("No se encontró el resultado de la evaluación del proyecto");
+        QTest::newRow("costos borrados")
+            << QStringLiteral("sin costos")
+            << QStringLiteral("No se encontraron los costos unitarios 13120 (nivel COMUNAL)");
+        QTest::newRow("plantilla ausente")
+            << QStringLiteral("sin plantilla") << QStringLiteral("No se encontró la plantilla");
+        QTest::newRow("plantilla sin Hoja1")
+            << QStringLiteral("sin Hoja1") << QStringLiteral("no tiene una hoja llamada «Hoja1»");
+    }
+    void fichaFallidaNoDejaLibro() {
+        QFETCH(QString, caso);
+        QFETCH(QString, causa);
+        if (caso != QLatin1String("sin costos"))
+            costos(QStringLiteral("13120"), 4.0);
+        qint64 id = Proyecto().guardar();
+        QString plantilla = kFicha;
+        QSqlQuery q(Module1::conexion());
+        if (caso == QLatin1String("inexistente"))
+            id = 999;
+        else if (caso == QLatin1String("sin resultado"))
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM ResultProcesam")));
+        else if (caso == QLatin1String("sin plantilla"))
+            plantilla = base->dir.filePath(QStringLiteral("FichaProyecto.xlsx"));
+        else if (caso == QLatin1String("sin Hoja1"))
+            plantilla = QStringLiteral(TELPA_DIR_FUENTES "/tests/platform/datos/SinHoja1.xlsx");
+        const auto r = ficha(id, plantilla);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(causa), qPrintable(r.error));
+        QVERIFY(r.ruta.isEmpty());
+        QCOMPARE(archivos(carpeta), QStringList());
+    }
+
+    // n programme rows from row 15 by B/C (a missing ratio last), borders on B15:Q(14 + n),
+    // the bold total line below, the year after the title. Projects not stored as included,
+    // and other communes' projects, stay out. The commune name is bound, apostrophe and all.
+    void programa_data() {
+        QTest::addColumn<QString>("comuna");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QList<QVariant>>("razones"); // B/C of the included projects
+        QTest::addColumn<QStringList>("orden");       // expected streets, top to bottom
+        QTest::newRow("n = 1") << QStringLiteral("O'Higgins") << QStringLiteral("11302")
+                               << QList<QVariant>{1.2} << QStringList{"CALLE 0"};
+        QTest::newRow("n = 3") << QStringLiteral("Ñuñoa") << QStringLiteral("13120")
+                               << QList<QVariant>{0.8, kNulo, 2.4}
+                               << QStringList{"CALLE 2", "CALLE 0", "CALLE 1"};
+    }
+    void programa() {
+        QFETCH(QString, comuna);
+        QFETCH(QString, codigo);
+        QFETCH(QList<QVariant>, razones);
+        QFETCH(QStringList, orden);
+        for (int i = 0; i < razones.size(); ++i) {
+            Proyecto p;
+            p.terreno = con(p.terreno, {{"idOficial", codigo},
+                                        {"CalleCalz", QStringLiteral("CALLE %1").arg(i)}});
+            p.resultado =
+                con(p.resultado,
+                    {{"BC", razones[i]}, {"InclProgram", 1}, {"Presupuesto", 1000.0 * (i + 1)}});
+            p.guardar();
+        }
+        Proyecto fuera; // ticked on screen perhaps, but not stored as included
+        fuera.terreno = con(fuera.terreno, {{"idOficial", codigo}, {"CalleCalz", "NO INCLUIDA"}});
+        fuera.resultado = con(fuera.resultado, {{"BC", 9.0}});
+        fuera.guardar();
+        Proyecto otra; // included, of another commune
+        otra.terreno = con(otra.terreno, {{"idOficial", "13101"}, {"CalleCalz", "OTRA COMUNA"}});
+        otra.resultado = con(otra.resultado, {{"BC", 9.0}, {"InclProgram", 1}});
+        otra.guardar();
+
+        const auto r = programa(comuna);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(QFileInfo(r.ruta).fileName(),
+                 QStringLiteral("Programa comunal %1 2027 2026-12-12 10.30.00.xlsx").arg(comuna));
+        pruebas::LectorXlsx x(r.ruta);
+        const int n = int(orden.size());
+        const auto ref = [](const char* col, int fila) {
+            return QStringLiteral("%1%2").arg(QLatin1String(col)).arg(fila).toStdString();
+        };
+        for (int i = 0; i < n; ++i)
+            QCOMPARE(x.valor(kHoja, ref("B", 15 + i).c_str()), orden[i]);
+        QVERIFY(!x.celda(kHoja, ref("B", 16 + n).c_str()));
+
+        // The first row, column by column as the view gives them.
+        const QStringList fila15 = {orden[0],
+                                    "NORTE",
+                                    "PEDRO DE VALDIVIA",
+                                    "LOS LEONES",
+                                    x.valor(kHoja, "F15"),
+                                    "RECAPADO ASFÁLTICO",
+                                    "201",
+                                    "202",
+                                    "203",
+                                    "204",
+                                    "205",
+                                    "206",
+                                    "207",
+                                    "5300",
+                                    x.valor(kHoja, "P15"),
+                                    "12.5"};
+        for (int c = 0; c < 16; ++c) {
+            const std::string r15 =
+                QStringLiteral("%1%2").arg(QChar(u'B' + c)).arg(15).toStdString();
+            QCOMPARE(x.valor(kHoja, r15.c_str()), fila15[c]);
+        }
+        if (n == 3) {
+            QCOMPARE(x.valor(kHoja, "F15"), QStringLiteral("3000")); // CALLE 2
+            QCOMPARE(x.valor(kHoja, "P15"), QStringLiteral("2.4"));
+            QVERIFY(!x.celda(kHoja, "P17").first_child()); // missing ratio: empty, last row
+        }
+        QCOMPARE(x.formatoNumero(kHoja, "P15"), 2); // the column's B/C format
+
+        // Borders: left and right on every cell, bottom on the last row, no top.
+        const auto lados = [&](const std::string& r) {
+            QStringList l;
+            for (const char* s : {"left", "right", "top", "bottom"})
+                l << x.lado(kHoja, r.c_str(), s);
+            return l.join(u',');
+        };
+        for (int f = 15; f < 15 + n; ++f) {
+            const QString abajo = f == 14 + n ? QStringLiteral("thin") : QString();
+            for (const char* col : {"B", "H", "Q"})
+                QCOMPARE(lados(ref(col, f)), QStringLiteral("thin,thin,,") + abajo);
+            QCOMPARE(lados(ref("A", f)), QStringLiteral(",,,"));
+            QCOMPARE(lados(ref("R", f)), QStringLiteral(",,,"));
+        }
+
+        // Total line.
+        const std::string d = ref("D", 15 + n), f = ref("F", 15 + n);
+        QCOMPARE(x.valor(kHoja, d.c_str()), QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));
+        QCOMPARE(QString::fromUtf8(x.celda(kHoja, f.c_str()).child("f").text().get()),
+                 QStringLiteral("SUM(F15:F%1)").arg(14 + n));
+        QVERIFY(!x.celda(kHoja, f.c_str()).child("v"));
+        QVERIFY(x.negrita(kHoja, d.c_str()) && x.negrita(kHoja, f.c_str()));
+        QCOMPARE(lados(f), QStringLiteral(",,,"));
+
+        // Header, selection, protection.
+        QCOMPARE(
+            x.valor(kHoja, "A2"),
+            QStringLiteral(
+                "PROGRAMA COMUNAL DE CONSERVACIÓN DE PAVIMENTOS URBANOS - POSTULACIÓN AÑO 2027"));
+        QCOMPARE(x.valor(kHoja, "C5"), QStringLiteral("Metropolitana"));
+        QCOMPARE(x.valor(kHoja, "C6"), QStringLiteral("Santiago"));
+        QCOMPARE(x.valor(kHoja, "C7"), comuna);
+        const auto sel = x.xml(kHoja).select_node("//sheetView/selection").node();
+        QCOMPARE(sel.attribute("activeCell").value(), std::string("A1"));
+        QCOMPARE(x.xml(kHoja)
+                     .select_node("/worksheet/sheetProtection")
+                     .node()
+                     .attribute("password")
+                     .value(),
+                 std::string("C8A5"));
+    }
+
+    void programaSinProyectosNoDejaLibro() {
+        Proyecto p; // saved but not included
+        p.guardar();
+        const auto r = programa(QStringLiteral("Ñuñoa"));
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(
+                     QStringLiteral("La comuna Ñuñoa no tiene proyectos incluidos en el programa")),
+                 qPrintable(r.error));
+        QCOMPARE(archivos(carpeta), QStringList());
+        const auto sinPlantilla =
+            programa(QStringLiteral("Ñuñoa"), base->dir.filePath(QStringLiteral("no.xlsx")));
+        QVERIFY(sinPlantilla.error.contains(QStringLiteral("No se encontró la plantilla")));
+    }
+
+    // Exports within the same second get their own files; names keep only safe characters.
+    void exportacionesNoSePisan() {
+        Proyecto p;
+        p.terreno = con(p.terreno, {{"CalleCalz", "PASAJE 3/4: \"EL SOL\""}});
+        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        const qint64 id = p.guardar();
+        const auto a = programa(QStringLiteral("Ñuñoa"));
+        const auto b = programa(QStringLiteral("Ñuñoa"));
+        const auto c = ficha(id);
+        QVERIFY(a.ok() && b.ok() && c.ok());
+        QCOMPARE(QFileInfo(b.ruta).fileName(),
+                 QStringLiteral("Programa comunal Ñuñoa 2027 2026-12-12 10.30.00 (2).xlsx"));
+        QCOMPARE(QFileInfo(c.ruta).fileName(),
+                 QStringLiteral("Ficha proyecto %1 PASAJE 3_4_ _EL SOL_ 2026-12-12 10.30.00.xlsx")
+                     .arg(id));
+        QCOMPARE(archivos(carpeta).size(), 3);
+    }
+
+    void entregaDelLibro() {
+        platform::PlataformaFalsa falsa;
+        platform::Plataforma p = falsa.plataforma();
+        plan::entregarLibro({QStringLiteral("/tmp/a.xlsx"), {}}, p);
+        QCOMPARE(falsa.escritorio.abiertos, QStringList{QStringLiteral("/tmp/a.xlsx")});
+        QVERIFY(falsa.mensajes.mostrados.isEmpty());
+
+        falsa.escritorio.puedeAbrir = false;
+        plan::entregarLibro({QStringLiteral("/tmp/b.xlsx"), {}}, p);
+        QCOMPARE(falsa.mensajes.mostrados.size(), 1);
+        QVERIFY(falsa.mensajes.ultimoTexto().contains(QDir::toNativeSeparators("/tmp/b.xlsx")));
+
+        plan::entregarLibro({{}, QStringLiteral("La comuna X no tiene proyectos")}, p);
+        QCOMPARE(falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
+        QCOMPARE(falsa.escritorio.abiertos.size(), 2);
+    }
+};
+
+TELPA_PRUEBA(PruebaExportar)
+#include "PruebaExportar.moc"
