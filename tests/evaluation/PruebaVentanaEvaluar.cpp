@@ -1,0 +1,213 @@
+#include "BaseTemporal.h"
+#include "Fixture.h"
+#include "RegistroPruebas.h"
+
+#include "platform/Dobles.h"
+#include "survey/gui/frmDatosTerreno.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Result labels in the order the tests list their captions.
+const char* const kEtiquetas[] = {
+    "lblIGr", "lblC1",       "lblC2",       "lblC3",       "lblP",        "lblTMDA",
+    "lblVP",  "lblCasoTipo", "lblPolitica", "lblPolSug",   "lblBNA",      "lblBC",
+    "lblTIR", "lblSJGr",     "lblRPL",      "lblRePavCap", "lblRepavAsf", "lblPresup"};
+
+const QStringList kHormigon{
+    "11",  "3",    "1,5", "",       "2,7",  "0",    "0", "114",    "1", "SELLO DE GRIETAS",
+    "-48", "0,96", "--",  "304 ml", "0 m2", "0 m2", "",  "UF  152"};
+const QStringList kAsfalto{"15",     "3",    "2",      "2",    "2,2",
+                           "16.940", "665",  "4222",   "3",    "RECAPADO ASFÁLTICO",
+                           "12.346", "1,75", "14,2",   "0 m2", "700 m2",
+                           "39 m2",  "0 m2", "UF  677"};
+
+} // namespace
+
+// "Evaluar" in the real main window, on a fresh database with a small indicator fixture.
+class PruebaVentanaEvaluar : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+    std::unique_ptr<platform::PlataformaFalsa> falsa;
+    std::unique_ptr<frmDatosTerreno> ventana;
+
+    template <typename T> T* control(const char* nombre) {
+        T* c = ventana->findChild<T*>(QLatin1String(nombre));
+        if (!c)
+            qFatal("falta %s", nombre);
+        return c;
+    }
+    QPushButton* boton(const char* nombre) { return control<QPushButton>(nombre); }
+    void escribir(const char* campo, const QString& texto) {
+        control<QLineEdit>(campo)->setText(texto);
+    }
+    // As a user does: the arrow keys move through the list.
+    void elegir(const char* lista, const QString& texto) {
+        auto* c = control<QComboBox>(lista);
+        const int destino = c->findText(texto);
+        QVERIFY2(destino >= 0, qPrintable(texto));
+        c->setFocus(Qt::TabFocusReason);
+        while (c->currentIndex() != destino)
+            QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QStringList leyendas() {
+        QStringList t;
+        for (const char* e : kEtiquetas)
+            t.append(control<QLabel>(e)->text());
+        return t;
+    }
+    // Evaluar, Guardar, Cancelar.
+    QList<bool> comandos() {
+        return {boton("cmdProces")->isEnabled(), boton("cmdGuardar")->isEnabled(),
+                boton("cmdCancelar")->isEnabled()};
+    }
+    const QList<platform::MensajeMostrado>& mensajes() { return falsa->mensajes.mostrados; }
+
+    // The road 7,0 x 100,0 with 2 slabs of 3,5 x 4,0 and 10 cracks, no traffic.
+    void llenarHormigon() {
+        escribir("txtLong", QStringLiteral("100,0"));
+        escribir("txtAncho", QStringLiteral("7,0"));
+        escribir("txtGrFis", QStringLiteral("10"));
+        escribir("txtNoLosas", QStringLiteral("2"));
+        escribir("txtAnchoLosas", QStringLiteral("3,5"));
+        escribir("txtLargoLosas", QStringLiteral("4,0"));
+    }
+    // The same road in asphalt, baches 5 and grietas 10, on an arterial above 16 383 a day.
+    void llenarAsfalto() {
+        escribir("txtLong", QStringLiteral("100,0"));
+        escribir("txtAncho", QStringLiteral("7,0"));
+        boton("obAsf")->click();
+        elegir("cbxBaches", QStringLiteral("5"));
+        elegir("cbxGrietas", QStringLiteral("10"));
+        escribir("txtVLfp", QStringLiteral("1.200"));
+        escribir("txtC3Efp", QStringLiteral("10"));
+    }
+    void evaluar() {
+        QVERIFY(boton("cmdProces")->isEnabled());
+        QTest::mouseClick(boton("cmdProces"), Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96,
+                           fixture::nulo());
+        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75,
+                           14.2);
+        falsa = std::make_unique<platform::PlataformaFalsa>();
+        ventana = std::make_unique<frmDatosTerreno>(falsa->plataforma());
+        ventana->show();
+    }
+    void cleanup() {
+        ventana.reset();
+        falsa.reset();
+        base.reset();
+    }
+
+    void evaluarMuestraTodo_data() {
+        QTest::addColumn<bool>("hormigon");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<QString>("nivel");
+        QTest::addColumn<QStringList>("esperadas");
+        // Concrete in a commune with its own set (sealing at 0,5 UF/ml); asphalt at the national.
+        QTest::newRow("hormigón") << true << "Costos Unitarios: valores comunales"
+                                  << "COMUNAL" << kHormigon;
+        QTest::newRow("asfalto") << false << "Costos Unitarios: valores por defecto"
+                                 << "NACIONAL" << kAsfalto;
+    }
+    void evaluarMuestraTodo() {
+        QFETCH(bool, hormigon);
+        if (hormigon) {
+            fixture::costos(ventana->codigoComunaSeleccionada(),
+                            {1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0});
+            llenarHormigon();
+        } else {
+            llenarAsfalto();
+        }
+        const int antes = int(mensajes().size());
+        evaluar();
+
+        QCOMPARE(mensajes().size(), antes + 1);
+        QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Informacion);
+        QCOMPARE(mensajes().last().titulo, QStringLiteral("Información"));
+        QTEST(mensajes().last().texto, "mensaje");
+        QTEST(leyendas(), "esperadas");
+        QCOMPARE(comandos(), (QList<bool>{false, true, true}));
+        QVERIFY(ventana->ultimaEvaluacion().has_value());
+        QTEST(ventana->ultimaEvaluacion()->nivelCostos, "nivel");
+    }
+
+    // Cancel arms Evaluar again; each run announces the costs again. An asphalt run keeps the
+    // concrete quantities of the run before for the save, and shows only its own.
+    void evaluarDeNuevo() {
+        llenarHormigon();
+        evaluar();
+        QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
+        QCOMPARE(comandos(), (QList<bool>{true, false, false}));
+        const int antes = int(mensajes().size());
+        evaluar();
+        QCOMPARE(mensajes().size(), antes + 1);
+        QCOMPARE(mensajes().last().texto, QStringLiteral("Costos Unitarios: valores por defecto"));
+        QCOMPARE(control<QLabel>("lblPresup")->text(), QStringLiteral("UF  61"));
+
+        QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
+        llenarAsfalto();
+        evaluar();
+        QCOMPARE(leyendas(), kAsfalto);
+        const evaluation::Resultado& r = *ventana->ultimaEvaluacion();
+        QVERIFY(!r.hormigon);
+        QCOMPARE(r.cantidades.bacheo, 39.0);
+        QCOMPARE(r.cantidades.selloJuntBasica, 304.0);
+        QCOMPARE(r.cantidades.repavHCV, 700.0);
+        QCOMPARE(comandos(), (QList<bool>{false, true, true}));
+    }
+
+    // A refused input says which field and changes nothing, not even the cost message.
+    void entradaRechazada() {
+        llenarHormigon();
+        escribir("txtLargoLosas", QStringLiteral("0,0"));
+        const int antes = int(mensajes().size());
+        evaluar();
+        QCOMPARE(mensajes().size(), antes + 1);
+        QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Error);
+        QCOMPARE(mensajes().last().titulo, QStringLiteral("TelpaVidu"));
+        QCOMPARE(mensajes().last().texto,
+                 QStringLiteral("No se puede evaluar: «Largo de losas» debe ser mayor que 0."));
+        QCOMPARE(leyendas(), QStringList(int(std::size(kEtiquetas)), QString()));
+        QCOMPARE(comandos(), (QList<bool>{true, false, false}));
+        QVERIFY(!ventana->ultimaEvaluacion().has_value());
+    }
+
+    // Missing indicators are reported after the cost message; the earlier result stays on
+    // screen and kept, and Guardar stays disabled.
+    void faltanIndicadores() {
+        llenarHormigon();
+        evaluar();
+        QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
+        const QStringList mostradas = leyendas();
+        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
+        const int antes = int(mensajes().size());
+        evaluar();
+        QCOMPARE(mensajes().size(), antes + 2);
+        QCOMPARE(mensajes().at(antes).texto,
+                 QStringLiteral("Costos Unitarios: valores por defecto"));
+        QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Error);
+        QVERIFY2(mensajes().last().texto.contains(QStringLiteral("1140")),
+                 qPrintable(mensajes().last().texto));
+        QCOMPARE(leyendas(), mostradas);
+        QCOMPARE(comandos(), (QList<bool>{true, false, false}));
+        QCOMPARE(ventana->ultimaEvaluacion()->presupuesto, 60.8f);
+    }
+};
+
+TELPA_PRUEBA(PruebaVentanaEvaluar)
+#include "PruebaVentanaEvaluar.moc"
