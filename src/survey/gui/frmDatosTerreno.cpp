@@ -169,6 +169,7 @@ QWidget* frmDatosTerreno::construirComandos() {
     cmdCancelar = comando("cmdCancelar", QStringLiteral("Cancelar"),
                           QStringLiteral("Desechar procesamiento actual"));
     connect(cmdProces, &QPushButton::clicked, this, &frmDatosTerreno::cmdProces_Click);
+    connect(cmdGuardar, &QPushButton::clicked, this, &frmDatosTerreno::cmdGuardar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmDatosTerreno::cmdCancelar_Click);
     return area;
 }

@@ -74,6 +74,9 @@ private:
     void cmdProces_Click();
     void mostrarResultado(const evaluation::Resultado& r);
 
+    // Save of the evaluated section (frmDatosTerreno_Guardar.cpp).
+    void cmdGuardar_Click();
+
     // Survey form (frmDatosTerreno_Encuesta.cpp).
     void construirEncuesta();
     void construirVia();

@@ -1,0 +1,19 @@
+#include "survey/gui/frmDatosTerreno.h"
+
+#include "survey/Guardado.h"
+
+// "Guardar": stores the evaluated section as a new project, then resets the form.
+
+void frmDatosTerreno::cmdGuardar_Click() {
+    // Enabled only by a completed evaluation; without one there is nothing to store.
+    if (!ultimaEvaluacion_)
+        return;
+    const survey::Guardado g =
+        survey::guardarProyecto(leerRegistro(), *ultimaEvaluacion_, plataforma_.reloj);
+    if (!g.ok()) {
+        // Nothing was stored and the form keeps the section, so the user can try again.
+        plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);
+        return;
+    }
+    LimpiarFormulario();
+}

@@ -1,0 +1,106 @@
+#include "RegistroPruebas.h"
+#include "TestEncuestaFixtura.h"
+
+#include "app/Module1.h"
+#include "plan/gui/frmPlanInv.h"
+
+#include <QSqlQuery>
+#include <QTreeView>
+
+// "Guardar" in the main window, and the saved section in the plan window of its commune.
+class TestGuardadoVentana : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixturaEncuesta> f;
+
+    // A concrete section evaluated as the user does it.
+    void evaluarTramo() {
+        f->linea("txtNombreVia")->setText(QStringLiteral("AV. MATTA"));
+        f->linea("txtTrInicio")->setText(QStringLiteral("SAN DIEGO"));
+        f->linea("txtTrFin")->setText(QStringLiteral("SANTA ROSA"));
+        f->linea("txtLong")->setText(QStringLiteral("120,0"));
+        f->linea("txtAncho")->setText(QStringLiteral("7,0"));
+        f->linea("txtGrFis")->setText(QStringLiteral("10"));
+        f->linea("txtNoLosas")->setText(QStringLiteral("60"));
+        f->linea("txtAnchoLosas")->setText(QStringLiteral("3,5"));
+        f->linea("txtLargoLosas")->setText(QStringLiteral("4,0"));
+        f->boton("cmdProces")->click();
+        QVERIFY2(f->boton("cmdGuardar")->isEnabled(), qPrintable(f->falsa.mensajes.ultimoTexto()));
+    }
+
+    static int proyectos() {
+        QSqlQuery q(Module1::conexion());
+        q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM InformacionTerreno)"
+                              " + (SELECT COUNT(*) FROM InformacionProcesada)"
+                              " + (SELECT COUNT(*) FROM ResultProcesam)"));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<FixturaEncuesta>();
+        QVERIFY(f->activa());
+    }
+    void cleanup() { f.reset(); }
+
+    // Saved, the form is reset; the project is listed in its commune's plan, can be ticked
+    // into the programme and stored.
+    void guardarYProgramar() {
+        evaluarTramo();
+        const QString presupuesto = f->etiqueta("lblPresup")->text();
+        const int mensajesAntes = f->mensajes();
+        f->boton("cmdGuardar")->click();
+        QCOMPARE(f->mensajes(), mensajesAntes);
+        QCOMPARE(proyectos(), 3);
+        QVERIFY(f->etiqueta("lblPresup")->text().isEmpty());
+        QVERIFY(f->linea("txtNombreVia")->text().isEmpty());
+        for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})
+            QVERIFY2(!f->boton(n)->isEnabled(), n);
+
+        f->boton("obProgInv")->click();
+        frmPlanInv* plan = f->ventana->planInv();
+        QVERIFY(plan->isVisible());
+        auto* ficha = plan->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        QCOMPARE(ficha->model()->rowCount(), 1);
+        QCOMPARE(ficha->model()->index(0, 0).data().toString(), QStringLiteral("AV. MATTA"));
+
+        plan->findChild<QPushButton*>(QStringLiteral("obProgrComunal"))->click();
+        auto* programa = plan->findChild<QTreeView*>(QStringLiteral("lvwVisorSeleccion"));
+        QCOMPARE(programa->model()->rowCount(), 1);
+        // "UF  1.234" on the main window, "1.234" in the list.
+        QCOMPARE(QStringLiteral("UF  ") + programa->model()->index(0, 4).data().toString(),
+                 presupuesto);
+        QVERIFY(programa->model()->setData(programa->model()->index(0, 0), Qt::Checked,
+                                           Qt::CheckStateRole));
+        plan->findChild<QPushButton*>(QStringLiteral("cmdGuardar"))->click();
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("SELECT InclProgram FROM ResultProcesam")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // A save that fails stores nothing and keeps the form as it was, so it can be retried.
+    void guardarFallido() {
+        evaluarTramo();
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON ResultProcesam"
+                                      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")));
+        const QString presupuesto = f->etiqueta("lblPresup")->text();
+        const int mensajesAntes = f->mensajes();
+        f->boton("cmdGuardar")->click();
+        QCOMPARE(f->mensajes(), mensajesAntes + 1);
+        QVERIFY(f->falsa.mensajes.ultimoTexto().startsWith(QStringLiteral("No se guardó")));
+        QCOMPARE(proyectos(), 0);
+        QCOMPARE(f->etiqueta("lblPresup")->text(), presupuesto);
+        QCOMPARE(f->linea("txtNombreVia")->text(), QStringLiteral("AV. MATTA"));
+        QVERIFY(f->boton("cmdGuardar")->isEnabled());
+
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER falla")));
+        f->boton("cmdGuardar")->click();
+        QCOMPARE(proyectos(), 3);
+        QVERIFY(!f->boton("cmdGuardar")->isEnabled());
+    }
+};
+
+TELPA_PRUEBA(TestGuardadoVentana)
+#include "TestGuardadoVentana.moc"
