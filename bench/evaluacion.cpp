@@ -1,10 +1,16 @@
-// Time of one evaluation on the full seeded database: the core run (what a batch repeats per
-// section) for a concrete and an asphalt section. Target: median at most 2 ms.
+// Time of one evaluation on the full seeded database, for a concrete and an asphalt section:
+// the core run (what a batch repeats per section) and the "Evaluar" run of the main window
+// (offscreen, the cost message answered at once). Target: median at most 2 ms.
 #include "evaluation/Evaluacion.h"
 #include "db/BaseDatos.h"
+#include "platform/Dobles.h"
+#include "survey/gui/frmDatosTerreno.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -12,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+constexpr int kVeces = 501;
 
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -41,9 +49,10 @@ RegistroEncuesta tramo(bool hormigon) {
     return r;
 }
 
-double medir(const RegistroEncuesta& r, const QString& comuna, int veces) {
+double medirNucleo(bool hormigon, const QString& comuna) {
+    const RegistroEncuesta r = tramo(hormigon);
     std::vector<double> ms;
-    for (int i = 0; i < veces; ++i) {
+    for (int i = 0; i < kVeces; ++i) {
         QElapsedTimer reloj;
         reloj.start();
         const evaluation::Evaluacion ev = evaluation::evaluar(r, comuna);
@@ -54,20 +63,67 @@ double medir(const RegistroEncuesta& r, const QString& comuna, int veces) {
     return mediana(ms);
 }
 
+// The same section typed into the window; each run is followed by "Cancelar", not timed.
+double medirVentana(bool hormigon) {
+    platform::PlataformaFalsa falsa;
+    frmDatosTerreno ventana(falsa.plataforma());
+    ventana.show();
+    auto texto = [&](const char* nombre, const char* valor) {
+        ventana.findChild<QLineEdit*>(QLatin1String(nombre))->setText(QString::fromUtf8(valor));
+    };
+    texto("txtLong", "120,0");
+    texto("txtAncho", "7,0");
+    texto("txtVLfp", "420");
+    texto("txtBTBfp", "30");
+    texto("txtC3Efp", "4");
+    texto("txtVLpp", "610");
+    texto("txtC3Epp", "6");
+    if (hormigon) {
+        texto("txtGrFis", "12");
+        texto("txtRL", "2");
+        texto("txtNoLosas", "2");
+        texto("txtAnchoLosas", "3,5");
+        texto("txtLargoLosas", "4,0");
+    } else {
+        ventana.findChild<QPushButton*>(QStringLiteral("obAsf"))->click();
+        for (const char* lista : {"cbxBaches", "cbxGrietas"}) {
+            auto* c = ventana.findChild<QComboBox*>(QLatin1String(lista));
+            c->setCurrentIndex(3);
+        }
+    }
+    auto* evaluar = ventana.findChild<QPushButton*>(QStringLiteral("cmdProces"));
+    auto* cancelar = ventana.findChild<QPushButton*>(QStringLiteral("cmdCancelar"));
+    evaluar->setEnabled(true);
+    std::vector<double> ms;
+    for (int i = 0; i < kVeces; ++i) {
+        QElapsedTimer reloj;
+        reloj.start();
+        evaluar->click();
+        ms.push_back(reloj.nsecsElapsed() / 1e6);
+        if (!cancelar->isEnabled())
+            qFatal("evaluación fallida: %s", qPrintable(falsa.mensajes.ultimoTexto()));
+        cancelar->click();
+    }
+    return mediana(ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!db::abrirBaseDatos(dir.filePath(QStringLiteral("CasosTipicos.sqlite"))).ok)
         qFatal("no se pudo crear la base de datos");
-    constexpr int kVeces = 501;
     // A commune of the seed without its own set: the run falls back to the national costs.
     const QString comuna = QStringLiteral("13101");
-    std::printf("evaluación hormigón: mediana %.3f ms (%d veces)\n",
-                medir(tramo(true), comuna, kVeces), kVeces);
-    std::printf("evaluación asfalto: mediana %.3f ms (%d veces)\n",
-                medir(tramo(false), comuna, kVeces), kVeces);
+    std::printf("núcleo, hormigón: mediana %.3f ms (%d veces)\n", medirNucleo(true, comuna),
+                kVeces);
+    std::printf("núcleo, asfalto: mediana %.3f ms (%d veces)\n", medirNucleo(false, comuna),
+                kVeces);
+    std::printf("ventana, hormigón: mediana %.3f ms (%d veces)\n", medirVentana(true), kVeces);
+    std::printf("ventana, asfalto: mediana %.3f ms (%d veces)\n", medirVentana(false), kVeces);
     db::cerrarBaseDatos();
     return 0;
 }
