@@ -10,7 +10,10 @@ namespace {
 
 QMessageBox::ButtonRole mostrar(QMessageBox::Icon icono, const QString& titulo,
                                 const QString& texto, bool pregunta) {
-    QMessageBox caja(icono, titulo.isEmpty() ? kTituloAplicacion : titulo, texto,
+    // Messages break lines with a carriage return, which a Qt label does not show as a break.
+    QString lineas = texto;
+    lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QMessageBox caja(icono, titulo.isEmpty() ? kTituloAplicacion : titulo, lineas,
                      QMessageBox::NoButton, QApplication::activeWindow());
     if (pregunta) {
         QPushButton* si = caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
