@@ -27,7 +27,8 @@ constexpr unsigned kOpcionesLectura =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
 constexpr zip_uint64_t kTamanoMaximoParte = 512u * 1024u * 1024u;
 constexpr int kMaximoTexto = 32767;
-constexpr int kNivelCompresion = 6;
+// Level 3 packs a big sheet about as well as 6 in half the time.
+constexpr int kNivelCompresion = 3;
 
 // Element order inside <worksheet>; a child out of place makes Excel offer a repair.
 const std::vector<std::string_view> kOrdenHoja = {"sheetPr",
@@ -342,6 +343,9 @@ struct Libro::Impl {
     std::map<int, pugi::xml_node> filas;
     std::vector<int> estiloColumna; // column -> style index, -1 when the column has none
     std::vector<pugi::xml_node> itemsCadenas;
+    int cursorFila = 0;
+    pugi::xml_node cursorNodoFila, cursorCelda;
+    int cursorColumna = 0;
 
     std::vector<pugi::xml_node> xfs, fuentes, lineas;
     pugi::xml_node nodoXfs, nodoFuentes, nodoLineas;
@@ -572,19 +576,43 @@ struct Libro::Impl {
         return 0;
     }
 
+    bool esCelda(const pugi::xml_node& n) const {
+        return n.type() == pugi::node_element &&
+               (std::strcmp(n.name(), nC.c_str()) == 0 || es(n, "c"));
+    }
+
     pugi::xml_node celda(Celda ref, bool crear) {
         if (!ref.valida())
             return {};
-        pugi::xml_node f = fila(ref.fila, crear);
-        if (!f)
-            return {};
+        // Filling goes row by row, column by column: go on from the last cell found.
+        pugi::xml_node f;
+        pugi::xml_node desde;
+        if (ref.fila == cursorFila) {
+            f = cursorNodoFila;
+            if (cursorCelda && cursorColumna == ref.columna)
+                return cursorCelda;
+            desde = cursorCelda && cursorColumna < ref.columna ? cursorCelda.next_sibling()
+                                                               : f.first_child();
+        } else {
+            f = fila(ref.fila, crear);
+            if (!f)
+                return {};
+            cursorFila = ref.fila;
+            cursorNodoFila = f;
+            cursorCelda = {};
+            cursorColumna = 0;
+            desde = f.first_child();
+        }
         pugi::xml_node antes;
-        for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
-            if (!es(c, "c"))
+        for (pugi::xml_node c = desde; c; c = c.next_sibling()) {
+            if (!esCelda(c))
                 continue;
             const int col = columnaDe(c.attribute("r").value());
-            if (col == ref.columna)
+            if (col == ref.columna) {
+                cursorCelda = c;
+                cursorColumna = col;
                 return c;
+            }
             if (col > ref.columna) {
                 antes = c;
                 break;
@@ -600,6 +628,8 @@ struct Libro::Impl {
         c.append_attribute("r").set_value(buf);
         if (const int s = estiloNuevaCelda(f, ref.columna))
             c.append_attribute("s").set_value(s);
+        cursorCelda = c;
+        cursorColumna = ref.columna;
         return c;
     }
 

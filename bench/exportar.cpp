@@ -1,0 +1,131 @@
+// The two exports on a fresh case database: a communal programme of 1 000 projects
+// (target: median at most 60 ms) and one project sheet (at most 30 ms), query, filling and
+// saving included, opening the spreadsheet application not.
+// Usage: bench_exportar [folder to keep the last two workbooks in]
+
+#include "app/Module1.h"
+#include "db/BaseDatos.h"
+#include "plan/ExportarFicha.h"
+#include "plan/ExportarPrograma.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+bool ejecutar(QSqlQuery& q) {
+    if (q.exec())
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    return false;
+}
+
+// 1 000 asphalt sections of Ñuñoa, all in the programme.
+bool poblar(int proyectos) {
+    QSqlDatabase bd = Module1::conexion();
+    bd.transaction();
+    QSqlQuery t(bd), p(bd), r(bd);
+    t.prepare(QStringLiteral(
+        "INSERT INTO InformacionTerreno (idOficial, Localidad, AnoInform, CalleCalz, IdentifCalz,"
+        " InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, EstadoPav, GrieFisu,"
+        " ReempLosas, NoLosas, AnchoLosas, LargoLosas, EstadoSellos, baches, Grietas, Desprendim,"
+        " Ahuellam, Rugosidad, VLfp, BUfp, C2Efp, \"C+2Efp\", VLpp, BUpp, C2Epp, \"C+2Epp\","
+        " LocColect) VALUES ('13120', 'VILLA', '12-12-26', ?, 'ÚNICA', ?, ?, 120.5, 7, 2,"
+        " 'ASFALTO', 'REGULAR', 0, 0, 0, 0, 0, 'REGULAR', 10, 20, 5, '5,1 a 10 mm',"
+        " '3 MEDIANAMENTE RUGOSO', 100, 10, 5, 2, 150, 12, 6, 3, 1)"));
+    p.prepare(QStringLiteral(
+        "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, C3, P, TMDA, VP,"
+        " CasoTipo, PolSugerida) VALUES (?, 17, 3, 2, 2, 3.4, 1400, 55, '2131', 'INTERMEDIA')"));
+    r.prepare(QStringLiteral(
+        "INSERT INTO ResultProcesam (idProyecto, PolMantenc, ReferidoPol, AnoPol, BNA, BC, TIR,"
+        " SelloSuperf, Recapado, Bacheo, Presupuesto, CostosUnitarios, Seleccionado,"
+        " InclProgram) VALUES (?, 'RECAPADO ASFÁLTICO', '2', '1', ?, ?, 12.5, ?, ?, ?, ?,"
+        " 'NACIONAL', 1, 1)"));
+    for (int i = 0; i < proyectos; ++i) {
+        t.addBindValue(QStringLiteral("AVENIDA LIBERTADOR BERNARDO O'HIGGINS %1").arg(i));
+        t.addBindValue(QStringLiteral("CALLE DESDE %1").arg(i));
+        t.addBindValue(QStringLiteral("CALLE HASTA %1").arg(i));
+        if (!ejecutar(t))
+            return false;
+        const qint64 id = t.lastInsertId().toLongLong();
+        p.addBindValue(id);
+        r.addBindValue(id);
+        r.addBindValue(1000.0 + i);
+        r.addBindValue(0.5 + (i % 97) / 10.0);
+        r.addBindValue(850.0 + i);
+        r.addBindValue(420.0 + i);
+        r.addBindValue(35.0 + i % 11);
+        r.addBindValue(double(1200 + i));
+        if (!ejecutar(p) || !ejecutar(r))
+            return false;
+    }
+    return bd.commit();
+}
+
+double mediana(const std::function<bool()>& f, int vueltas) {
+    std::vector<double> ms;
+    for (int v = 0; v < vueltas; ++v) {
+        QElapsedTimer t;
+        t.start();
+        if (!f())
+            return -1;
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString plantillas =
+        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../templates/");
+    QTemporaryDir dir;
+    if (!db::abrirBaseDatos(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(1000))
+        return 1;
+    const QString carpeta = dir.filePath(QStringLiteral("salida"));
+    const QDateTime momento = QDateTime::currentDateTime();
+    plan::ResultadoExportacion ultimo;
+
+    const double programa = mediana(
+        [&] {
+            ultimo = plan::exportarPrograma(
+                {QStringLiteral("Metropolitana de Santiago"), QStringLiteral("Santiago"),
+                 QStringLiteral("Ñuñoa"), QStringLiteral("2027")},
+                carpeta, momento, Module1::conexion(), plantillas + plan::kPlantillaPrograma);
+            return ultimo.ok();
+        },
+        15);
+    const QString rutaPrograma = ultimo.ruta;
+    const double ficha = mediana(
+        [&] {
+            ultimo = plan::exportarFicha(500, carpeta, momento, Module1::conexion(),
+                                         plantillas + plan::kPlantillaFicha);
+            return ultimo.ok();
+        },
+        15);
+    if (programa < 0 || ficha < 0) {
+        std::fprintf(stderr, "%s\n", qPrintable(ultimo.error));
+        return 1;
+    }
+    if (argc > 1) {
+        const QString destino = QString::fromLocal8Bit(argv[1]);
+        QFile::copy(rutaPrograma, destino + QStringLiteral("/programa.xlsx"));
+        QFile::copy(ultimo.ruta, destino + QStringLiteral("/ficha.xlsx"));
+    }
+    std::printf("programa comunal, 1000 proyectos: mediana %.1f ms (meta 60)\n", programa);
+    std::printf("ficha de proyecto: mediana %.1f ms (meta 30)\n", ficha);
+    db::cerrarBaseDatos();
+    return 0;
+}
