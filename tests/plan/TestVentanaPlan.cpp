@@ -5,12 +5,17 @@
 #include "plan/gui/frmPlanInv.h"
 #include "platform/Dobles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -224,6 +229,49 @@ private slots:
         QCOMPARE(texto("lblCostoProgr"), QStringLiteral("1.234"));
         QCOMPARE(texto("lblVisorSelecc"), QString());
         QVERIFY(!habilitado("obExportarExcel"));
+    }
+
+    // Both export buttons hand a workbook to the desktop and come back up; the sheet is the
+    // marked project's, the programme the stored one.
+    void exportaciones() {
+        // Templates from the shipped data folder, workbooks into a documents folder of our own.
+        QTemporaryDir casa;
+        QVERIFY(QDir(casa.path()).mkpath(QStringLiteral("datos/telpavidu")));
+        for (const char* plantilla : {"FichaProyecto.xlsx", "PostulacionComunal.xlsx"})
+            QVERIFY(QFile::copy(
+                QStringLiteral(TELPA_DIR_FUENTES "/templates/") + QLatin1String(plantilla),
+                casa.filePath(QStringLiteral("datos/telpavidu/")) + QLatin1String(plantilla)));
+        const QByteArray antes[] = {qgetenv("HOME"), qgetenv("XDG_DATA_HOME"),
+                                    qgetenv("XDG_CONFIG_HOME")};
+        const auto restaurar = qScopeGuard([&] {
+            qputenv("HOME", antes[0]);
+            qputenv("XDG_DATA_HOME", antes[1]);
+            qputenv("XDG_CONFIG_HOME", antes[2]);
+        });
+        qputenv("HOME", casa.path().toUtf8());
+        qputenv("XDG_DATA_HOME", casa.filePath(QStringLiteral("datos")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
+
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        clicFila(proyectos(), 1);
+        en<QPushButton>("obExportarExcel")->click();
+        QVERIFY2(falsa->mensajes.mostrados.isEmpty(), qPrintable(falsa->mensajes.ultimoTexto()));
+        QCOMPARE(falsa->escritorio.abiertos.size(), 1);
+        QVERIFY(falsa->escritorio.abiertos.at(0).startsWith(casa.path()));
+        QVERIFY2(falsa->escritorio.abiertos.at(0).contains(QStringLiteral("LIRA")),
+                 qPrintable(falsa->escritorio.abiertos.at(0)));
+        QVERIFY(QFileInfo::exists(falsa->escritorio.abiertos.at(0)));
+        QVERIFY(!en<QPushButton>("obExportarExcel")->isChecked());
+
+        en<QPushButton>("obProgrComunal")->click();
+        clicFila(programa(), 0);
+        en<QPushButton>("cmdGuardar")->click();
+        en<QPushButton>("obExportarProgr")->click();
+        QVERIFY2(falsa->mensajes.mostrados.isEmpty(), qPrintable(falsa->mensajes.ultimoTexto()));
+        QCOMPARE(falsa->escritorio.abiertos.size(), 2);
+        QVERIFY(falsa->escritorio.abiertos.at(1).contains(QStringLiteral("Santiago")));
+        QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
     }
 
     // A failure gives a message and leaves the window usable, with nothing half stored.

@@ -1,8 +1,11 @@
 #include "plan/gui/frmPlanInv.h"
 
 #include "fields/TextoNumero.h"
+#include "plan/ExportarFicha.h"
+#include "plan/ExportarPrograma.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
+#include "platform/Rutas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -419,11 +422,21 @@ void frmPlanInv::obExportarProgr_Click() {
     obExportarProgr->setChecked(false);
 }
 
-// PENDING: wire the project-sheet export (plan/ExportarFicha.h) here.
-void frmPlanInv::exportarFicha(qint64) {}
+void frmPlanInv::exportarFicha(qint64 idProyecto) {
+    if (idProyecto <= 0)
+        return;
+    plan::entregarLibro(
+        plan::exportarFicha(idProyecto, platform::carpetaDocumentos(), plataforma_.reloj.ahora()),
+        plataforma_);
+}
 
-// PENDING: wire the programme export (plan/ExportarPrograma.h) here.
-void frmPlanInv::exportarPrograma() {}
+void frmPlanInv::exportarPrograma() {
+    const plan::AmbitoPrograma ambito{lblRegion->text(), lblProvincia->text(), lblComuna->text(),
+                                      lblAnoPostu->text()};
+    plan::entregarLibro(
+        plan::exportarPrograma(ambito, platform::carpetaDocumentos(), plataforma_.reloj.ahora()),
+        plataforma_);
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -60,7 +60,7 @@ private:
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
-    // PENDING: the two exports are being written elsewhere; these stubs show nothing.
+    // The workbook goes to the documents folder and is handed to the desktop.
     void exportarFicha(qint64 idProyecto);
     void exportarPrograma();
 
