@@ -12,6 +12,7 @@ committed, so building the program never needs this tool.
 Source syntax (one item a line, '#' starts a comment line):
   hoja NAME            name of the single worksheet
   apaisada             landscape page, fitted to one page wide
+  repetir 13:14        rows printed again at the top of every page
   ancho COL WIDTH      column width in characters
   alto ROW HEIGHT      row height in points
   columna COL STYLE    style that new cells of the column take
@@ -104,6 +105,7 @@ class Plantilla:
     def __init__(self):
         self.hoja = "Hoja1"
         self.apaisada = False
+        self.repetir = None
         self.anchos = {}
         self.altos = {}
         self.estilo_columna = {}
@@ -125,6 +127,9 @@ def leer_fuente(ruta):
                     p.hoja = partes[1]
                 elif clave == "apaisada":
                     p.apaisada = True
+                elif clave == "repetir":
+                    a, b = (int(x) for x in partes[1].split(":"))
+                    p.repetir = (a, b)
                 elif clave == "ancho":
                     p.anchos[columna_a_numero(partes[1])] = float(partes[2])
                 elif clave == "alto":
@@ -306,6 +311,9 @@ def partes_libro(p):
     libro = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (NS_MAIN, NS_REL)
              + '<bookViews><workbookView activeTab="0"/></bookViews>'
              + '<sheets><sheet name="%s" sheetId="1" r:id="rId1"/></sheets>' % escape(p.hoja)
+             + ('<definedNames><definedName name="_xlnm.Print_Titles" localSheetId="0">'
+                "%s!$%d:$%d</definedName></definedNames>" % ((escape(p.hoja),) + p.repetir)
+                if p.repetir else "")
              + '<calcPr calcId="191029"/>'
              + "</workbook>")
     rels_libro = (DECL + '<Relationships xmlns="%s">' % NS_PKG_REL

@@ -204,6 +204,8 @@ private slots:
         const QString salida = guardarRara(QStringLiteral("paquete.xlsx"), [](Libro& l) {
             l.escribir(celda("Q30"), 1.0);
             l.escribir(celda("B16"), QStringLiteral("nueva fila"));
+            l.escribir(celda("E16"), 5.0);
+            l.escribir(celda("C16"), 4.0); // back within the row
             l.escribir(celda("C15"), 3.0);
             l.escribirFormula(celda("F31"), QStringLiteral("=SUM(F15:F30)"));
         });
@@ -247,6 +249,7 @@ private slots:
         }
         QVERIFY(!x.xml(kHoja1Rara).select_node("//row[@r='15']").node().attribute("spans"));
         QCOMPARE(x.valor(kHoja1Rara, "B16"), QStringLiteral("nueva fila"));
+        QCOMPARE(x.valor(kHoja1Rara, "C16"), QStringLiteral("4"));
         QCOMPARE(
             x.xml(kHoja1Rara).select_node("/worksheet/dimension").node().attribute("ref").value(),
             std::string("A2:Q46"));
