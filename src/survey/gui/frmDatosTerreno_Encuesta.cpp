@@ -204,6 +204,8 @@ void frmDatosTerreno::construirAsfalto() {
     gris.setColor(QPalette::Base, gris.color(QPalette::Window));
     txtPorcTot->setPalette(gris);
     txtPorcTot->setText(kCeroEntero);
+    txtPorcTot->setMaximumWidth(80);
+    rejilla->setColumnStretch(4, 1);
 
     auto* fila = new QHBoxLayout;
     columnaAsfalto->addLayout(fila);
@@ -251,6 +253,7 @@ void frmDatosTerreno::construirTransito() {
             ++i;
             ++objeto;
         }
+        rejilla->setRowStretch(2, 1);
         fila->addWidget(g, 1);
     };
     horario(QStringLiteral("Horario Fuera de Punta"), {&txtVLfp, &txtBTBfp, &txtC2Efp, &txtC3Efp},
