@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -236,6 +237,25 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), v.dec2);
         QCOMPARE(salidas, 1);
         QVERIFY(!v.campos->entradaDecimal());
+    }
+
+    // A message shown by an accepted check takes the rest of the click: the focus still moves,
+    // but the button under the mouse is not pressed.
+    void clicTrasMensaje() {
+        Ventana v;
+        int pulsado = 0;
+        QObject::connect(v.boton, &QPushButton::clicked, [&] { ++pulsado; });
+        v.campos->alIntentarSalir(v.dec1, [&] {
+            // What a message box does to the field while it is up.
+            QFocusEvent fuera(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(v.dec1, &fuera);
+            return true;
+        });
+        QVERIFY(v.mostrar());
+        v.entrar(v.dec1);
+        v.clic(v.boton);
+        QCOMPARE(QApplication::focusWidget(), v.boton);
+        QCOMPARE(pulsado, 0);
     }
 
     void textoEscritoSinFoco() {

@@ -128,7 +128,6 @@ void frmDatosTerreno::construirVia() {
         auto* b = new QPushButton(texto, marco);
         b->setObjectName(QLatin1String(objeto));
         b->setCheckable(true);
-        b->setAccessibleName(QStringLiteral("Pavimento ") + texto);
         grupoPavimento->addButton(b);
         botones->addWidget(b);
         connect(b, &QPushButton::toggled, this, [this](bool marcado) {
