@@ -295,6 +295,10 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
     }
     if (tipo == Tipo::Decimal)
         entradaDecimal_ = false;
+    // Focus that goes nowhere (cleared, or the window being torn down) left for no control:
+    // the window's handling, which reads other fields, has nothing to act on.
+    if (!QApplication::focusWidget())
+        return false;
     if (tipo == Tipo::TextoLibre)
         linea->setText(linea->text().toUpper());
     if (const std::function<void()> accion = it->alSalir)
