@@ -124,34 +124,9 @@ public:
             return 0;
         }
 
-        // Indices and indicators as shown on screen; a value without a text cannot be stored.
-        const std::optional<double> indiceGr = planoSimple(r.indiceGr), c2 = planoSimple(r.c2),
-                                    p = planoSimple(r.p), bna = agrupado(r.bna), bc = plano(r.bc);
-        std::optional<double> c3, tir;
-        if (r.c3)
-            c3 = planoSimple(*r.c3);
-        if (r.tir)
-            tir = plano(*r.tir);
-        const std::pair<const char*, bool> valores[] = {
-            {"IGr", indiceGr.has_value()},     {"C2", c2.has_value()},   {"P", p.has_value()},
-            {"C3", !r.c3 || c3.has_value()},   {"BNA", bna.has_value()}, {"B/C", bc.has_value()},
-            {"TIR", !r.tir || tir.has_value()}};
-        for (const auto& [nombre, valido] : valores)
-            if (!valido) {
-                *error = QStringLiteral("el resultado de la evaluación no tiene un valor "
-                                        "numérico en %1.")
-                             .arg(QLatin1String(nombre));
-                return 0;
-            }
-        const QList<std::pair<QString, double>> cant = cantidades(r);
-        for (const auto& [columna, valor] : cant)
-            if (!std::isfinite(valor)) {
-                *error =
-                    QStringLiteral("la cantidad %1 de la evaluación no es un número.").arg(columna);
-                return 0;
-            }
-        if (!std::isfinite(r.presupuesto)) {
-            *error = QStringLiteral("el presupuesto de la evaluación no es un número.");
+        const ValoresGuardados v = valoresGuardados(r);
+        if (!v.error.isEmpty()) {
+            *error = v.error;
             return 0;
         }
 
@@ -198,8 +173,8 @@ public:
         }
 
         const QVariantList procesada = {
-            id, *indiceGr,      double(r.c1), *c2,        c3 ? QVariant(*c3) : nulo(),
-            *p, double(r.tmda), double(r.vp), r.casoTipo, r.polSugerida};
+            id,  v.indiceGr, v.c1, v.c2,       v.c3 ? QVariant(*v.c3) : nulo(),
+            v.p, v.tmda,     v.vp, r.casoTipo, r.polSugerida};
         if (!ejecutar(procesada_, procesada, error))
             return 0;
 
@@ -211,17 +186,16 @@ public:
                                r.polSugerida,
                                r.referidoPol,
                                QStringLiteral("1"),
-                               *bna,
-                               *bc,
-                               tir ? QVariant(*tir) : nulo()};
-        for (const auto& [columna, valor] : cant) {
+                               v.bna,
+                               v.bc,
+                               v.tir ? QVariant(*v.tir) : nulo()};
+        for (const auto& [columna, valor] : v.cantidades) {
             columnas << columna;
             resultado << valor;
         }
-        // Rounded just before it is written: Int(Presupuesto + 0.5), held as single.
         columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
                  << QStringLiteral("Seleccionado");
-        resultado << float(std::floor(double(r.presupuesto) + 0.5)) << r.nivelCostos << 1;
+        resultado << v.presupuesto << r.nivelCostos << 1;
         QSqlQuery* q = consultaResultado(columnas, error);
         if (!q || !ejecutar(*q, resultado, error))
             return 0;
@@ -283,6 +257,60 @@ template <typename F> QString enTransaccion(QSqlDatabase& bd, F escribir) {
 }
 
 } // namespace
+
+ValoresGuardados valoresGuardados(const evaluation::Resultado& r) {
+    ValoresGuardados v;
+    // Indices and indicators as shown on screen; a value without a text cannot be stored.
+    const std::optional<double> indiceGr = planoSimple(r.indiceGr), c2 = planoSimple(r.c2),
+                                p = planoSimple(r.p), bna = agrupado(r.bna), bc = plano(r.bc);
+    std::optional<double> c3, tir;
+    if (r.c3)
+        c3 = planoSimple(*r.c3);
+    if (r.tir)
+        tir = plano(*r.tir);
+    const std::pair<const char*, bool> valores[] = {
+        {"IGr", indiceGr.has_value()},     {"C2", c2.has_value()},   {"P", p.has_value()},
+        {"C3", !r.c3 || c3.has_value()},   {"BNA", bna.has_value()}, {"B/C", bc.has_value()},
+        {"TIR", !r.tir || tir.has_value()}};
+    for (const auto& [nombre, valido] : valores)
+        if (!valido) {
+            v.error = QStringLiteral("el resultado de la evaluación no tiene un valor numérico "
+                                     "en %1.")
+                          .arg(QLatin1String(nombre));
+            return v;
+        }
+    v.cantidades = cantidades(r);
+    for (const auto& [columna, valor] : v.cantidades)
+        if (!std::isfinite(valor)) {
+            v.error =
+                QStringLiteral("la cantidad %1 de la evaluación no es un número.").arg(columna);
+            return v;
+        }
+    if (!std::isfinite(r.presupuesto)) {
+        v.error = QStringLiteral("el presupuesto de la evaluación no es un número.");
+        return v;
+    }
+    v.indiceGr = *indiceGr;
+    v.c1 = double(r.c1);
+    v.c2 = *c2;
+    v.c3 = c3;
+    v.p = *p;
+    v.tmda = double(r.tmda);
+    v.vp = double(r.vp);
+    v.bna = *bna;
+    v.bc = *bc;
+    v.tir = tir;
+    // Rounded just before it is written: Int(Presupuesto + 0.5), held as single.
+    v.presupuesto = float(std::floor(double(r.presupuesto) + 0.5));
+    return v;
+}
+
+double ValoresGuardados::cantidad(const QString& columna) const {
+    for (const auto& [nombre, valor] : cantidades)
+        if (nombre == columna)
+            return valor;
+    return 0;
+}
 
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                          const platform::Reloj& reloj, QSqlDatabase bd) {

@@ -8,10 +8,42 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
 
 // Storing evaluated road sections as projects of the case database: each one's survey row,
 // indices row and result row under the project number the database assigns.
 namespace survey {
+
+// The quantity columns of ResultProcesam, in table order.
+inline const QStringList kColumnasCantidades{
+    QStringLiteral("SelloJunt"),   QStringLiteral("ReemplLosas"), QStringLiteral("RepavHCV"),
+    QStringLiteral("SelloSuperf"), QStringLiteral("Recapado"),    QStringLiteral("Bacheo"),
+    QStringLiteral("RepavAsf")};
+
+// An evaluation result as the save stores it: indices and indicators with the precision the
+// result panels show, the quantity columns the suggested action writes, the budget rounded.
+struct ValoresGuardados {
+    double indiceGr = 0;
+    double c1 = 0;
+    double c2 = 0;
+    std::optional<double> c3;
+    double p = 0;
+    double tmda = 0;
+    double vp = 0;
+    double bna = 0;
+    double bc = 0;
+    std::optional<double> tir;
+    QList<std::pair<QString, double>> cantidades; // written columns only; the rest keep 0
+    float presupuesto = 0;
+    QString error; // Spanish; set when a value cannot be stored
+    // A quantity column's stored value (0, the default, when the action does not write it).
+    double cantidad(const QString& columna) const;
+};
+
+ValoresGuardados valoresGuardados(const evaluation::Resultado& resultado);
 
 struct Guardado {
     qint64 idProyecto = 0;
