@@ -30,56 +30,26 @@ constexpr int kMaximoTexto = 32767;
 // Level 3 packs a big sheet about as well as 6 in half the time.
 constexpr int kNivelCompresion = 3;
 
-// Element order inside <worksheet>; a child out of place makes Excel offer a repair.
-const std::vector<std::string_view> kOrdenHoja = {"sheetPr",
-                                                  "dimension",
-                                                  "sheetViews",
-                                                  "sheetFormatPr",
-                                                  "cols",
-                                                  "sheetData",
-                                                  "sheetCalcPr",
-                                                  "sheetProtection",
-                                                  "protectedRanges",
-                                                  "scenarios",
-                                                  "autoFilter",
-                                                  "sortState",
-                                                  "dataConsolidate",
-                                                  "customSheetViews",
-                                                  "mergeCells",
-                                                  "phoneticPr",
-                                                  "conditionalFormatting",
-                                                  "dataValidations",
-                                                  "hyperlinks",
-                                                  "printOptions",
-                                                  "pageMargins",
-                                                  "pageSetup",
-                                                  "headerFooter",
-                                                  "rowBreaks",
-                                                  "colBreaks",
-                                                  "customProperties",
-                                                  "cellWatches",
-                                                  "ignoredErrors",
-                                                  "smartTags",
-                                                  "drawing",
-                                                  "legacyDrawing",
-                                                  "legacyDrawingHF",
-                                                  "drawingHF",
-                                                  "picture",
-                                                  "oleObjects",
-                                                  "controls",
-                                                  "webPublishItems",
-                                                  "tableParts",
-                                                  "extLst"};
-const std::vector<std::string_view> kOrdenLibro = {"fileVersion",    "fileSharing",
-                                                   "workbookPr",     "workbookProtection",
-                                                   "bookViews",      "sheets",
-                                                   "functionGroups", "externalReferences",
-                                                   "definedNames",   "calcPr",
-                                                   "oleSize",        "customWorkbookViews",
-                                                   "pivotCaches",    "smartTagPr",
-                                                   "smartTagTypes",  "webPublishing",
-                                                   "fileRecoveryPr", "webPublishObjects",
-                                                   "extLst"};
+// Element order inside <worksheet>, <workbook> and <styleSheet>; a child out of place makes
+// Excel offer a repair.
+// clang-format off
+const std::vector<std::string_view> kOrdenHoja = {
+    "sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+    "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState",
+    "dataConsolidate", "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting",
+    "dataValidations", "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter",
+    "rowBreaks", "colBreaks", "customProperties", "cellWatches", "ignoredErrors", "smartTags",
+    "drawing", "legacyDrawing", "legacyDrawingHF", "drawingHF", "picture", "oleObjects",
+    "controls", "webPublishItems", "tableParts", "extLst"};
+const std::vector<std::string_view> kOrdenLibro = {
+    "fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets",
+    "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize",
+    "customWorkbookViews", "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing",
+    "fileRecoveryPr", "webPublishObjects", "extLst"};
+const std::vector<std::string_view> kOrdenEstilos = {
+    "numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs",
+    "tableStyles", "colors", "extLst"};
+// clang-format on
 
 const char* nombreLocal(const char* nombre) {
     const char* p = std::strchr(nombre, ':');
@@ -477,7 +447,11 @@ struct Libro::Impl {
                 if (es(si, "si"))
                     itemsCadenas.push_back(si);
         }
-        return prepararHoja();
+        // Read now, so that a template whose borders or bold could not be drawn fails here
+        // instead of giving a workbook without them.
+        if (parteEstilos.empty())
+            return danada(QStringLiteral("falta la parte de estilos"));
+        return leerEstilos() && prepararHoja();
     }
 
     // The r:id of a <sheet>, whatever prefix the relationships namespace has there.
@@ -770,16 +744,18 @@ struct Libro::Impl {
         if (parteEstilos.empty() || !cargar(parteEstilos, estilos))
             return false;
         pugi::xml_node raiz = estilos.document_element();
+        if (!es(raiz, "styleSheet"))
+            return danada(QStringLiteral("la parte de estilos no es válida"));
         const std::string p = prefijoDe(raiz);
         nodoXfs = hijo(raiz, "cellXfs");
         nodoFuentes = hijo(raiz, "fonts");
         nodoLineas = hijo(raiz, "borders");
         if (!nodoFuentes)
-            nodoFuentes = raiz.prepend_child((p + "fonts").c_str());
+            nodoFuentes = insertarEnOrden(raiz, p + "fonts", kOrdenEstilos);
         if (!nodoLineas)
-            nodoLineas = raiz.insert_child_after((p + "borders").c_str(), nodoFuentes);
+            nodoLineas = insertarEnOrden(raiz, p + "borders", kOrdenEstilos);
         if (!nodoXfs)
-            nodoXfs = raiz.insert_child_after((p + "cellXfs").c_str(), nodoLineas);
+            nodoXfs = insertarEnOrden(raiz, p + "cellXfs", kOrdenEstilos);
         const auto reunir = [](pugi::xml_node padre, const char* local,
                                std::vector<pugi::xml_node>& v) {
             for (pugi::xml_node h = padre.first_child(); h; h = h.next_sibling())
