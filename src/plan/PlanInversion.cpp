@@ -52,10 +52,13 @@ Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, QSqlDatabase 
         return r;
     }
     QSqlQuery q(bd);
+    // The same rows as the project-sheet view, read from its tables: the view also joins each
+    // row to its region through a computed key, which costs a scan per project.
     if (!consultar(q,
-                   QStringLiteral("SELECT CalleCalz, IdentifCalz, InicioTramo, FinTramo, idProyecto"
-                                  " FROM InfoFichaProy WHERE NombreComuna = ?"
-                                  " ORDER BY idProyecto"),
+                   QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
+                                  " t.idProyecto FROM InformacionTerreno t"
+                                  " JOIN Comunas c ON c.idOficial = t.idOficial"
+                                  " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
                    nombreComuna, &r.error, QStringLiteral("No se pudieron leer los proyectos")))
         return r;
     while (q.next()) {

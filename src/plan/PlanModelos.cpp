@@ -64,18 +64,24 @@ void ModeloPrograma::cargar(const QList<FilaPrograma>& filas) {
     beginResetModel();
     filas_.clear();
     filas_.reserve(filas.size());
-    for (const FilaPrograma& f : filas) {
-        Fila fila{f, {}, {}, 0};
-        if (f.presupuesto) {
-            fila.presupuesto = fields::textoAgrupado(*f.presupuesto);
-            // The cost adds up what the list shows, so it is read back from the text.
-            fila.mostrado = fields::leerNumero(fila.presupuesto);
-        }
-        if (f.bc)
-            fila.bc = fields::textoPlano(*f.bc);
-        filas_.append(std::move(fila));
-    }
+    for (const FilaPrograma& f : filas)
+        filas_.append({f, std::nullopt});
     endResetModel();
+}
+
+const ModeloPrograma::Textos& ModeloPrograma::textos(const Fila& f) {
+    if (!f.textos) {
+        Textos t;
+        if (f.datos.presupuesto) {
+            t.presupuesto = fields::textoAgrupado(*f.datos.presupuesto);
+            // The cost adds up what the list shows, so it is read back from the text.
+            t.mostrado = fields::leerNumero(t.presupuesto);
+        }
+        if (f.datos.bc)
+            t.bc = fields::textoPlano(*f.datos.bc);
+        f.textos = std::move(t);
+    }
+    return *f.textos;
 }
 
 void ModeloPrograma::marcar(int i, bool incluido) {
@@ -91,7 +97,7 @@ ModeloPrograma::Costo ModeloPrograma::costoMarcado() const {
     for (const Fila& f : filas_) {
         if (!f.datos.incluido)
             continue;
-        c.total += f.mostrado;
+        c.total += textos(f).mostrado;
         ++c.marcados;
     }
     return c;
@@ -133,11 +139,11 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
     case Hasta:
         return f.datos.hasta;
     case Presupuesto:
-        return f.presupuesto;
+        return textos(f).presupuesto;
     case Politica:
         return f.datos.politica;
     case BC:
-        return f.bc;
+        return textos(f).bc;
     case IdPr:
         return QString::number(f.datos.idProyecto);
     default:

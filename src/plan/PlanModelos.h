@@ -41,8 +41,8 @@ public:
     void cargar(const QList<FilaPrograma>& filas);
     void limpiar() { cargar({}); }
     const FilaPrograma& fila(int i) const { return filas_.at(i).datos; }
-    const QString& textoPresupuesto(int i) const { return filas_.at(i).presupuesto; }
-    const QString& textoBC(int i) const { return filas_.at(i).bc; }
+    const QString& textoPresupuesto(int i) const { return textos(filas_.at(i)).presupuesto; }
+    const QString& textoBC(int i) const { return textos(filas_.at(i)).bc; }
     bool marcado(int i) const { return filas_.at(i).datos.incluido; }
     void marcar(int i, bool incluido);
 
@@ -64,12 +64,17 @@ public:
                         int rol = Qt::DisplayRole) const override;
 
 private:
-    struct Fila {
-        FilaPrograma datos;
+    // Number texts are written when first needed: a view asks only for the rows it shows.
+    struct Textos {
         QString presupuesto; // "#,##0"
         QString bc;          // plain number; empty when there is none
         double mostrado = 0; // the budget as shown, read back
     };
+    struct Fila {
+        FilaPrograma datos;
+        mutable std::optional<Textos> textos;
+    };
+    static const Textos& textos(const Fila& f);
     QList<Fila> filas_;
 };
 

@@ -298,13 +298,13 @@ private slots:
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
 
         // A list that cannot be read is emptied rather than left showing another commune.
-        QVERIFY(q.exec(QStringLiteral("DROP VIEW InfoFichaProy")));
+        QVERIFY(q.exec(QStringLiteral("DROP VIEW ProgrInvComunal")));
         ventana->fijarComuna(QStringLiteral("Tortel"));
         QCOMPARE(falsa->mensajes.mostrados.size(), 2);
         QVERIFY(falsa->mensajes.ultimoTexto().startsWith(
-            QStringLiteral("No se pudieron leer los proyectos de la comuna «Tortel»")));
-        QCOMPARE(proyectos()->model()->rowCount(), 0);
-        QCOMPARE(columna(programa(), 0), QStringList{"CALETA"});
+            QStringLiteral("No se pudo leer el programa de la comuna «Tortel»")));
+        QCOMPARE(programa()->model()->rowCount(), 0);
+        QCOMPARE(columna(proyectos(), 0), QStringList{"CALETA"});
     }
 };
 
