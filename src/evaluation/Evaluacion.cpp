@@ -44,13 +44,30 @@ QString verificarEntradas(const RegistroEncuesta& r) {
     return {};
 }
 
-Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, QSqlDatabase bd) {
+namespace {
+
+// A reading through the memory when there is one.
+template <typename T, typename F>
+T leer(QHash<QString, T>* memoria, const QString& clave, F lectura) {
+    if (!memoria)
+        return lectura();
+    auto it = memoria->constFind(clave);
+    if (it == memoria->constEnd())
+        it = memoria->insert(clave, lectura());
+    return *it;
+}
+
+} // namespace
+
+Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, QSqlDatabase bd,
+                   Memoria* memoria) {
     Evaluacion ev;
     ev.error = verificarEntradas(r);
     if (!ev.error.isEmpty())
         return ev;
 
-    const ResolucionCostos costos = ResolverCostosUnitarios(codigoComuna, bd);
+    const ResolucionCostos costos = leer(memoria ? &memoria->costos : nullptr, codigoComuna,
+                                         [&] { return ResolverCostosUnitarios(codigoComuna, bd); });
     ev.nivelCostos = costos.nivel;
     ev.mensajeCostos = costos.mensaje;
     if (!costos.ok()) {
@@ -86,7 +103,9 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, QSqlD
     res.polSugerida = pol.accion;
     res.nomPolitica = pol.nombre;
 
-    const BusquedaIndicadores ind2 = BuscarIndicadores(res.claveCasoTipo, res.nomPolitica, bd);
+    const BusquedaIndicadores ind2 =
+        leer(memoria ? &memoria->indicadores : nullptr, res.claveCasoTipo + res.nomPolitica,
+             [&] { return BuscarIndicadores(res.claveCasoTipo, res.nomPolitica, bd); });
     if (!ind2.ok()) {
         ev.error = ind2.error;
         return ev;
