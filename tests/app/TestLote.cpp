@@ -1,0 +1,185 @@
+#include "../survey/TestEncuestaFixtura.h"
+#include "RegistroPruebas.h"
+
+#include "app/Lote.h"
+#include "app/Module1.h"
+#include "plan/gui/frmPlanInv.h"
+#include "survey/Campana.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTreeView>
+
+namespace {
+
+// One concrete and one asphalt section of Arica, the commune selected at start-up.
+const QByteArray kCampana =
+    "idOficial;Localidad;CalleCalz;IdentifCalz;InicioTramo;FinTramo;LargTramo;AnchoTramo;NoPistas;"
+    "TipoPav;EstadoPav;GrieFisu;ReempLosas;NoLosas;AnchoLosas;LargoLosas;EstadoSellos;baches;"
+    "Grietas;Desprendim;Ahuellam;Rugosidad;VLfp;BUfp;C2Efp;C+2Efp;VLpp;BUpp;C2Epp;C+2Epp;"
+    "LocColect\n"
+    "15101;;AV. MATTA;ÚNICA;SAN DIEGO;SANTA ROSA;120,0;7,0;2;HORMIGÓN;REGULAR;10;2;2;3,5;4,0;"
+    "REGULAR;0;0;0;5,1 a 10 mm;3 Medianamente Rugoso;1.200;30;12;6;1.500;40;15;8;Si\n"
+    "15101;;AV. MATTA;NORTE;SANTA ROSA;VICUÑA MACKENNA;250,5;10,5;3;ASFALTO;REGULAR;0;0;0;0,0;0,0;"
+    "REGULAR;10;5;0;10,1 a 25 mm;4 Rugosidad Alta;300;10;5;2;450;20;8;4;No\n";
+
+// Every stored row of the three tables, without the project number, one text per project.
+QStringList filasGuardadas() {
+    QStringList r;
+    QSqlQuery q(Module1::conexion());
+    q.exec(QStringLiteral("SELECT * FROM InformacionTerreno t"
+                          " JOIN InformacionProcesada p ON p.idProyecto = t.idProyecto"
+                          " JOIN ResultProcesam r ON r.idProyecto = t.idProyecto"
+                          " ORDER BY t.idProyecto"));
+    while (q.next()) {
+        QStringList valores;
+        for (int i = 0; i < q.record().count(); ++i)
+            if (q.record().fieldName(i) != QLatin1String("idProyecto"))
+                valores << q.value(i).toString();
+        r << valores.join(QLatin1Char('|'));
+    }
+    return r;
+}
+
+} // namespace
+
+class TestLote : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixturaEncuesta> f;
+
+    int correr(const lote::Opciones& o, QString* salida, QString* errores) {
+        QTextStream out(salida), err(errores);
+        return lote::evaluarCampana(o, f->falsa.reloj, out, err);
+    }
+
+    QString escribirArchivo(const QByteArray& contenido) {
+        const QString ruta = f->base.dir.filePath(QStringLiteral("campana.csv"));
+        QFile a(ruta);
+        a.open(QIODevice::WriteOnly);
+        a.write(contenido);
+        return ruta;
+    }
+
+    // The same two sections entered, evaluated and saved in the window.
+    void guardarEnLaVentana() {
+        const auto texto = [&](const char* n, const char* t) {
+            f->linea(n)->setText(QString::fromUtf8(t));
+        };
+        texto("txtNombreVia", "AV. MATTA");
+        texto("txtTrInicio", "SAN DIEGO");
+        texto("txtTrFin", "SANTA ROSA");
+        texto("txtLong", "120,0");
+        texto("txtAncho", "7,0");
+        texto("txtGrFis", "10");
+        texto("txtRL", "2");
+        texto("txtNoLosas", "2");
+        texto("txtAnchoLosas", "3,5");
+        texto("txtLargoLosas", "4,0");
+        for (auto [n, t] : {std::pair{"txtVLfp", "1.200"},
+                            {"txtBTBfp", "30"},
+                            {"txtC2Efp", "12"},
+                            {"txtC3Efp", "6"},
+                            {"txtVLpp", "1.500"},
+                            {"txtBTBpp", "40"},
+                            {"txtC2Epp", "15"},
+                            {"txtC3Epp", "8"}})
+            texto(n, t);
+        f->boton("cmdProces")->click();
+        QVERIFY2(f->boton("cmdGuardar")->isEnabled(), qPrintable(f->falsa.mensajes.ultimoTexto()));
+        f->boton("cmdGuardar")->click();
+
+        texto("txtNombreVia", "AV. MATTA");
+        f->elegir(f->lista("cbxCalzada"), QStringLiteral("NORTE"));
+        texto("txtTrInicio", "SANTA ROSA");
+        texto("txtTrFin", "VICUÑA MACKENNA");
+        texto("txtLong", "250,5");
+        texto("txtAncho", "10,5");
+        f->elegir(f->lista("cbxNumPist"), QStringLiteral("3"));
+        f->boton("obAsf")->click();
+        f->elegir(f->lista("cbxBaches"), QStringLiteral("10"));
+        f->elegir(f->lista("cbxGrietas"), QStringLiteral("5"));
+        f->elegir(f->lista("cbxAhuell"), QStringLiteral("10,1 a 25 mm"));
+        f->elegir(f->lista("cbxRugosidad"), QStringLiteral("4 Rugosidad Alta"));
+        f->elegir(f->lista("cbxLC"), QStringLiteral("No"));
+        for (auto [n, t] : {std::pair{"txtVLfp", "300"},
+                            {"txtBTBfp", "10"},
+                            {"txtC2Efp", "5"},
+                            {"txtC3Efp", "2"},
+                            {"txtVLpp", "450"},
+                            {"txtBTBpp", "20"},
+                            {"txtC2Epp", "8"},
+                            {"txtC3Epp", "4"}})
+            texto(n, t);
+        f->boton("cmdProces")->click();
+        QVERIFY2(f->boton("cmdGuardar")->isEnabled(), qPrintable(f->falsa.mensajes.ultimoTexto()));
+        f->boton("cmdGuardar")->click();
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<FixturaEncuesta>();
+        QVERIFY(f->activa());
+    }
+    void cleanup() { f.reset(); }
+
+    // The command stores exactly what "Guardar" stores after "Evaluar" on the same inputs, and
+    // the plan window lists the stored sections.
+    void mismosNumerosQueLaVentana() {
+        guardarEnLaVentana();
+        const QStringList ventana = filasGuardadas();
+        QCOMPARE(ventana.size(), 2);
+
+        QString salida, errores;
+        QCOMPARE(correr({escribirArchivo(kCampana), {}, true}, &salida, &errores), 0);
+        const QStringList todas = filasGuardadas();
+        QCOMPARE(todas.size(), 4);
+        QCOMPARE(todas.mid(2), ventana);
+
+        const QStringList lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lineas.size(), 3);
+        const QStringList cabecera = campana::dividirLinea(lineas.at(0));
+        QCOMPARE(cabecera.first(), QStringLiteral("linea"));
+        QCOMPARE(cabecera.last(), QStringLiteral("idProyecto"));
+        const QStringList asfalto = campana::dividirLinea(lineas.at(2));
+        QCOMPARE(asfalto.first(), QStringLiteral("3"));
+        QCOMPARE(asfalto.last(), QStringLiteral("4"));
+        QCOMPARE(asfalto.at(cabecera.indexOf(QStringLiteral("C3"))), QStringLiteral("2,5"));
+        QCOMPARE(campana::dividirLinea(lineas.at(1)).at(cabecera.indexOf(QStringLiteral("C3"))),
+                 QString());
+
+        f->boton("obProgInv")->click();
+        auto* ficha =
+            f->ventana->planInv()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        QCOMPARE(ficha->model()->rowCount(), 4);
+    }
+
+    void sinGuardarNoEscribeNada() {
+        QString salida, errores;
+        const QString destino = f->base.dir.filePath(QStringLiteral("resultados.csv"));
+        QCOMPARE(correr({escribirArchivo(kCampana), destino, false}, &salida, &errores), 0);
+        QVERIFY(salida.isEmpty());
+        QFile archivo(destino);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        QCOMPARE(archivo.readAll().count('\n'), 3);
+        QVERIFY(filasGuardadas().isEmpty());
+    }
+
+    void archivoInvalidoNoGuardaNada() {
+        QByteArray malo = kCampana;
+        malo.replace("250,5;10,5;3;ASFALTO", "250,5;10,55;3;ASFALTO");
+        malo.replace("2;3,5;4,0", "0;3,5;4,0");
+        QString salida, errores;
+        QVERIFY(correr({escribirArchivo(malo), {}, true}, &salida, &errores) != 0);
+        QVERIFY2(errores.contains(QStringLiteral("línea 2, columna NoLosas: ")),
+                 qPrintable(errores));
+        QVERIFY2(errores.contains(QStringLiteral("línea 3, columna AnchoTramo: ")),
+                 qPrintable(errores));
+        QVERIFY(salida.isEmpty());
+        QVERIFY(filasGuardadas().isEmpty());
+    }
+};
+
+TELPA_PRUEBA(TestLote)
+#include "TestLote.moc"
