@@ -232,6 +232,8 @@ Apertura abrirBaseDatos(const QString& ruta) {
     if (motivo.isEmpty()) {
         QSqlQuery q(bd);
         q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // A write-ahead log syncs the disk once per commit instead of twice.
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         r.ok = true;
         return r;
     }

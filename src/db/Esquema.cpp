@@ -8,6 +8,8 @@ QStringList sentenciasEsquema() {
                        " NombreRegion TEXT NOT NULL UNIQUE,"
                        " Codigo TEXT NOT NULL,"
                        " Ordenador INTEGER NOT NULL)"),
+        // The project-sheet view reaches a project's region through this code.
+        QStringLiteral("CREATE INDEX RegionesCodigo ON Regiones (Codigo)"),
         QStringLiteral("CREATE TABLE Provincias ("
                        " idProvincia TEXT NOT NULL PRIMARY KEY,"
                        " NombreProvincia TEXT NOT NULL UNIQUE,"
