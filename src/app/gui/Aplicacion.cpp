@@ -9,6 +9,7 @@
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
@@ -132,6 +133,9 @@ int ejecutarVentanas(int argc, char** argv, const Argumentos& a) {
     }
     platform::Plataforma plataforma{mensajes, reloj, escritorio};
     frmDatosTerreno ventana(plataforma);
+    ventana.adjustSize();
+    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
+        ventana.move(pantalla->availableGeometry().center() - ventana.rect().center());
     ventana.show();
     return QApplication::exec();
 }

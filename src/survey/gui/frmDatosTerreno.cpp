@@ -132,6 +132,11 @@ QGroupBox* frmDatosTerreno::construirAmbito() {
     cbxComuna = new QComboBox(pbxAmbito);
     txtLocalidad = new QLineEdit(pbxAmbito);
     cbxAno = new QComboBox(pbxAmbito);
+    // Long region names must not widen the window beyond a laptop screen.
+    for (QComboBox* c : {cbxRegiones, cbxProvincia, cbxComuna}) {
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(18);
+    }
     campo(cbxRegiones, "cbxRegiones", QStringLiteral("Región"), 0, 0);
     campo(cbxProvincia, "cbxProvincia", QStringLiteral("Provincia"), 0, 2);
     campo(cbxComuna, "cbxComuna", QStringLiteral("Comuna"), 0, 4);
@@ -189,8 +194,10 @@ QLabel* frmDatosTerreno::etiquetaResultado(const char* nombre, const QString& to
 
 QWidget* frmDatosTerreno::construirResultados() {
     auto* area = new QWidget(this);
-    auto* fila = new QHBoxLayout(area);
-    fila->setContentsMargins(0, 0, 0, 0);
+    // Indices, traffic and reference side by side; the results line below them.
+    auto* filas = new QGridLayout(area);
+    filas->setContentsMargins(0, 0, 0, 0);
+    int paneles = 0;
     // One column per label: its caption above it, the caption being the label's buddy.
     auto panel = [&](const QString& titulo,
                      std::initializer_list<std::pair<QString, QLabel*>> columnas) {
@@ -206,7 +213,11 @@ QWidget* frmDatosTerreno::construirResultados() {
             rejilla->addWidget(etiqueta, 1, c);
             ++c;
         }
-        fila->addWidget(g);
+        if (paneles < 3)
+            filas->addWidget(g, 0, paneles);
+        else
+            filas->addWidget(g, 1, 0, 1, 3);
+        ++paneles;
         return rejilla;
     };
     lblIGr = etiquetaResultado("lblIGr", QStringLiteral("Índice de Grietas"));
