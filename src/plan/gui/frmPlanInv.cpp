@@ -179,7 +179,8 @@ void frmPlanInv::construir() {
     connect(obProgrComunal, &QPushButton::clicked, this, &frmPlanInv::programaComunalElegido);
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
-    resize(twips(this, 12795), twips(this, 7335));
+    // Wide enough for every programme column, so that B/C needs no scrolling.
+    resize(twips(this, 13900), twips(this, 7335));
 }
 
 QWidget* frmPlanInv::construirFicha() {
