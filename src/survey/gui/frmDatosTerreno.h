@@ -87,6 +87,7 @@ private:
     void vincularCampos();
     void ordenarTabulacion();
     void aplicarValoresPredeterminados();
+    void listasPredeterminadas();
     void seleccionarPavimento(bool hormigon);
     void cambiarPavimento();
     void fallaElegida();

@@ -317,9 +317,8 @@ void frmDatosTerreno::ordenarTabulacion() {
 // ---------------------------------------------------------------------------------------------
 // Defaults and reset
 
-void frmDatosTerreno::aplicarValoresPredeterminados() {
-    cbxCalzada->setCurrentIndex(0);
-    cbxNumPist->setCurrentIndex(1);
+// The survey lists' defaults, each with the handling of a user's choice.
+void frmDatosTerreno::listasPredeterminadas() {
     cbxEstado->setCurrentIndex(2);
     cbxSello->setCurrentIndex(1);
     for (QComboBox* c : {cbxBaches, cbxGrietas, cbxDespr}) {
@@ -331,6 +330,12 @@ void frmDatosTerreno::aplicarValoresPredeterminados() {
     cbxAhuell->setCurrentIndex(2);
     ahuellamientoElegido();
     cbxLC->setCurrentIndex(0);
+}
+
+void frmDatosTerreno::aplicarValoresPredeterminados() {
+    cbxCalzada->setCurrentIndex(0);
+    cbxNumPist->setCurrentIndex(1);
+    listasPredeterminadas();
     seleccionarPavimento(true);
 }
 
@@ -350,17 +355,7 @@ void frmDatosTerreno::LimpiarFormulario() {
     cbxNumPist->setCurrentIndex(1);
     seleccionarPavimento(true);
 
-    cbxEstado->setCurrentIndex(2);
-    cbxSello->setCurrentIndex(1);
-    for (QComboBox* c : {cbxBaches, cbxGrietas, cbxDespr}) {
-        c->setCurrentIndex(0);
-        fallaElegida();
-    }
-    cbxRugosidad->setCurrentIndex(2);
-    rugosidadElegida();
-    cbxAhuell->setCurrentIndex(2);
-    ahuellamientoElegido();
-    cbxLC->setCurrentIndex(0);
+    listasPredeterminadas();
 
     for (QLineEdit* c : {txtGrFis, txtRL, txtNoLosas})
         c->setText(kCeroEntero);
