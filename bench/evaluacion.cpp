@@ -2,6 +2,7 @@
 // the core run (what a batch repeats per section) and the "Evaluar" run of the main window
 // (offscreen, the cost message answered at once). Target: median at most 2 ms.
 #include "evaluation/Evaluacion.h"
+#include "Medicion.h"
 #include "db/BaseDatos.h"
 #include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
@@ -20,11 +21,6 @@
 namespace {
 
 constexpr int kVeces = 501;
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 RegistroEncuesta tramo(bool hormigon) {
     RegistroEncuesta r;

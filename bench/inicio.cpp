@@ -1,5 +1,6 @@
 // Start-up time: from opening the case database to the main window shown (offscreen),
 // on an existing full database and on a first start that creates it. Also peak memory.
+#include "Medicion.h"
 #include "db/BaseDatos.h"
 #include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
@@ -15,11 +16,6 @@
 #include <vector>
 
 namespace {
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double arrancar(const QString& ruta) {
     QElapsedTimer reloj;

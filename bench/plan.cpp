@@ -4,6 +4,7 @@
 // Usage: bench_plan [repetitions]
 
 #include "../tests/plan/FixturaPlan.h"
+#include "Medicion.h"
 
 #include "db/BaseDatos.h"
 #include "evaluation/Resultado.h"
@@ -28,12 +29,6 @@ namespace {
 
 constexpr int kProyectos = 10000;
 const QString kComuna = QStringLiteral("Santiago");
-
-double mediana(QList<double> v) {
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
-}
 
 // Median in milliseconds of `veces` runs of `medir`, each preceded by `preparar`.
 double medir(int veces, const std::function<void()>& preparar, const std::function<void()>& paso) {
