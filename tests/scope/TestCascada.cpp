@@ -7,6 +7,7 @@
 #include "scope/Territorio.h"
 #include "survey/gui/frmDatosTerreno.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -197,7 +198,10 @@ private slots:
         QVERIFY(lista("cbxRegiones")->isEnabled());
 
         en<QPushButton>(ventana.get(), "Ayuda")->click();
-        QTest::keyClick(ventana.get(), Qt::Key_F1);
+        QApplication::setActiveWindow(ventana.get());
+        QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+        lista("cbxComuna")->setFocus();
+        QTest::keyClick(lista("cbxComuna"), Qt::Key_F1);
         QCOMPARE(falsa->escritorio.ayudasMostradas, 2);
     }
 };

@@ -12,10 +12,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -112,6 +112,9 @@ QWidget* frmDatosTerreno::construirSelectores() {
     connect(obProgInv, &QPushButton::clicked, this, &frmDatosTerreno::irAPlanInversiones);
     connect(Ayuda, &QPushButton::clicked, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
     connect(obSalir, &QPushButton::clicked, this, [] { QApplication::exit(0); });
+    // F1 opens the help wherever the focus is in the window.
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
     return pbxSelectores;
 }
 
@@ -374,14 +377,6 @@ void frmDatosTerreno::cmdCancelar_Click() {
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
     cmdProces->setEnabled(true);
-}
-
-void frmDatosTerreno::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_F1) {
-        plataforma_.escritorio.mostrarAyuda();
-        return;
-    }
-    QWidget::keyPressEvent(evento);
 }
 
 void frmDatosTerreno::closeEvent(QCloseEvent* evento) {

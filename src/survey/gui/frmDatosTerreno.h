@@ -47,7 +47,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
-    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     // Layout (frmDatosTerreno.cpp).
