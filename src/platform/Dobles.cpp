@@ -6,6 +6,10 @@ void MensajesFalsos::informar(const QString& titulo, const QString& texto) {
     mostrados.append({MensajeMostrado::Tipo::Informacion, titulo, texto});
 }
 
+void MensajesFalsos::avisar(const QString& titulo, const QString& texto) {
+    mostrados.append({MensajeMostrado::Tipo::Aviso, titulo, texto});
+}
+
 void MensajesFalsos::error(const QString& titulo, const QString& texto) {
     mostrados.append({MensajeMostrado::Tipo::Error, titulo, texto});
 }

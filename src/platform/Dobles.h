@@ -12,7 +12,7 @@
 namespace platform {
 
 struct MensajeMostrado {
-    enum class Tipo { Informacion, Error, Pregunta } tipo;
+    enum class Tipo { Informacion, Aviso, Error, Pregunta } tipo;
     QString titulo;
     QString texto;
 };
@@ -20,6 +20,7 @@ struct MensajeMostrado {
 class MensajesFalsos final : public Mensajes {
 public:
     void informar(const QString& titulo, const QString& texto) override;
+    void avisar(const QString& titulo, const QString& texto) override;
     void error(const QString& titulo, const QString& texto) override;
     // Takes the next queued answer; "Sí" when none is queued.
     bool preguntar(const QString& titulo, const QString& texto) override;

@@ -10,6 +10,8 @@ public:
     virtual ~Mensajes() = default;
     // An information or error message with one "Aceptar" button.
     virtual void informar(const QString& titulo, const QString& texto) = 0;
+    // A plain notice: one "Aceptar" button and no icon.
+    virtual void avisar(const QString& titulo, const QString& texto) = 0;
     virtual void error(const QString& titulo, const QString& texto) = 0;
     // A question with "Sí" and "No"; true for "Sí".
     virtual bool preguntar(const QString& titulo, const QString& texto) = 0;

@@ -137,7 +137,7 @@ private slots:
         evaluar();
 
         QCOMPARE(mensajes().size(), antes + 1);
-        QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Informacion);
+        QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Aviso);
         QCOMPARE(mensajes().last().titulo, QStringLiteral("Información"));
         QTEST(mensajes().last().texto, "mensaje");
         QTEST(leyendas(), "esperadas");

@@ -32,6 +32,10 @@ void MensajesQt::informar(const QString& titulo, const QString& texto) {
     mostrar(QMessageBox::Information, titulo, texto, false);
 }
 
+void MensajesQt::avisar(const QString& titulo, const QString& texto) {
+    mostrar(QMessageBox::NoIcon, titulo, texto, false);
+}
+
 void MensajesQt::error(const QString& titulo, const QString& texto) {
     mostrar(QMessageBox::Critical, titulo, texto, false);
 }

@@ -7,6 +7,7 @@ namespace platform {
 class MensajesQt final : public Mensajes {
 public:
     void informar(const QString& titulo, const QString& texto) override;
+    void avisar(const QString& titulo, const QString& texto) override;
     void error(const QString& titulo, const QString& texto) override;
     bool preguntar(const QString& titulo, const QString& texto) override;
 };

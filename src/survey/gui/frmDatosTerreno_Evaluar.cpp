@@ -10,8 +10,9 @@
 
 void frmDatosTerreno::cmdProces_Click() {
     const evaluation::Evaluacion ev = evaluation::evaluar(leerRegistro(), codigoComuna_);
+    // The cost level is a plain notice: no icon.
     if (!ev.mensajeCostos.isEmpty())
-        plataforma_.mensajes.informar(platform::kTituloInformacion, ev.mensajeCostos);
+        plataforma_.mensajes.avisar(platform::kTituloInformacion, ev.mensajeCostos);
     if (!ev.ok()) {
         // Nothing was shown yet: the window and its commands stay as they were.
         plataforma_.mensajes.error(platform::kTituloAplicacion, ev.error);
