@@ -38,7 +38,9 @@ QString verificarEntradas(const RegistroEncuesta& r) {
             return QStringLiteral(
                 "No se puede evaluar: los conteos de tránsito no pueden ser negativos.");
     }
-    if (!(totalDiario(r) <= kMaximoDiario))
+    // Trucks of more than two axles weigh 4.75 in the heavy total, which can thus outgrow the
+    // total of all vehicles: both must fit.
+    if (!(totalDiario(r) <= kMaximoDiario && totalDiarioPesados(r) <= kMaximoDiario))
         return QStringLiteral("No se puede evaluar: el tránsito diario del tramo es demasiado "
                               "alto. Revise los conteos de tránsito.");
     return {};

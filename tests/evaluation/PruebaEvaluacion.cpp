@@ -152,6 +152,11 @@ private slots:
             << F([](RegistroEncuesta& r) { r.vlFp = 1e9; })
             << "No se puede evaluar: el tránsito diario del tramo es demasiado alto. Revise los "
                "conteos de tránsito.";
+        // D = 14 x 5e7 = 7e8 fits, but H = 66.5 x 5e7 = 3.3e9 does not.
+        QTest::newRow("tránsito pesado desbordado")
+            << F([](RegistroEncuesta& r) { r.cMas2eFp = 5e7; })
+            << "No se puede evaluar: el tránsito diario del tramo es demasiado alto. Revise los "
+               "conteos de tránsito.";
     }
     void entradasRechazadas() {
         QFETCH(std::function<void(RegistroEncuesta&)>, cambio);
