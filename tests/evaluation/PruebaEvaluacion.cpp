@@ -124,6 +124,17 @@ private slots:
                  QStringList({"15", "2", "2", "2,2", "16.940", "665", "12.346", "1,75", "14,2"}));
     }
 
+    // Rows come in ascending idCasoTipico and the last one decides what is shown and stored.
+    void ultimaFilaDeIndicadores() {
+        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11402"), 500.0, 1.5, 9.0);
+        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"));
+        QVERIFY2(ev.ok(), qPrintable(ev.error));
+        QCOMPARE(ev.resultado->referidoPol, QStringLiteral("2"));
+        QCOMPARE(ev.resultado->bna, 500.0);
+        QCOMPARE(ev.resultado->bc, 1.5);
+        QCOMPARE(ev.resultado->tir, std::optional<double>(9.0));
+    }
+
     void entradasRechazadas_data() {
         QTest::addColumn<std::function<void(RegistroEncuesta&)>>("cambio");
         QTest::addColumn<QString>("mensaje");

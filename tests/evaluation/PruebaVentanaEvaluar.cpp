@@ -169,6 +169,18 @@ private slots:
         QCOMPARE(r.cantidades.selloJuntBasica, 304.0);
         QCOMPARE(r.cantidades.repavHCV, 700.0);
         QCOMPARE(comandos(), (QList<bool>{false, true, true}));
+
+        // And back: a concrete run keeps the asphalt quantities.
+        QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
+        boton("obHcv")->click();
+        escribir("txtRL", QStringLiteral("2"));
+        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42401"), 1.0, 1.0, 1.0);
+        evaluar();
+        const evaluation::Resultado& h = *ventana->ultimaEvaluacion();
+        QVERIFY2(h.hormigon, qPrintable(falsa->mensajes.ultimoTexto()));
+        QCOMPARE(h.cantidades.selloJuntBasica, 348.0);
+        QCOMPARE(h.cantidades.bacheo, 39.0);
+        QCOMPARE(h.cantidades.recapado, 700.0);
     }
 
     // A refused input says which field and changes nothing, not even the cost message.
