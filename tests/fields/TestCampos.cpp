@@ -133,6 +133,36 @@ private slots:
         QCOMPARE(notacion(campo), esperado);
     }
 
+    // Entered with a click, the field is selected as with Tab once the click is over; a click
+    // in a field that already has the focus only places the caret.
+    void entrarConClic_data() {
+        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("seleccionado");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("decimal") << true << "[0,0]"
+                                 << "12|,0";
+        QTest::newRow("entero") << false << "[0]"
+                                << "12|";
+    }
+    void entrarConClic() {
+        QFETCH(bool, decimal);
+        QFETCH(QString, seleccionado);
+        QFETCH(QString, esperado);
+        Ventana v;
+        QVERIFY(v.mostrar());
+        QLineEdit* campo = decimal ? v.dec1 : v.ent;
+        v.boton->setFocus(Qt::OtherFocusReason);
+        v.clic(campo);
+        QCOMPARE(QApplication::focusWidget(), campo);
+        QCOMPARE(notacion(campo), seleccionado);
+        v.clic(campo);
+        QVERIFY(!campo->hasSelectedText());
+        v.boton->setFocus(Qt::OtherFocusReason);
+        v.clic(campo);
+        teclear(QStringLiteral("12"));
+        QCOMPARE(notacion(campo), esperado);
+    }
+
     void salirBorraLaEntradaDecimal() {
         Ventana v;
         QVERIFY(v.mostrar());

@@ -102,7 +102,11 @@ Campos::Campos(QWidget* ventana) : QObject(ventana), ventana_(ventana) {
 Campos::Campo& Campos::registrar(QWidget* control, Tipo tipo) {
     if (!campos_.contains(control)) {
         control->installEventFilter(this);
-        connect(control, &QObject::destroyed, this, [this](QObject* o) { campos_.remove(o); });
+        connect(control, &QObject::destroyed, this, [this](QObject* o) {
+            campos_.remove(o);
+            if (entradaConClic_ == o)
+                entradaConClic_ = nullptr;
+        });
     }
     Campo& c = campos_[control];
     if (tipo != Tipo::Otro || c.tipo == Tipo::Otro)
@@ -267,6 +271,7 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
     case QEvent::KeyPress:
     case QEvent::FocusIn:
     case QEvent::FocusOut:
+    case QEvent::MouseButtonRelease:
         break;
     default:
         return false;
@@ -279,8 +284,20 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
     auto* linea = qobject_cast<QLineEdit*>(control);
     const Tipo tipo = it->tipo;
 
-    if (evento->type() == QEvent::KeyPress)
+    if (evento->type() == QEvent::MouseButtonRelease) {
+        // The press of the click that entered the field has put the caret under the mouse;
+        // the whole text is selected again once that click is over.
+        if (entradaConClic_ == objeto) {
+            entradaConClic_ = nullptr;
+            seleccionarTexto(linea);
+        }
+        return false;
+    }
+    if (evento->type() == QEvent::KeyPress) {
+        if (entradaConClic_ == objeto)
+            entradaConClic_ = nullptr;
         return teclaPulsada(control, *it, evento);
+    }
 
     auto* foco = static_cast<QFocusEvent*>(evento);
     if (!cambioDeControl(foco)) {
@@ -289,10 +306,14 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
         return false;
     }
     if (evento->type() == QEvent::FocusIn) {
-        if (tipo == Tipo::Decimal || tipo == Tipo::Entero)
+        if (tipo == Tipo::Decimal || tipo == Tipo::Entero) {
             seleccionarTexto(linea);
+            entradaConClic_ = foco->reason() == Qt::MouseFocusReason ? objeto : nullptr;
+        }
         return false;
     }
+    if (entradaConClic_ == objeto)
+        entradaConClic_ = nullptr;
     if (tipo == Tipo::Decimal)
         entradaDecimal_ = false;
     // Focus that goes nowhere (cleared, or the window being torn down) left for no control:

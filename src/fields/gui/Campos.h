@@ -75,6 +75,8 @@ private:
     bool formateando_ = false;
     bool comprobando_ = false;
     bool mensajeDuranteComprobacion_ = false;
+    // The numeric field just entered by a mouse press, until that click is released.
+    QObject* entradaConClic_ = nullptr;
 };
 
 } // namespace fields
