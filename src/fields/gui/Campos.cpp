@@ -308,7 +308,10 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::FocusIn) {
         if (tipo == Tipo::Decimal || tipo == Tipo::Entero) {
             seleccionarTexto(linea);
-            entradaConClic_ = foco->reason() == Qt::MouseFocusReason ? objeto : nullptr;
+            // Only a press still held is followed by its release here.
+            const bool porClic = foco->reason() == Qt::MouseFocusReason &&
+                                 QGuiApplication::mouseButtons() != Qt::NoButton;
+            entradaConClic_ = porClic ? objeto : nullptr;
         }
         return false;
     }
