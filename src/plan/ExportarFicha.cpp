@@ -109,6 +109,10 @@ ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
             libro.escribir({37, 3 + i}, c.q.value(i)); // F37:Q37 (E37 is left alone)
         nivel = c.q.value(2).toString();
     }
+    // A read cut short by an error is no end of rows: the sheet would show an earlier row.
+    if (c.q.lastError().isValid())
+        return fallar(QStringLiteral("No se pudo leer el resultado de la evaluación del %1: %2")
+                          .arg(proyecto, c.q.lastError().text()));
     if (!hayResultado)
         return fallar(
             QStringLiteral("No se encontró el resultado de la evaluación del %1.").arg(proyecto));

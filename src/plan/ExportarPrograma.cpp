@@ -48,6 +48,12 @@ ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QStrin
             libro.escribir({kPrimeraFila + n, 2 + i}, q.value(i));
         ++n;
     }
+    // A read cut short by an error is no end of rows: the programme would lack projects.
+    if (q.lastError().isValid()) {
+        r.error = QStringLiteral("No se pudo leer el programa comunal de la base de datos: %1")
+                      .arg(q.lastError().text());
+        return r;
+    }
     if (n == 0) {
         r.error = QStringLiteral("La comuna %1 no tiene proyectos incluidos en el programa "
                                  "comunal. Marque los proyectos, guarde la programación y vuelva "

@@ -124,6 +124,39 @@ void costos(const QString& clave, double base) {
                                                  {"RehabHCV", base + 0.7}});
 }
 
+// Replaces `tabla` (the result table or the programme view) by a view whose rows read well
+// except the last of `ids`: reading it stops the statement with an error after the first
+// rows were returned, as a damaged page would.
+void filasIlegibles(const QString& tabla, const QList<qint64>& ids) {
+    const QString columnas = QStringLiteral(
+        "idProyecto, CalleCalz, IdentifCalz, InicioTramo, FinTramo, NombreComuna, InclProgram,"
+        " ReferidoPol, AnoPol, BNA, BC, TIR, SelloJunt, ReemplLosas, RepavHCV, SelloSuperf,"
+        " Recapado, Bacheo, RepavAsf, Presupuesto, CostosUnitarios");
+    const bool vista = tabla == QLatin1String("ProgrInvComunal");
+    const QStringList sentencias = {
+        QStringLiteral("DROP %1 %2").arg(vista ? "VIEW" : "TABLE", tabla),
+        QStringLiteral("CREATE TABLE Filas (%1, Ilegible)").arg(columnas),
+        // In B/C order without a sort, so the rows are read one at a time.
+        QStringLiteral("CREATE INDEX FilasOrden ON Filas (BC DESC, idProyecto)"),
+        // abs() of the smallest integer is an overflow error, raised as the row is read.
+        QStringLiteral("CREATE VIEW %1 AS SELECT rowid AS rowid, %2, CASE WHEN Ilegible"
+                       " THEN abs(idProyecto * 0 - 9223372036854775807 - 1) ELSE 'SELLO' END"
+                       " AS PolMantenc FROM Filas")
+            .arg(tabla, columnas)};
+    QSqlQuery q(Module1::conexion());
+    for (const QString& s : sentencias)
+        if (!q.exec(s))
+            qFatal("%s: %s", qUtf8Printable(s), qUtf8Printable(q.lastError().text()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        insertar(QStringLiteral("Filas"), {{"idProyecto", ids[i]},
+                                           {"CalleCalz", "CALLE"},
+                                           {"NombreComuna", "Ñuñoa"},
+                                           {"InclProgram", 1},
+                                           {"BC", 9.0 - double(i)},
+                                           {"CostosUnitarios", "COMUNAL"},
+                                           {"Ilegible", i + 1 == ids.size() ? 1 : 0}});
+}
+
 QString nombre(const char* sql) {
     QSqlQuery q(Module1::conexion());
     return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0).toString() : QString();
@@ -321,6 +354,9 @@ private slots:
         QTest::newRow("sin resultado")
             << QStringLiteral("sin resultado")
             << QStringLiteral("No se encontró el resultado de la evaluación del proyecto");
+        QTest::newRow("lectura del resultado interrumpida")
+            << QStringLiteral("resultado ilegible")
+            << QStringLiteral("No se pudo leer el resultado de la evaluación del proyecto");
         QTest::newRow("costos borrados")
             << QStringLiteral("sin costos")
             << QStringLiteral("No se encontraron los costos unitarios 13120 (nivel COMUNAL)");
@@ -341,6 +377,8 @@ private slots:
             id = 999;
         else if (caso == QLatin1String("sin resultado"))
             QVERIFY(q.exec(QStringLiteral("DELETE FROM ResultProcesam")));
+        else if (caso == QLatin1String("resultado ilegible"))
+            filasIlegibles(QStringLiteral("ResultProcesam"), {id, id});
         else if (caso == QLatin1String("sin plantilla"))
             plantilla = base->dir.filePath(QStringLiteral("FichaProyecto.xlsx"));
         else if (caso == QLatin1String("sin Hoja1"))
@@ -349,6 +387,17 @@ private slots:
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(causa), qPrintable(r.error));
         QVERIFY(r.ruta.isEmpty());
+        QCOMPARE(archivos(carpeta), QStringList());
+    }
+
+    // A read that fails after its first row is a failure, not a shorter programme.
+    void programaInterrumpidoNoDejaLibro() {
+        filasIlegibles(QStringLiteral("ProgrInvComunal"), {1, 2});
+        const auto r = programa(QStringLiteral("Ñuñoa"));
+        QVERIFY(!r.ok());
+        QVERIFY2(
+            r.error.startsWith(QStringLiteral("No se pudo leer el programa comunal de la base")),
+            qPrintable(r.error));
         QCOMPARE(archivos(carpeta), QStringList());
     }
 
