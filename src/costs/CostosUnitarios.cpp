@@ -102,7 +102,8 @@ QString confirmacionReemplazo(Nivel nivel, const CostosGuardados& g) {
                              QStringLiteral("Bacheo profundo (UF/m2)= ") + valor(Bacheo),
                              QStringLiteral("Repavimentacón Asf (UF/m2)= ") + valor(RehabAsf),
                              QStringLiteral("¿Desea reemplazar valores?")};
-    return lineas.join(QLatin1Char('\n'));
+    // Carriage returns alone, as every multi-line message of the system.
+    return lineas.join(QChar(13));
 }
 
 } // namespace costs

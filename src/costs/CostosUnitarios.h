@@ -31,7 +31,7 @@ std::optional<CostosGuardados> leer(const QString& clave, QString* error = nullp
 // Replaces every set of the key by this one, in one transaction.
 bool reemplazar(const QString& clave, const Costos& costos, QString* error);
 
-// The nine-line replace confirmation.
+// The nine-line replace confirmation, its lines joined by a carriage return.
 QString confirmacionReemplazo(Nivel nivel, const CostosGuardados& guardados);
 
 } // namespace costs

@@ -151,14 +151,15 @@ private slots:
         const platform::MensajeMostrado pregunta = falsa->mensajes.mostrados.first();
         QCOMPARE(pregunta.tipo, platform::MensajeMostrado::Tipo::Pregunta);
         QCOMPARE(pregunta.titulo, QStringLiteral("Información"));
-        QCOMPARE(pregunta.texto, QStringLiteral("Existe registro Comunal: \n"
-                                                "Sello juntas y grietas (UF/ml)= 0,2\n"
-                                                "Reeplazo de losas (UF/m2)= 2,4\n"
-                                                "Repavimentación HCV (UF/m2)= 3,2\n"
-                                                "Sello superficial Asf (UF/m2)= 0,3\n"
-                                                "Recapado asfáltico (UF/m2)= 0,9\n"
-                                                "Bacheo profundo (UF/m2)= 1,2\n"
-                                                "Repavimentacón Asf (UF/m2)= 12\n"
+        // Lines joined by a carriage return alone.
+        QCOMPARE(pregunta.texto, QStringLiteral("Existe registro Comunal: \r"
+                                                "Sello juntas y grietas (UF/ml)= 0,2\r"
+                                                "Reeplazo de losas (UF/m2)= 2,4\r"
+                                                "Repavimentación HCV (UF/m2)= 3,2\r"
+                                                "Sello superficial Asf (UF/m2)= 0,3\r"
+                                                "Recapado asfáltico (UF/m2)= 0,9\r"
+                                                "Bacheo profundo (UF/m2)= 1,2\r"
+                                                "Repavimentacón Asf (UF/m2)= 12\r"
                                                 "¿Desea reemplazar valores?"));
         QCOMPARE(filas(QStringLiteral("11101")),
                  (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 12}}));
@@ -182,6 +183,8 @@ private slots:
         QCOMPARE(falsa->mensajes.ultimoTexto(),
                  QStringLiteral("Debe ingresar costo de la acción de mantenimiento"));
         QCOMPARE(falsa->mensajes.mostrados.last().titulo, QStringLiteral("TelpaVidu"));
+        // A plain notice: no icon.
+        QCOMPARE(falsa->mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Aviso);
         QVERIFY(!boton("cmdGuardar")->isEnabled());
         escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
         QVERIFY(boton("cmdGuardar")->isEnabled());
@@ -205,6 +208,52 @@ private slots:
         QCOMPARE(campo("txtRepavAsf")->text(), QStringLiteral("7,0"));
         QVERIFY(boton("obRegion")->isChecked());
         QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    // The pressed level's list is highlighted, the other two white with dark blue text; no
+    // list is ever disabled, the locked region list included.
+    void resaltadoDelNivel_data() {
+        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<int>("resaltada");
+        QTest::newRow("regional") << "obRegion" << 0;
+        QTest::newRow("provincial") << "obProvincia" << 1;
+        QTest::newRow("comunal") << "obComuna" << 2;
+    }
+    void resaltadoDelNivel() {
+        QFETCH(QString, opcion);
+        QFETCH(int, resaltada);
+        boton(qPrintable(opcion))->click();
+        const QColor azul(0, 0, 128);
+        const QColor resalte = editor->palette().color(QPalette::Highlight);
+        const char* listas[] = {"cbxRegiones", "cbxProvincia", "cbxComuna"};
+        for (int i = 0; i < 3; ++i) {
+            const QComboBox* c = en<QComboBox>(editor, listas[i]);
+            QVERIFY2(c->isEnabled(), listas[i]);
+            const QPalette p = c->palette();
+            QCOMPARE(p.color(QPalette::Button), i == resaltada ? resalte : QColor(Qt::white));
+            QCOMPARE(p.color(QPalette::ButtonText), i == resaltada ? QColor(Qt::white) : azul);
+        }
+        QCOMPARE(editor->palette().color(QPalette::WindowText), azul);
+    }
+
+    // The user cannot change the region here; the main window's cascade still moves it.
+    void regionBloqueada() {
+        QComboBox* regiones = en<QComboBox>(editor, "cbxRegiones");
+        const QString antes = regiones->currentText();
+        regiones->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(regiones, Qt::Key_Down);
+        QTest::keyClick(regiones, Qt::Key_End);
+        QCOMPARE(regiones->currentText(), antes);
+        QTest::keyClick(regiones, Qt::Key_Tab);
+        QVERIFY(!regiones->hasFocus());
+
+        boton("cmdTerminar")->click();
+        const QString otra = QStringLiteral("Arica y Parinacota");
+        elegir(en<QComboBox>(principal.get(), "cbxRegiones"), otra);
+        QCOMPARE(regiones->currentText(), otra);
+        abrirEditor();
+        QTest::keyClick(regiones, Qt::Key_Down);
+        QCOMPARE(regiones->currentText(), otra);
     }
 
     void claveInexistenteNoGuardaNada() {

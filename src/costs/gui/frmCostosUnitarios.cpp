@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,6 +24,10 @@ frmCostosUnitarios::frmCostosUnitarios(platform::Plataforma plataforma, QWidget*
       plataforma_(plataforma) {
     setObjectName(QStringLiteral("frmCostosUnitarios"));
     setWindowTitle(QStringLiteral("Costos Unitarios"));
+    // Every caption of the window is dark blue, the colour of the lists not chosen.
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    setPalette(paleta);
     auto* raiz = new QVBoxLayout(this);
     auto* marco = new QGroupBox(QStringLiteral("Ámbito Territorial de Costos Unitarios"), this);
     auto* rejilla = new QGridLayout(marco);
@@ -49,6 +54,7 @@ frmCostosUnitarios::frmCostosUnitarios(platform::Plataforma plataforma, QWidget*
     obComuna = opcion("obComuna", QStringLiteral("Comunal"),
                       QStringLiteral("Registrar valores válidos para la comuna"), 2);
     cbxRegiones = lista("cbxRegiones", 0);
+    cbxRegiones->installEventFilter(this);
     cbxProvincia = lista("cbxProvincia", 1);
     cbxComuna = lista("cbxComuna", 2);
     for (QPushButton* b : {obRegion, obProvincia, obComuna})
@@ -143,8 +149,27 @@ void frmCostosUnitarios::seleccionarComuna(const QString& nombre) {
 
 void frmCostosUnitarios::abrir() {
     fijarNivel(Nivel::Regional);
-    cbxRegiones->setEnabled(false);
+    regionBloqueada_ = true;
     show();
+}
+
+bool frmCostosUnitarios::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != cbxRegiones || !regionBloqueada_)
+        return QWidget::eventFilter(objeto, evento);
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::KeyPress: {
+        // Tab still moves on; every other key would pick or open the list.
+        const int tecla = static_cast<QKeyEvent*>(evento)->key();
+        return tecla != Qt::Key_Tab && tecla != Qt::Key_Backtab;
+    }
+    default:
+        return QWidget::eventFilter(objeto, evento);
+    }
 }
 
 void frmCostosUnitarios::Cerrar() {
@@ -197,9 +222,9 @@ void frmCostosUnitarios::HabilitarGuardar() {
 // The check reports but never refuses the move, so it runs once the focus has left.
 void frmCostosUnitarios::costoAbandonado(QLineEdit* campo) {
     if (!(fields::leerCampo(campo->text()) > 0))
-        plataforma_.mensajes.informar(platform::kTituloAplicacion,
-                                      QStringLiteral("Debe ingresar costo de la acción de "
-                                                     "mantenimiento"));
+        plataforma_.mensajes.avisar(platform::kTituloAplicacion,
+                                    QStringLiteral("Debe ingresar costo de la acción de "
+                                                   "mantenimiento"));
     HabilitarGuardar();
 }
 

@@ -39,6 +39,9 @@ public:
 signals:
     void volver();
 
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     using Nivel = costs::Nivel;
     void fijarNivel(Nivel nivel);
@@ -59,6 +62,9 @@ private:
     QComboBox* cbxComuna = nullptr;
     QPushButton* cmdGuardar = nullptr;
     QPushButton* cmdTerminar = nullptr;
+    // Locked from the first opening on: the user cannot change the region here, the main
+    // window's cascade still does. The list stays enabled, so its highlight stays readable.
+    bool regionBloqueada_ = false;
     // Cost fields in the order of costs::Accion: txtSellJuGri, txtReeParLos, txtRepavHcv,
     // txtSellSup, txtRecap, txtBacheProf, txtRepavAsf.
     std::array<QLineEdit*, costs::kAcciones> campos_{};
