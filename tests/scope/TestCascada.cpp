@@ -1,6 +1,7 @@
 #include "BaseTemporal.h"
 #include "RegistroPruebas.h"
 
+#include "app/Module1.h"
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
 #include "platform/Dobles.h"
@@ -10,7 +11,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -105,6 +108,11 @@ private slots:
 
         QVERIFY(en<QPushButton>(ventana.get(), "bopInfTerreno")->isChecked());
         QCOMPARE(ventana->windowTitle(), QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
+        // A caption bar without a maximise button.
+        const Qt::WindowFlags marco = ventana->windowFlags();
+        QVERIFY(marco.testFlag(Qt::WindowTitleHint));
+        QVERIFY(marco.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!marco.testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     void elegirRegionProvinciaYComuna() {
@@ -176,13 +184,90 @@ private slots:
         QCOMPARE(lista("cbxProvincia")->currentText(), QStringLiteral("Coyhaique"));
     }
 
+    // A scope the database gives no communes for leaves no commune chosen, not the previous one.
+    void ambitoSinComunas_data() {
+        QTest::addColumn<QString>("borrar");
+        QTest::addColumn<QString>("provincia");
+        QTest::addColumn<QString>("provinciaPlan");
+        QTest::newRow("región sin provincias")
+            << QStringLiteral("DELETE FROM Provincias WHERE substr(idProvincia, 1, 2) = '11'")
+            << QString() << QString();
+        QTest::newRow("provincia sin comunas")
+            << QStringLiteral("DELETE FROM Comunas WHERE substr(idOficial, 1, 3) = '113'")
+            << QStringLiteral("Capitán Prat") << QStringLiteral("Capitán Prat");
+    }
+    void ambitoSinComunas() {
+        QFETCH(QString, borrar);
+        QFETCH(QString, provincia);
+        QFETCH(QString, provinciaPlan);
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(borrar));
+        elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        if (!provincia.isEmpty())
+            elegir(lista("cbxProvincia"), provincia);
+        QCOMPARE(lista("cbxComuna")->count(), 0);
+        QCOMPARE(listaEditor("cbxComuna")->count(), 0);
+        QCOMPARE(ventana->codigoComunaSeleccionada(), scope::kComunaNinguna);
+        QCOMPARE(etiquetaPlan("lblProvincia"), provinciaPlan);
+        QCOMPARE(etiquetaPlan("lblComuna"), QString());
+    }
+
+    // Away in the editor or the plan, the survey and the selectors are disabled but the scope
+    // and year lists are not; back, the form is reset and the scope and locality are kept.
+    void irYVolver_data() {
+        QTest::addColumn<QString>("selector");
+        QTest::addColumn<bool>("aCostos");
+        QTest::addColumn<QString>("volver");
+        QTest::newRow("costos unitarios") << "Option3" << true << "cmdTerminar";
+        QTest::newRow("plan de inversiones") << "obProgInv" << false << "obTerminar";
+    }
+    void irYVolver() {
+        QFETCH(QString, selector);
+        QFETCH(bool, aCostos);
+        QFETCH(QString, volver);
+        elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        elegir(lista("cbxComuna"), QStringLiteral("Lago Verde"));
+        elegir(lista("cbxAno"), QStringLiteral("2027"));
+        en<QLineEdit>(ventana.get(), "txtLocalidad")->setText(QStringLiteral("VILLA AMENGUAL"));
+        en<QLineEdit>(ventana.get(), "txtNombreVia")->setText(QStringLiteral("AV. CARRERA"));
+
+        en<QPushButton>(ventana.get(), qPrintable(selector))->click();
+        QWidget* otra = aCostos ? static_cast<QWidget*>(ventana->costosUnitarios())
+                                : static_cast<QWidget*>(ventana->planInv());
+        QVERIFY(otra->isVisible());
+        QVERIFY(!ventana->isVisible());
+        for (const char* n : {"pbxVia", "pbxHormigon", "pbxAsfalto", "pbxRugosidad", "pbxTransito",
+                              "txtLocalidad", "pbxSelectores"})
+            QVERIFY2(!en<QWidget>(ventana.get(), n)->isEnabled(), n);
+        for (const char* n : {"cbxRegiones", "cbxProvincia", "cbxComuna", "cbxAno"})
+            QVERIFY2(lista(n)->isEnabled(), n);
+        QCOMPARE(lista("cbxAno")->currentText(), QStringLiteral("2026"));
+
+        en<QPushButton>(otra, qPrintable(volver))->click();
+        QVERIFY(ventana->isVisible());
+        QVERIFY(!otra->isVisible());
+        QVERIFY(en<QPushButton>(ventana.get(), "bopInfTerreno")->isChecked());
+        for (const char* n : {"pbxVia", "pbxHormigon", "pbxAsfalto", "pbxRugosidad", "pbxTransito",
+                              "txtLocalidad", "pbxSelectores"})
+            QVERIFY2(en<QWidget>(ventana.get(), n)->isEnabled(), n);
+        for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})
+            QVERIFY2(!en<QPushButton>(ventana.get(), n)->isEnabled(), n);
+        QVERIFY(en<QLineEdit>(ventana.get(), "txtNombreVia")->text().isEmpty());
+        QCOMPARE(en<QLineEdit>(ventana.get(), "txtLocalidad")->text(),
+                 QStringLiteral("VILLA AMENGUAL"));
+        QCOMPARE(lista("cbxComuna")->currentText(), QStringLiteral("Lago Verde"));
+        QCOMPARE(ventana->codigoComunaSeleccionada(), QStringLiteral("11102"));
+        verificarCoherencia();
+    }
+
     void navegacion() {
         QWidget* editor = ventana->costosUnitarios();
         en<QPushButton>(ventana.get(), "Option3")->click();
         QVERIFY(!ventana->isVisible());
         QVERIFY(editor->isVisible());
         QVERIFY(en<QPushButton>(editor, "obRegion")->isChecked());
-        QVERIFY(!listaEditor("cbxRegiones")->isEnabled());
+        // Locked against the user, not disabled (TestCostosUnitarios drives the lock).
+        QVERIFY(listaEditor("cbxRegiones")->isEnabled());
         en<QPushButton>(editor, "cmdTerminar")->click();
         QVERIFY(ventana->isVisible());
         QVERIFY(!editor->isVisible());

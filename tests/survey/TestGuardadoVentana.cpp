@@ -46,6 +46,8 @@ private slots:
     // Saved, the form is reset; the project is listed in its commune's plan, can be ticked
     // into the programme and stored.
     void guardarYProgramar() {
+        f->linea("txtLocalidad")->setText(QStringLiteral("VILLA ALEGRE"));
+        const QString comuna = f->lista("cbxComuna")->currentText();
         evaluarTramo();
         const QString presupuesto = f->etiqueta("lblPresup")->text();
         const int mensajesAntes = f->mensajes();
@@ -56,6 +58,9 @@ private slots:
         QVERIFY(f->linea("txtNombreVia")->text().isEmpty());
         for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})
             QVERIFY2(!f->boton(n)->isEnabled(), n);
+        // The next section goes to the same commune and locality.
+        QCOMPARE(f->linea("txtLocalidad")->text(), QStringLiteral("VILLA ALEGRE"));
+        QCOMPARE(f->lista("cbxComuna")->currentText(), comuna);
 
         f->boton("obProgInv")->click();
         frmPlanInv* plan = f->ventana->planInv();

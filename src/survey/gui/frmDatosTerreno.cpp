@@ -313,8 +313,10 @@ void frmDatosTerreno::regionElegida(int) {
     const QStringList provincias = scope::provincias(scope::codigoRegion(region));
     scope::rellenarLista(cbxProvincia, provincias);
     costos_->rellenarProvincias(provincias);
-    if (provincias.isEmpty())
+    if (provincias.isEmpty()) {
+        sinComunas();
         return;
+    }
     cbxProvincia->setCurrentIndex(0);
     provinciaElegida(0);
     planInv_->fijarProvincia(cbxProvincia->currentText());
@@ -328,8 +330,10 @@ void frmDatosTerreno::provinciaElegida(int) {
     const QStringList comunas = scope::comunas(scope::codigoProvincia(provincia));
     scope::rellenarLista(cbxComuna, comunas);
     costos_->rellenarComunas(comunas);
-    if (comunas.isEmpty())
+    if (comunas.isEmpty()) {
+        sinComunas();
         return;
+    }
     cbxComuna->setCurrentIndex(0);
     comunaElegida(0);
     planInv_->fijarComuna(cbxComuna->currentText());
@@ -342,6 +346,18 @@ void frmDatosTerreno::comunaElegida(int) {
     planInv_->fijarComuna(comuna);
     codigoComuna_ = scope::codigoComuna(comuna);
     costos_->seleccionarComuna(comuna);
+}
+
+// A scope without communes (a database short of them) leaves no commune chosen, rather than
+// the one of the previous scope, so nothing is evaluated or stored under a commune not shown.
+void frmDatosTerreno::sinComunas() {
+    if (cbxProvincia->count() == 0) {
+        planInv_->fijarProvincia(QString());
+        scope::rellenarLista(cbxComuna, {});
+        costos_->rellenarComunas({});
+    }
+    codigoComuna_ = scope::kComunaNinguna;
+    planInv_->fijarComuna(QString());
 }
 
 void frmDatosTerreno::habilitarPaneles(bool habilitar) {

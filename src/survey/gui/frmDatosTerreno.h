@@ -66,6 +66,7 @@ private:
     void regionElegida(int indice);
     void provinciaElegida(int indice);
     void comunaElegida(int indice);
+    void sinComunas();
     void anoElegido(int indice);
     void cmdCancelar_Click();
 
