@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 #include "RegistroPruebas.h"
+#include "Teclado.h"
 
 #include "app/Module1.h"
 #include "costs/CostosUnitarios.h"
@@ -57,13 +58,7 @@ class TestCostosUnitarios : public QObject {
     QLineEdit* campo(const char* nombre) { return en<QLineEdit>(editor, nombre); }
     QPushButton* boton(const char* nombre) { return en<QPushButton>(editor, nombre); }
 
-    void elegir(QComboBox* c, const QString& texto) {
-        c->setFocus();
-        const int destino = c->findText(texto);
-        QVERIFY(destino >= 0);
-        while (c->currentIndex() != destino)
-            QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
-    }
+    static void elegir(QComboBox* c, const QString& texto) { elegirConTeclado(c, texto); }
 
     // Types into a cost field as a user does (entering it selects its text), then leaves it.
     void escribir(const char* nombre, const QString& texto) {

@@ -1,6 +1,7 @@
 #include "BaseTemporal.h"
 #include "Fixture.h"
 #include "RegistroPruebas.h"
+#include "Teclado.h"
 
 #include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
@@ -51,12 +52,7 @@ class PruebaVentanaEvaluar : public QObject {
     }
     // As a user does: the arrow keys move through the list.
     void elegir(const char* lista, const QString& texto) {
-        auto* c = control<QComboBox>(lista);
-        const int destino = c->findText(texto);
-        QVERIFY2(destino >= 0, qPrintable(texto));
-        c->setFocus(Qt::TabFocusReason);
-        while (c->currentIndex() != destino)
-            QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+        elegirConTeclado(control<QComboBox>(lista), texto);
     }
     QStringList leyendas() {
         QStringList t;

@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 #include "RegistroPruebas.h"
+#include "Teclado.h"
 
 #include "app/Module1.h"
 #include "costs/gui/frmCostosUnitarios.h"
@@ -27,13 +28,8 @@ QStringList entradas(const QComboBox* c) {
     return r;
 }
 
-// Chooses an entry as a user does: the list has the focus and the arrow keys move through it.
 void elegir(QComboBox* c, const QString& texto) {
-    const int destino = c->findText(texto);
-    QVERIFY2(destino >= 0, qPrintable(texto));
-    c->setFocus();
-    while (c->currentIndex() != destino)
-        QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
+    elegirConTeclado(c, texto);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseTemporal.h"
+#include "Teclado.h"
 
 #include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
@@ -55,14 +56,7 @@ struct FixturaEncuesta {
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
     }
 
-    // Chooses an entry as a user does: the list has the focus and the arrow keys move through it.
-    static void elegir(QComboBox* c, const QString& texto) {
-        const int destino = c->findText(texto);
-        QVERIFY2(destino >= 0, qPrintable(texto));
-        c->setFocus(Qt::TabFocusReason);
-        while (c->currentIndex() != destino)
-            QTest::keyClick(c, c->currentIndex() < destino ? Qt::Key_Down : Qt::Key_Up);
-    }
+    static void elegir(QComboBox* c, const QString& texto) { elegirConTeclado(c, texto); }
 
     int mensajes() const { return int(falsa.mensajes.mostrados.size()); }
 };
