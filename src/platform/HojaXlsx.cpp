@@ -1,0 +1,662 @@
+#include "platform/HojaXlsx.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTime>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr unsigned kOpcionesXml = pugi::parse_default | pugi::parse_ws_pcdata_single;
+// Workbook, relationships and styles are read whole; nothing a spreadsheet writes comes near.
+constexpr zip_uint64_t kMaximoParteEntera = 32u * 1024u * 1024u;
+constexpr std::size_t kTrozo = 64 * 1024;
+// One row (or shared string) larger than this is taken for a damaged or hostile file.
+constexpr std::size_t kMaximoElemento = 64u * 1024u * 1024u;
+// Characters of all shared strings together; a campaign of 200 000 sections uses a fraction.
+constexpr qsizetype kMaximoTextos = 50'000'000;
+constexpr const char* kNsEstricto = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+
+const char* nombreLocal(const char* nombre) {
+    const char* p = std::strchr(nombre, ':');
+    return p ? p + 1 : nombre;
+}
+
+bool es(const pugi::xml_node& n, const char* local) {
+    return n.type() == pugi::node_element && std::strcmp(nombreLocal(n.name()), local) == 0;
+}
+
+pugi::xml_node hijo(const pugi::xml_node& n, const char* local) {
+    for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling())
+        if (es(h, local))
+            return h;
+    return {};
+}
+
+bool terminaEn(std::string_view s, std::string_view fin) {
+    return s.size() >= fin.size() && s.substr(s.size() - fin.size()) == fin;
+}
+
+// A relationship's target as a part name: relative to the source's folder, or to the package
+// root when it starts with '/'.
+std::string resolver(const std::string& carpeta, const std::string& destino) {
+    const std::string completo =
+        !destino.empty() && destino.front() == '/' ? destino.substr(1) : carpeta + destino;
+    std::vector<std::string> segmentos;
+    std::size_t inicio = 0;
+    while (inicio <= completo.size()) {
+        std::size_t fin = completo.find('/', inicio);
+        if (fin == std::string::npos)
+            fin = completo.size();
+        const std::string s = completo.substr(inicio, fin - inicio);
+        if (s == "..") {
+            if (!segmentos.empty())
+                segmentos.pop_back();
+        } else if (!s.empty() && s != ".") {
+            segmentos.push_back(s);
+        }
+        inicio = fin + 1;
+    }
+    std::string r;
+    for (const std::string& s : segmentos)
+        r += (r.empty() ? "" : "/") + s;
+    return r;
+}
+
+std::string carpetaDe(const std::string& parte) {
+    const std::size_t p = parte.rfind('/');
+    return p == std::string::npos ? std::string() : parte.substr(0, p + 1);
+}
+
+std::string relacionesDe(const std::string& parte) {
+    const std::size_t p = parte.rfind('/');
+    const std::string archivo = p == std::string::npos ? parte : parte.substr(p + 1);
+    return carpetaDe(parte) + "_rels/" + archivo + ".rels";
+}
+
+bool esHex(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// Undoes the _xHHHH_ escapes spreadsheets use for characters XML cannot hold.
+QString decodificarEscapes(const QString& s) {
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString r;
+    r.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (i + 7 <= s.size() && s[i] == u'_' && s[i + 1] == u'x' && s[i + 6] == u'_' &&
+            esHex(s[i + 2]) && esHex(s[i + 3]) && esHex(s[i + 4]) && esHex(s[i + 5])) {
+            r.append(QChar(char16_t(s.mid(i + 2, 4).toUShort(nullptr, 16))));
+            i += 6;
+        } else {
+            r.append(s[i]);
+        }
+    }
+    return r;
+}
+
+// Text of a shared or inline string: its <t>, or the <t> of every run; phonetic runs skipped.
+QString textoDe(const pugi::xml_node& cadena) {
+    QString t;
+    for (pugi::xml_node h = cadena.first_child(); h; h = h.next_sibling()) {
+        if (es(h, "t")) {
+            t += QString::fromUtf8(h.text().get());
+        } else if (es(h, "r")) {
+            if (pugi::xml_node tr = hijo(h, "t"))
+                t += QString::fromUtf8(tr.text().get());
+        }
+        if (t.size() > LectorTabla::kMaximoCelda)
+            break;
+    }
+    t = decodificarEscapes(t);
+    if (t.size() > LectorTabla::kMaximoCelda)
+        t.truncate(LectorTabla::kMaximoCelda + 1);
+    return t;
+}
+
+// "AB12" -> 28; 0 when there are no letters.
+int columnaDe(const char* ref) {
+    int c = 0;
+    for (; *ref >= 'A' && *ref <= 'Z'; ++ref) {
+        c = c * 26 + (*ref - 'A' + 1);
+        if (c > LectorTabla::kMaximoColumnas)
+            return LectorTabla::kMaximoColumnas + 1;
+    }
+    return c;
+}
+
+// Whether a number format shows a date or a time: the built-in date formats, or a format code
+// with day, month, year, hour or second letters outside quoted text and [colour] brackets.
+bool esFormatoFecha(int id, const std::string& codigo) {
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+        (id >= 50 && id <= 58))
+        return true;
+    bool entreComillas = false;
+    bool entreCorchetes = false;
+    for (std::size_t i = 0; i < codigo.size(); ++i) {
+        const char c = codigo[i];
+        if (entreComillas) {
+            entreComillas = c != '"';
+        } else if (entreCorchetes) {
+            entreCorchetes = c != ']';
+        } else if (c == '"') {
+            entreComillas = true;
+        } else if (c == '[') {
+            entreCorchetes = true;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i; // the next character is literal, or a padding character
+        } else if (std::strchr("dDmMyYhHsS", c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// As a Spanish spreadsheet shows a number in a general format: up to 15 significant digits,
+// decimal comma, no grouping.
+QString textoNumero(double v) {
+    if (!std::isfinite(v))
+        return {};
+    QString s = QString::number(v, 'g', 15);
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+QString textoFecha(double serie, bool base1904) {
+    double dias = std::floor(serie);
+    int segundos = int(std::lround((serie - dias) * 86400.0));
+    if (segundos == 86400) {
+        dias += 1;
+        segundos = 0;
+    }
+    // The 1900 system counts a 29 February 1900 that never was: serials below 60 are one day
+    // later than the plain count from 30 December 1899.
+    const QDate base = base1904    ? QDate(1904, 1, 1)
+                       : dias < 60 ? QDate(1899, 12, 31)
+                                   : QDate(1899, 12, 30);
+    if (dias < 0 || dias > 2958465)
+        return textoNumero(serie);
+    QString texto = base.addDays(qint64(dias)).toString(QStringLiteral("dd-MM-yyyy"));
+    if (segundos != 0)
+        texto += QLatin1Char(' ') +
+                 QTime(0, 0).addSecs(segundos).toString(segundos % 60 ? QStringLiteral("HH:mm:ss")
+                                                                      : QStringLiteral("HH:mm"));
+    return texto;
+}
+
+// Hands out, piece by piece, the complete <elemento> children of the first <contenedor> of a
+// part (the <row>s of <sheetData>, the <si>s of <sst>), inflating only what the next piece
+// needs. pugixml builds a whole tree, so each piece is parsed as a fragment of its own.
+class Trozos {
+public:
+    ~Trozos() { cerrar(); }
+
+    bool abrir(zip_t* zip, zip_uint64_t indice, zip_uint64_t tamano, const char* contenedor,
+               const char* elemento) {
+        archivo_ = zip_fopen_index(zip, indice, 0);
+        tamano_ = tamano;
+        contenedor_ = contenedor;
+        elemento_ = elemento;
+        return archivo_ != nullptr;
+    }
+
+    void cerrar() {
+        if (archivo_)
+            zip_fclose(archivo_);
+        archivo_ = nullptr;
+    }
+
+    double avance() const { return tamano_ ? double(leidos_) / double(tamano_) : 1.0; }
+
+    // The next piece in `doc`; false at the end, or with `error` set on a failure.
+    bool siguiente(pugi::xml_document& doc, QString& error) {
+        for (;;) {
+            if (estado_ == Estado::Fin)
+                return false;
+            if (estado_ == Estado::Buscando) {
+                if (buscarContenedor())
+                    continue;
+                if (agotado_) {
+                    estado_ = Estado::Fin;
+                    return false;
+                }
+            } else {
+                const std::size_t desde = revisado_ > kSolape ? revisado_ - kSolape : 0;
+                std::size_t corte = buf_.find(cierreContenedor_, desde);
+                const bool ultimo = corte != std::string::npos;
+                // Only the new part is searched, so a long element costs no rescans.
+                if (!ultimo && buf_.find(cierreElemento_, desde) != std::string::npos)
+                    corte = buf_.rfind(cierreElemento_) + cierreElemento_.size();
+                if (corte != std::string::npos) {
+                    const pugi::xml_parse_result r =
+                        doc.load_buffer(buf_.data(), corte, kOpcionesXml | pugi::parse_fragment,
+                                        pugi::encoding_utf8);
+                    if (!r) {
+                        error = QStringLiteral("el contenido no es XML válido");
+                        return false;
+                    }
+                    if (ultimo) {
+                        estado_ = Estado::Fin;
+                        buf_.clear();
+                        cerrar();
+                    } else {
+                        buf_.erase(0, corte);
+                    }
+                    revisado_ = buf_.size();
+                    return true;
+                }
+                revisado_ = buf_.size();
+                if (agotado_) {
+                    error = QStringLiteral("el contenido está incompleto");
+                    return false;
+                }
+                if (buf_.size() > kMaximoElemento) {
+                    error = QStringLiteral("tiene una fila demasiado grande");
+                    return false;
+                }
+            }
+            if (!leerMas(error))
+                return false;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSolape = 64;
+    enum class Estado { Buscando, Dentro, Fin };
+
+    bool leerMas(QString& error) {
+        const std::size_t antes = buf_.size();
+        buf_.resize(antes + kTrozo);
+        const zip_int64_t n = zip_fread(archivo_, buf_.data() + antes, kTrozo);
+        if (n < 0) {
+            buf_.resize(antes);
+            error = QStringLiteral("no se pudo descomprimir (el archivo está dañado o incompleto)");
+            return false;
+        }
+        buf_.resize(antes + std::size_t(n));
+        leidos_ += zip_uint64_t(n);
+        agotado_ = n == 0;
+        return true;
+    }
+
+    static bool caracterDeNombre(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    }
+
+    // Finds the container's start tag, with whatever namespace prefix it has, and moves past it.
+    bool buscarContenedor() {
+        std::size_t i = 0;
+        while ((i = buf_.find(contenedor_, i)) != std::string::npos) {
+            const std::size_t despues = i + contenedor_.size();
+            std::size_t inicio = i;
+            if (inicio > 0 && buf_[inicio - 1] == ':') {
+                --inicio;
+                while (inicio > 0 && caracterDeNombre(buf_[inicio - 1]))
+                    --inicio;
+            }
+            const bool abre = inicio > 0 && buf_[inicio - 1] == '<';
+            if (abre && despues < buf_.size() && std::strchr(" \t\r\n/>", buf_[despues])) {
+                const std::size_t mayor = buf_.find('>', despues);
+                if (mayor == std::string::npos)
+                    return false; // the tag goes on in the next piece
+                const std::string prefijo = buf_.substr(inicio, i - inicio);
+                cierreElemento_ = "</" + prefijo + elemento_ + ">";
+                cierreContenedor_ = "</" + prefijo + contenedor_ + ">";
+                estado_ = buf_[mayor - 1] == '/' ? Estado::Fin : Estado::Dentro;
+                buf_.erase(0, mayor + 1);
+                revisado_ = 0;
+                return true;
+            }
+            if (abre && despues >= buf_.size())
+                return false;
+            i = despues;
+        }
+        // What comes before the container is not needed; keep only what may start its tag.
+        if (buf_.size() > kTrozo)
+            buf_.erase(0, buf_.size() - kSolape);
+        return false;
+    }
+
+    zip_file_t* archivo_ = nullptr;
+    zip_uint64_t tamano_ = 0;
+    zip_uint64_t leidos_ = 0;
+    bool agotado_ = false;
+    Estado estado_ = Estado::Buscando;
+    std::string buf_;
+    std::size_t revisado_ = 0; // buf_ up to here holds no closing tag sought
+    std::string contenedor_;
+    std::string elemento_;
+    std::string cierreElemento_;
+    std::string cierreContenedor_;
+};
+
+} // namespace
+
+struct HojaXlsx::Impl {
+    zip_t* zip = nullptr;
+    QString error;
+    QString nombreHoja;
+    std::string parteHoja;
+
+    // Shared strings, one after another in one text: far fewer allocations than a list.
+    QString textos;
+    std::vector<qsizetype> inicios{0};
+    std::vector<char> xfFecha; // per cell format: shows a date
+    bool base1904 = false;
+
+    Trozos filas;
+    std::deque<FilaTabla> pendientes;
+    qint64 ultimaFila = 0;
+
+    ~Impl() {
+        filas.cerrar();
+        if (zip)
+            zip_discard(zip);
+    }
+
+    bool fallar(const QString& motivo) {
+        error = motivo;
+        return false;
+    }
+
+    bool danada(const std::string& parte, const QString& motivo) {
+        return fallar(QStringLiteral("la parte %1 del libro %2 (el archivo está dañado)")
+                          .arg(QString::fromStdString(parte), motivo));
+    }
+
+    bool estadistica(const std::string& parte, zip_stat_t& st) {
+        zip_stat_init(&st);
+        return zip_stat(zip, parte.c_str(), ZIP_FL_NOCASE, &st) == 0 &&
+               (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_INDEX);
+    }
+
+    bool cargar(const std::string& parte, pugi::xml_document& doc) {
+        zip_stat_t st;
+        if (!estadistica(parte, st))
+            return danada(parte, QStringLiteral("falta"));
+        if (st.size > kMaximoParteEntera)
+            return danada(parte, QStringLiteral("es demasiado grande"));
+        std::string datos(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(zip, st.index, 0);
+        const zip_int64_t n = f ? zip_fread(f, datos.data(), st.size) : -1;
+        if (f)
+            zip_fclose(f);
+        if (n != zip_int64_t(st.size))
+            return danada(parte, QStringLiteral("no se puede descomprimir"));
+        if (!doc.load_buffer(datos.data(), datos.size(), kOpcionesXml, pugi::encoding_utf8))
+            return danada(parte, QStringLiteral("no es XML válido"));
+        return true;
+    }
+
+    // Id -> (type, part) of a relationships part.
+    bool relaciones(const std::string& fuente,
+                    std::map<std::string, std::pair<std::string, std::string>>& salida) {
+        pugi::xml_document doc;
+        if (!cargar(relacionesDe(fuente), doc))
+            return false;
+        for (pugi::xml_node r : doc.document_element().children())
+            if (es(r, "Relationship") &&
+                std::strcmp(r.attribute("TargetMode").value(), "External") != 0)
+                salida[r.attribute("Id").value()] = {
+                    r.attribute("Type").value(),
+                    resolver(carpetaDe(fuente), r.attribute("Target").value())};
+        return true;
+    }
+
+    bool abrir(const QString& ruta, const QString& preferida) {
+        int codigo = 0;
+        zip = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &codigo);
+        if (!zip)
+            return fallar(codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ
+                              ? QStringLiteral("no se puede leer")
+                              : QStringLiteral("no es un libro .xlsx legible: el archivo está "
+                                               "dañado o incompleto"));
+
+        std::map<std::string, std::pair<std::string, std::string>> paquete;
+        zip_stat_t st;
+        if (!estadistica("_rels/.rels", st))
+            return fallar(QStringLiteral("no es un libro de Excel (.xlsx)"));
+        if (!relaciones("", paquete))
+            return false;
+        std::string parteLibro;
+        for (const auto& [id, r] : paquete)
+            if (terminaEn(r.first, "/officeDocument"))
+                parteLibro = r.second;
+        if (parteLibro.empty() || !estadistica(parteLibro, st))
+            return fallar(QStringLiteral("no es un libro de Excel (.xlsx)"));
+
+        pugi::xml_document libro;
+        if (!cargar(parteLibro, libro))
+            return false;
+        const pugi::xml_node raiz = libro.document_element();
+        if (std::strcmp(raiz.attribute("xmlns").value(), kNsEstricto) == 0)
+            return fallar(QStringLiteral("usa el formato «Strict Open XML», que no se admite: "
+                                         "guárdelo como «Libro de Excel (.xlsx)»"));
+        const pugi::xml_node propiedades = hijo(raiz, "workbookPr");
+        base1904 = propiedades.attribute("date1904").as_bool();
+
+        std::map<std::string, std::pair<std::string, std::string>> delLibro;
+        if (!relaciones(parteLibro, delLibro))
+            return false;
+        const QString clavePreferida = claveComparacion(preferida);
+        QString primeraNombre;
+        std::string primeraParte;
+        for (pugi::xml_node h : hijo(raiz, "sheets").children()) {
+            if (!es(h, "sheet"))
+                continue;
+            std::string id;
+            for (pugi::xml_attribute a : h.attributes())
+                if (terminaEn(a.name(), ":id"))
+                    id = a.value();
+            const auto r = delLibro.find(id);
+            if (r == delLibro.end() || !terminaEn(r->second.first, "/worksheet"))
+                continue;
+            const QString nombre = QString::fromUtf8(h.attribute("name").value());
+            if (claveComparacion(nombre) == clavePreferida) {
+                nombreHoja = nombre;
+                parteHoja = r->second.second;
+                break;
+            }
+            const std::string_view estado = h.attribute("state").value();
+            if (primeraParte.empty() && estado != "hidden" && estado != "veryHidden") {
+                primeraNombre = nombre;
+                primeraParte = r->second.second;
+            }
+        }
+        if (parteHoja.empty()) {
+            nombreHoja = primeraNombre;
+            parteHoja = primeraParte;
+        }
+        if (parteHoja.empty())
+            return fallar(QStringLiteral("el libro no tiene ninguna hoja de cálculo visible"));
+
+        for (const auto& [id, r] : delLibro) {
+            if (terminaEn(r.first, "/sharedStrings") && !leerTextos(r.second))
+                return false;
+            if (terminaEn(r.first, "/styles") && !leerEstilos(r.second))
+                return false;
+        }
+        if (!estadistica(parteHoja, st))
+            return danada(parteHoja, QStringLiteral("falta"));
+        if (!filas.abrir(zip, st.index, st.size, "sheetData", "row"))
+            return danada(parteHoja, QStringLiteral("no se puede descomprimir"));
+        return true;
+    }
+
+    bool leerTextos(const std::string& parte) {
+        zip_stat_t st;
+        Trozos trozos;
+        if (!estadistica(parte, st) || !trozos.abrir(zip, st.index, st.size, "sst", "si"))
+            return danada(parte, QStringLiteral("falta"));
+        pugi::xml_document doc;
+        QString motivo;
+        while (trozos.siguiente(doc, motivo)) {
+            for (pugi::xml_node si : doc.children()) {
+                if (!es(si, "si"))
+                    continue;
+                textos += textoDe(si);
+                inicios.push_back(textos.size());
+                if (textos.size() > kMaximoTextos)
+                    return fallar(QStringLiteral("el libro tiene demasiado texto para una "
+                                                 "campaña"));
+            }
+        }
+        if (!motivo.isEmpty())
+            return danada(parte, motivo);
+        return true;
+    }
+
+    bool leerEstilos(const std::string& parte) {
+        pugi::xml_document doc;
+        if (!cargar(parte, doc))
+            return false;
+        std::map<int, std::string> propios;
+        for (pugi::xml_node f : hijo(doc.document_element(), "numFmts").children())
+            if (es(f, "numFmt"))
+                propios[f.attribute("numFmtId").as_int()] = f.attribute("formatCode").value();
+        for (pugi::xml_node xf : hijo(doc.document_element(), "cellXfs").children()) {
+            if (!es(xf, "xf"))
+                continue;
+            const int id = xf.attribute("numFmtId").as_int();
+            const auto p = propios.find(id);
+            xfFecha.push_back(esFormatoFecha(id, p == propios.end() ? std::string() : p->second));
+        }
+        return true;
+    }
+
+    bool valor(const pugi::xml_node& c, QString& salida) {
+        const std::string_view tipo = c.attribute("t").value();
+        if (tipo == "inlineStr") {
+            salida = textoDe(hijo(c, "is"));
+            return true;
+        }
+        const char* v = hijo(c, "v").text().get();
+        const std::size_t largo = std::strlen(v);
+        if (tipo == "s") {
+            std::size_t i = 0;
+            const auto [fin, ec] = std::from_chars(v, v + largo, i);
+            if (ec != std::errc() || fin != v + largo || i + 1 >= inicios.size())
+                return danada(
+                    parteHoja,
+                    QStringLiteral("nombra un texto que no existe (fila %1)").arg(ultimaFila));
+            salida = textos.mid(inicios[i], inicios[i + 1] - inicios[i]);
+        } else if (tipo == "b") {
+            salida =
+                std::strcmp(v, "1") == 0 ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
+        } else if (tipo == "d") {
+            const QDateTime f = QDateTime::fromString(QString::fromUtf8(v), Qt::ISODate);
+            salida = f.isValid()
+                         ? f.toString(f.time() == QTime(0, 0) ? QStringLiteral("dd-MM-yyyy")
+                                                              : QStringLiteral("dd-MM-yyyy HH:mm"))
+                         : QString::fromUtf8(v);
+        } else if (tipo == "str" || tipo == "e") {
+            salida = decodificarEscapes(QString::fromUtf8(v));
+            if (salida.size() > LectorTabla::kMaximoCelda)
+                salida.truncate(LectorTabla::kMaximoCelda + 1);
+        } else if (largo == 0) {
+            salida.clear();
+        } else {
+            double numero = 0;
+            const auto [fin, ec] = std::from_chars(v, v + largo, numero);
+            if (ec != std::errc() || fin != v + largo) {
+                salida = QString::fromUtf8(v).left(LectorTabla::kMaximoCelda + 1);
+                return true;
+            }
+            const std::size_t s = c.attribute("s").as_uint();
+            salida = s < xfFecha.size() && xfFecha[s] ? textoFecha(numero, base1904)
+                                                      : textoNumero(numero);
+        }
+        return true;
+    }
+
+    bool leerFilas(const pugi::xml_document& doc) {
+        for (pugi::xml_node fila : doc.children()) {
+            if (!es(fila, "row"))
+                continue;
+            const qint64 r = fila.attribute("r").as_llong();
+            ultimaFila = r > 0 ? r : ultimaFila + 1;
+            FilaTabla f;
+            f.numero = ultimaFila;
+            int columna = 0;
+            bool algo = false;
+            for (pugi::xml_node c : fila.children()) {
+                if (!es(c, "c"))
+                    continue;
+                const int k = columnaDe(c.attribute("r").value());
+                columna = k > 0 ? k : columna + 1;
+                if (columna > LectorTabla::kMaximoColumnas)
+                    continue;
+                QString texto;
+                if (!valor(c, texto))
+                    return false;
+                if (texto.isEmpty())
+                    continue;
+                while (f.celdas.size() < columna)
+                    f.celdas.append(QString());
+                f.celdas[columna - 1] = texto;
+                algo = algo || !texto.trimmed().isEmpty();
+            }
+            if (algo)
+                pendientes.push_back(std::move(f));
+        }
+        return true;
+    }
+
+    bool siguiente(FilaTabla& fila) {
+        pugi::xml_document doc;
+        while (pendientes.empty()) {
+            QString motivo;
+            if (!filas.siguiente(doc, motivo)) {
+                if (!motivo.isEmpty())
+                    danada(parteHoja, motivo);
+                return false;
+            }
+            if (!leerFilas(doc))
+                return false;
+        }
+        fila = std::move(pendientes.front());
+        pendientes.pop_front();
+        return true;
+    }
+};
+
+HojaXlsx::HojaXlsx() : d(std::make_unique<Impl>()) {}
+HojaXlsx::~HojaXlsx() = default;
+
+bool HojaXlsx::abrir(const QString& ruta, const QString& preferida) {
+    d = std::make_unique<Impl>();
+    return d->abrir(ruta, preferida);
+}
+
+bool HojaXlsx::siguiente(FilaTabla& fila) {
+    return d->error.isEmpty() && d->siguiente(fila);
+}
+
+QString HojaXlsx::error() const {
+    return d->error;
+}
+
+QString HojaXlsx::nombreHoja() const {
+    return d->nombreHoja;
+}
+
+double HojaXlsx::avance() const {
+    return d->filas.avance();
+}
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+// A header or name as compared by people: without regard to case, accents or the blanks
+// around and between words ("  Año  Postulación " and "ano postulacion" give the same key).
+QString claveComparacion(const QString& texto);
+
+// One record of a table file.
+struct FilaTabla {
+    // Text: the line where the record starts (the header is line 1). Workbook: the row number.
+    qint64 numero = 0;
+    // As a Spanish spreadsheet shows them: numbers with a decimal comma and no grouping, dates
+    // as dd-mm-aaaa, booleans VERDADERO/FALSO, error values as written (#N/A).
+    QStringList celdas;
+    // What the reader itself found wrong in the record (quotes never closed); empty if nothing.
+    QString defecto;
+};
+
+// Reads a table row by row, holding only the rows of the part being parsed, so that a file of
+// any length is read in bounded memory. Two kinds of file, told apart by their content:
+// - an .xlsx workbook: the sheet named "Campaña" (without regard to case or accents), else the
+//   first worksheet;
+// - delimited text: UTF-8 with or without BOM, UTF-16 with BOM, else Windows-1252; the
+//   separator (';', ',' or tab) is the one the header line has most of outside quotes; quoted
+//   fields may hold separators, doubled quotes and line breaks.
+// Records whose cells are all blank are skipped: spreadsheets write them for formatted rows.
+// Cells longer than kMaximoCelda are cut to kMaximoCelda + 1 characters, so a caller can still
+// tell that they were too long; a row keeps at most kMaximoColumnas cells.
+class LectorTabla {
+public:
+    static constexpr qsizetype kMaximoCelda = 32767;
+    static constexpr qsizetype kMaximoColumnas = 16384;
+
+    LectorTabla();
+    ~LectorTabla();
+    LectorTabla(const LectorTabla&) = delete;
+    LectorTabla& operator=(const LectorTabla&) = delete;
+
+    // false + error() when the file cannot be read or is of no kind above.
+    bool abrir(const QString& ruta);
+    // The next record; false at the end, or on a failure, when error() is not empty.
+    bool siguiente(FilaTabla& fila);
+    // Spanish text of the failure, without the file's path; empty while all is well.
+    QString error() const;
+
+    // A workbook numbers rows ("fila"), a text file lines ("línea").
+    bool esLibro() const;
+    // What was detected, for the user: "UTF-8, separado por «;»", "hoja «Campaña»".
+    QString descripcion() const;
+    // Share of the file read so far, 0 to 1.
+    double avance() const;
+
+    class Fuente;
+
+private:
+    std::unique_ptr<Fuente> fuente_;
+    QString error_;
+};
+
+} // namespace platform
