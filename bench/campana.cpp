@@ -1,9 +1,9 @@
 // A campaign of 10 000 sections: evaluated, and evaluated and stored, through the command's
 // own code path. Also peak memory.
 #include "survey/Campana.h"
+#include "Dobles.h"
 #include "app/Lote.h"
 #include "db/BaseDatos.h"
-#include "platform/Dobles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

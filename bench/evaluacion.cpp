@@ -2,9 +2,9 @@
 // the core run (what a batch repeats per section) and the "Evaluar" run of the main window
 // (offscreen, the cost message answered at once). Target: median at most 2 ms.
 #include "evaluation/Evaluacion.h"
+#include "Dobles.h"
 #include "Medicion.h"
 #include "db/BaseDatos.h"
-#include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Start-up time: from opening the case database to the main window shown (offscreen),
 // on an existing full database and on a first start that creates it. Also peak memory.
+#include "Dobles.h"
 #include "Medicion.h"
 #include "db/BaseDatos.h"
-#include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>

@@ -4,12 +4,12 @@
 // Usage: bench_plan [repetitions]
 
 #include "../tests/plan/FixturaPlan.h"
+#include "Dobles.h"
 #include "Medicion.h"
 
 #include "db/BaseDatos.h"
 #include "evaluation/Resultado.h"
 #include "plan/gui/frmPlanInv.h"
-#include "platform/Dobles.h"
 #include "survey/Guardado.h"
 
 #include <QApplication>

@@ -1,7 +1,15 @@
 #include "RegistroPruebas.h"
 
-#include <QApplication>
 #include <QTest>
+
+// Core-only test executables never link Qt Widgets.
+#ifdef TELPA_PRUEBAS_VENTANAS
+#include <QApplication>
+using Aplicacion = QApplication;
+#else
+#include <QCoreApplication>
+using Aplicacion = QCoreApplication;
+#endif
 
 #include <memory>
 
@@ -14,7 +22,7 @@ std::vector<Fabrica>& registro() {
 
 // Usage: test_x [--clase NombreClase] [QtTest arguments]
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Aplicacion app(argc, argv);
     QStringList args = app.arguments();
     QString soloClase;
     const qsizetype i = args.indexOf(QStringLiteral("--clase"));

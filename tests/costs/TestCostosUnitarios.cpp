@@ -1,11 +1,11 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "RegistroPruebas.h"
 #include "Teclado.h"
 
 #include "app/Module1.h"
 #include "costs/CostosUnitarios.h"
 #include "costs/gui/frmCostosUnitarios.h"
-#include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
 #include "plan/gui/frmPlanInv.h"
-#include "platform/Dobles.h"
 
 #include <QDir>
 #include <QFile>

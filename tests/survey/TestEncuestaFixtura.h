@@ -1,9 +1,9 @@
 #pragma once
 
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "Teclado.h"
 
-#include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "RegistroPruebas.h"
 
 #include "app/Module1.h"
-#include "platform/Dobles.h"
 #include "survey/Guardado.h"
 
 #include <QSqlQuery>

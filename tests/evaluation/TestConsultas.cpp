@@ -11,7 +11,7 @@
 using namespace evaluation;
 
 // Unit-cost resolution and the indicator lookup, on a seeded database with a small fixture.
-class PruebaConsultas : public QObject {
+class TestConsultas : public QObject {
     Q_OBJECT
 
     std::unique_ptr<BaseTemporal> base;
@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaConsultas)
-#include "PruebaConsultas.moc"
+TELPA_PRUEBA(TestConsultas)
+#include "TestConsultas.moc"

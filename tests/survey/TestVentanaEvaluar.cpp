@@ -1,9 +1,9 @@
+#include "../evaluation/Fixture.h"
 #include "BaseTemporal.h"
-#include "Fixture.h"
+#include "Dobles.h"
 #include "RegistroPruebas.h"
 #include "Teclado.h"
 
-#include "platform/Dobles.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QComboBox>
@@ -33,7 +33,7 @@ const QStringList kAsfalto{"15",     "3",    "2",      "2",    "2,2",
 } // namespace
 
 // "Evaluar" in the real main window, on a fresh database with a small indicator fixture.
-class PruebaVentanaEvaluar : public QObject {
+class TestVentanaEvaluar : public QObject {
     Q_OBJECT
 
     std::unique_ptr<BaseTemporal> base;
@@ -217,5 +217,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaVentanaEvaluar)
-#include "PruebaVentanaEvaluar.moc"
+TELPA_PRUEBA(TestVentanaEvaluar)
+#include "TestVentanaEvaluar.moc"

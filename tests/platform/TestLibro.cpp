@@ -34,7 +34,7 @@ QByteArray huella(const QString& ruta) {
 
 } // namespace
 
-class PruebaLibro : public QObject {
+class TestLibro : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -413,5 +413,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaLibro)
-#include "PruebaLibro.moc"
+TELPA_PRUEBA(TestLibro)
+#include "TestLibro.moc"

@@ -100,7 +100,7 @@ Filas leerTodo(LectorTabla& lector) {
 
 } // namespace
 
-class PruebaLectorTabla : public QObject {
+class TestLectorTabla : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
@@ -397,5 +397,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaLectorTabla)
-#include "PruebaLectorTabla.moc"
+TELPA_PRUEBA(TestLectorTabla)
+#include "TestLectorTabla.moc"

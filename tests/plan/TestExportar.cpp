@@ -1,10 +1,10 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
 
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
-#include "platform/Dobles.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -168,7 +168,7 @@ QStringList archivos(const QString& carpeta) {
 
 } // namespace
 
-class PruebaExportar : public QObject {
+class TestExportar : public QObject {
     Q_OBJECT
 
     std::unique_ptr<BaseTemporal> base;
@@ -572,5 +572,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaExportar)
-#include "PruebaExportar.moc"
+TELPA_PRUEBA(TestExportar)
+#include "TestExportar.moc"

@@ -1,4 +1,4 @@
-#include "platform/Dobles.h"
+#include "Dobles.h"
 
 namespace platform {
 

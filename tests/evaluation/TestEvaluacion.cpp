@@ -45,7 +45,7 @@ RegistroEncuesta tramoAsfalto() {
 } // namespace
 
 // One evaluation from the survey record to the complete result, without a window.
-class PruebaEvaluacion : public QObject {
+class TestEvaluacion : public QObject {
     Q_OBJECT
 
     std::unique_ptr<BaseTemporal> base;
@@ -197,5 +197,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaEvaluacion)
-#include "PruebaEvaluacion.moc"
+TELPA_PRUEBA(TestEvaluacion)
+#include "TestEvaluacion.moc"

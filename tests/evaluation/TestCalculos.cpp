@@ -8,7 +8,7 @@
 using namespace evaluation;
 
 // The computation routines on the worked examples of the methodology.
-class PruebaCalculos : public QObject {
+class TestCalculos : public QObject {
     Q_OBJECT
 
 private slots:
@@ -347,5 +347,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(PruebaCalculos)
-#include "PruebaCalculos.moc"
+TELPA_PRUEBA(TestCalculos)
+#include "TestCalculos.moc"
