@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+// Choosing the commune's programme under a budget. Plain numbers in, one tick per project out,
+// so the plan window and the command choose alike.
+namespace plan::seleccion {
+
+struct Proyecto {
+    qint64 idProyecto = 0;
+    std::optional<double> costo; // stored budget, whole UF
+    std::optional<double> bc;
+    bool fijo = false; // ticked by the user; no automatic choice removes it
+};
+
+// Why a project is never chosen automatically.
+enum class Elegibilidad { Elegible, SinBC, BCNoMayorQueUno, SinPresupuesto };
+Elegibilidad elegibilidad(const Proyecto& p);
+
+// The cost the choice counts: the budget to whole UF (0 when there is none).
+qint64 costoEntero(const Proyecto& p);
+// Estimated net benefit (B/C − 1) × cost in UF; 0 without B/C or budget.
+double beneficioNeto(const Proyecto& p);
+// Budget in whole UF: costs are whole, so a tenth of UF never buys anything.
+qint64 capacidad(double presupuesto);
+
+struct Resultado {
+    std::vector<bool> elegido; // one per project given, fixed ones included
+    int cantidad = 0;
+    qint64 costo = 0;         // UF
+    double beneficioNeto = 0; // UF, of every chosen project
+    bool probado = true;      // the optimum is proven (always true for the B/C order)
+    double cotaSuperior = 0;  // UF; no selection can exceed it; equals beneficioNeto when proven
+};
+
+// Fixed projects, then the rest by B/C highest first (ties: lower cost, then lower project
+// number), each taken when it still fits.
+Resultado porBC(const std::vector<Proyecto>& proyectos, double presupuesto);
+
+// Fixed projects, then the set of eligible projects of highest total net benefit that fits.
+// Ratios are compared to six decimals, finer than their single-precision storage. An instance
+// that cannot be proven within the limit returns the best set found, probado false, and its
+// bound.
+Resultado optima(const std::vector<Proyecto>& proyectos, double presupuesto,
+                 std::chrono::milliseconds limite = std::chrono::seconds(1));
+
+} // namespace plan::seleccion
