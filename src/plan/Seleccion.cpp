@@ -1,5 +1,7 @@
 #include "plan/Seleccion.h"
 
+#include "fields/TextoNumero.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -248,25 +250,37 @@ private:
 
 } // namespace
 
-Resultado porBC(const std::vector<Proyecto>& proyectos, double presupuesto) {
-    Resultado r;
-    qint64 resto = empezar(proyectos, presupuesto, r);
+std::vector<std::size_t> ordenBC(const std::vector<Proyecto>& proyectos) {
     struct Clave {
         double bc;
         qint64 costo, id;
         std::size_t i;
     };
-    std::vector<Clave> orden;
-    for (std::size_t i : candidatos(proyectos))
-        orden.push_back({*proyectos[i].bc, costoEntero(proyectos[i]), proyectos[i].idProyecto, i});
-    std::sort(orden.begin(), orden.end(), [](const Clave& a, const Clave& b) {
+    std::vector<Clave> claves;
+    for (std::size_t i = 0; i < proyectos.size(); ++i)
+        if (elegibilidad(proyectos[i]) == Elegibilidad::Elegible)
+            claves.push_back(
+                {*proyectos[i].bc, costoEntero(proyectos[i]), proyectos[i].idProyecto, i});
+    std::sort(claves.begin(), claves.end(), [](const Clave& a, const Clave& b) {
         return antes(a.bc, a.costo, a.id, b.bc, b.costo, b.id);
     });
-    for (const Clave& c : orden)
-        if (c.costo <= resto) {
-            r.elegido[c.i] = true;
-            resto -= c.costo;
+    std::vector<std::size_t> orden;
+    orden.reserve(claves.size());
+    for (const Clave& c : claves)
+        orden.push_back(c.i);
+    return orden;
+}
+
+Resultado porBC(const std::vector<Proyecto>& proyectos, double presupuesto) {
+    Resultado r;
+    qint64 resto = empezar(proyectos, presupuesto, r);
+    for (std::size_t i : ordenBC(proyectos)) {
+        const qint64 c = costoEntero(proyectos[i]);
+        if (!proyectos[i].fijo && c <= resto) {
+            r.elegido[i] = true;
+            resto -= c;
         }
+    }
     totalizar(proyectos, r);
     return r;
 }
@@ -306,6 +320,37 @@ Resultado optima(const std::vector<Proyecto>& proyectos, double presupuesto,
         r.cotaSuperior = fijos + double(m.cota()) / double(s);
     }
     return r;
+}
+
+QString textoResumen(const Resultado& r, double presupuesto, const Resultado* bc) {
+    using fields::textoAgrupado;
+    const double saldo = presupuesto - double(r.costo);
+    QString t =
+        QStringLiteral("%1 %2; costo %3 UF; %4; beneficio neto estimado %5 UF")
+            .arg(r.cantidad)
+            .arg(r.cantidad == 1 ? QStringLiteral("proyecto") : QStringLiteral("proyectos"))
+            .arg(textoAgrupado(double(r.costo)),
+                 saldo >= 0 ? QStringLiteral("saldo %1 UF").arg(fields::textoUnDecimal(saldo))
+                            : QStringLiteral("excede el presupuesto en %1 UF")
+                                  .arg(fields::textoUnDecimal(-saldo)),
+                 textoAgrupado(r.beneficioNeto));
+    if (!bc)
+        return t;
+    if (r.probado)
+        t += QStringLiteral("; óptimo probado");
+    else
+        t += QStringLiteral("; mejor selección hallada sin probar que sea la óptima (cota: %1 UF)")
+                 .arg(textoAgrupado(r.cotaSuperior));
+    const double ganancia = r.beneficioNeto - bc->beneficioNeto;
+    t += QStringLiteral("; %1%2 UF de beneficio neto")
+             .arg(ganancia < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                  textoAgrupado(std::abs(ganancia)));
+    if (bc->beneficioNeto > 0)
+        t += QStringLiteral(" (%1%2 %)")
+                 .arg(ganancia < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                      fields::formatear(std::abs(ganancia) / bc->beneficioNeto * 100,
+                                        fields::Patron::UnDecimal));
+    return t + QStringLiteral(" sobre la selección por B/C");
 }
 
 } // namespace plan::seleccion

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <chrono>
@@ -37,6 +38,10 @@ struct Resultado {
     double cotaSuperior = 0;  // UF; no selection can exceed it; equals beneficioNeto when proven
 };
 
+// The eligible projects, fixed or not, by B/C highest first (ties: lower cost, then lower
+// project number): the order of the choice, the cumulative cost and the efficiency curve.
+std::vector<std::size_t> ordenBC(const std::vector<Proyecto>& proyectos);
+
 // Fixed projects, then the rest by B/C highest first (ties: lower cost, then lower project
 // number), each taken when it still fits.
 Resultado porBC(const std::vector<Proyecto>& proyectos, double presupuesto);
@@ -47,5 +52,9 @@ Resultado porBC(const std::vector<Proyecto>& proyectos, double presupuesto);
 // bound.
 Resultado optima(const std::vector<Proyecto>& proyectos, double presupuesto,
                  std::chrono::milliseconds limite = std::chrono::seconds(1));
+
+// One Spanish line: projects, cost, budget left, net benefit; for the optimum also whether it is
+// proven and, given the B/C choice, the gain over it ("+1.234 UF de beneficio neto (+2,1 %)").
+QString textoResumen(const Resultado& r, double presupuesto, const Resultado* porBC = nullptr);
 
 } // namespace plan::seleccion

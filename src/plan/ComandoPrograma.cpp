@@ -1,0 +1,138 @@
+#include "plan/ComandoPrograma.h"
+
+#include "fields/TextoNumero.h"
+#include "plan/DatosGraficos.h"
+#include "plan/PlanInversion.h"
+#include "plan/Seleccion.h"
+#include "survey/Campana.h"
+
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace plan {
+
+std::optional<double> leerPresupuesto(const QString& texto) {
+    static const QRegularExpression forma(QStringLiteral("^(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d)?$"));
+    const QString t = texto.trimmed();
+    if (!forma.match(t).hasMatch())
+        return std::nullopt;
+    return fields::leerNumeroTexto(t);
+}
+
+int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream& errores,
+                    QSqlDatabase bd) {
+    if (o.metodo != QLatin1String("bc") && o.metodo != QLatin1String("optimo")) {
+        errores << QStringLiteral("Método desconocido «%1»: use --metodo bc o --metodo optimo.\n")
+                       .arg(o.metodo);
+        return 1;
+    }
+    const std::optional<double> presupuesto = leerPresupuesto(o.presupuesto);
+    if (!presupuesto) {
+        errores << QStringLiteral("Presupuesto no válido «%1»: escriba las UF con coma decimal y a "
+                                  "lo más un decimal, por ejemplo 12.345,6 o 12345,6.\n")
+                       .arg(o.presupuesto);
+        return 1;
+    }
+    if (*presupuesto <= 0) {
+        errores << QStringLiteral("El presupuesto disponible debe ser mayor que cero.\n");
+        return 1;
+    }
+
+    QSqlQuery q(bd);
+    if (!q.prepare(QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"))) {
+        errores
+            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
+        return 2;
+    }
+    q.addBindValue(o.comuna);
+    if (!q.exec()) {
+        errores
+            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
+        return 2;
+    }
+    if (!q.next()) {
+        errores << QStringLiteral("No hay una comuna con el código «%1».\n").arg(o.comuna);
+        return 1;
+    }
+    const QString nombre = q.value(0).toString();
+    q.finish();
+
+    const Lectura<FilaPrograma> lectura = leerProgramaComunal(nombre, bd);
+    if (!lectura.ok()) {
+        errores << lectura.error << '\n';
+        return 2;
+    }
+    if (lectura.filas.isEmpty()) {
+        errores << QStringLiteral("La comuna %1 (%2) no tiene proyectos guardados.\n")
+                       .arg(nombre, o.comuna);
+        return 1;
+    }
+
+    const std::vector<seleccion::Proyecto> ps = graficos::proyectos(lectura.filas);
+    const seleccion::Resultado bc = seleccion::porBC(ps, *presupuesto);
+    const seleccion::Resultado r =
+        o.metodo == QLatin1String("bc") ? bc : seleccion::optima(ps, *presupuesto);
+
+    QStringList noElegibles;
+    for (std::size_t i = 0; i < ps.size(); ++i)
+        if (seleccion::elegibilidad(ps[i]) != seleccion::Elegibilidad::Elegible)
+            noElegibles << QString::number(ps[i].idProyecto);
+    if (!noElegibles.isEmpty())
+        errores << QStringLiteral("No elegibles (sin B/C, B/C no mayor que 1 o sin presupuesto), "
+                                  "proyectos N° %1.\n")
+                       .arg(noElegibles.join(QStringLiteral(", ")));
+
+    QString texto = QStringLiteral("idProyecto;CalleCalz;IdentifCalz;InicioTramo;FinTramo;"
+                                   "Presupuesto;BC;BeneficioNeto;Acumulado\n");
+    qint64 acumulado = 0;
+    for (std::size_t i : seleccion::ordenBC(ps)) {
+        if (!r.elegido[i])
+            continue;
+        const FilaPrograma& f = lectura.filas.at(qsizetype(i));
+        acumulado += seleccion::costoEntero(ps[i]);
+        texto += campana::unirLinea(
+                     {QString::number(f.idProyecto), f.calle, f.calzada, f.desde, f.hasta,
+                      QString::number(seleccion::costoEntero(ps[i])), fields::textoPlano(*f.bc),
+                      fields::textoPlano(std::round(seleccion::beneficioNeto(ps[i]) * 100) / 100),
+                      QString::number(acumulado)}) +
+                 QLatin1Char('\n');
+    }
+    texto +=
+        QStringLiteral("%1 (%2): ")
+            .arg(nombre, o.metodo == QLatin1String("bc") ? QStringLiteral("por B/C")
+                                                         : QStringLiteral("selección óptima")) +
+        seleccion::textoResumen(r, *presupuesto, o.metodo == QLatin1String("bc") ? nullptr : &bc) +
+        QLatin1Char('\n');
+
+    // The file first: a programme stored without its listing would leave the user guessing.
+    if (o.salida.isEmpty()) {
+        salida << texto;
+        salida.flush();
+    } else {
+        QSaveFile destino(o.salida);
+        if (!destino.open(QIODevice::WriteOnly) || destino.write(texto.toUtf8()) < 0 ||
+            !destino.commit()) {
+            errores << QStringLiteral("No se pudo escribir «%1»: %2\n")
+                           .arg(o.salida, destino.errorString());
+            return 2;
+        }
+    }
+    if (o.guardar) {
+        QList<Marca> marcas;
+        for (std::size_t i = 0; i < ps.size(); ++i)
+            marcas.append({ps[i].idProyecto, bool(r.elegido[i])});
+        const QString error = guardarProgramacion(marcas, bd);
+        if (!error.isEmpty()) {
+            errores << error << '\n';
+            return 2;
+        }
+        errores << QStringLiteral("Programación de %1 guardada: %2 proyectos incluidos.\n")
+                       .arg(nombre)
+                       .arg(r.cantidad);
+    }
+    return 0;
+}
+
+} // namespace plan

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/Module1.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <optional>
+
+// "telpavidu programa": a commune's programme chosen under a budget without a window.
+namespace plan {
+
+struct OpcionesPrograma {
+    QString comuna;                            // commune code, five digits
+    QString presupuesto;                       // UF as typed: "12.345,6" or "12345,6"
+    QString metodo = QStringLiteral("optimo"); // "bc" or "optimo"
+    bool guardar = false;
+    QString salida; // standard output when empty
+};
+
+// A budget as typed: digits, points only between groups of three, at most one decimal after a
+// comma. "1234.5" is refused rather than read as 12 345.
+std::optional<double> leerPresupuesto(const QString& texto);
+
+// Writes the chosen projects as CSV in B/C order and a summary line; with guardar, the
+// commune's programme becomes exactly that set, in one transaction. Returns the exit status
+// (0 done, 1 input refused, 2 cannot run).
+int programaComunal(const OpcionesPrograma& opciones, QTextStream& salida, QTextStream& errores,
+                    QSqlDatabase bd = Module1::conexion());
+
+} // namespace plan

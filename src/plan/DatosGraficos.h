@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Module1.h"
+#include "plan/PlanInversion.h"
+#include "plan/Seleccion.h"
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// What the plan window's charts show, computed from the commune's projects without any widget.
+namespace plan::graficos {
+
+struct Grupo {
+    QString nombre;
+    int cantidad = 0;
+    double uf = 0;
+};
+
+// Classes of 0,5 of the serviceability index P, from 0 to 5 (5,0 falls in the last one).
+constexpr int kClasesP = 10;
+QString nombreClaseP(int clase); // "0,0 – 0,5"
+
+struct Datos {
+    // Cumulative cost against cumulative net benefit in B/C order, from (0, 0), in UF.
+    QList<QPointF> curva;
+    double presupuesto = 0; // 0 when none was given
+    // The best selection within the budget (cost, net benefit) and whether it is proven.
+    std::optional<QPointF> optimo;
+    bool optimoProbado = true;
+    QList<Grupo> porAccion;
+    QList<Grupo> porPolitica;
+    std::array<int, kClasesP> clasesP{};
+    int sinP = 0;
+};
+
+// The policy an action belongs to; the action itself when it is not one of the six.
+QString politicaDeAccion(const QString& accion);
+
+// Projects of the programme list (their action in `politica`), the P of each section of the
+// commune, and the budget (0: no budget line nor optimum).
+Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>& indicesP,
+            double presupuesto);
+
+// The serviceability index P of each section of the commune (no value when it is missing).
+Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna,
+                                            QSqlDatabase bd = Module1::conexion());
+
+// The plain projects of the choice, in list order, fixed when `fijos` says so.
+std::vector<seleccion::Proyecto> proyectos(const QList<FilaPrograma>& filas,
+                                           const QList<bool>& fijos = {});
+
+} // namespace plan::graficos

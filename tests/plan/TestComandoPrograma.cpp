@@ -1,0 +1,147 @@
+#include "BaseTemporal.h"
+#include "FixturaPlan.h"
+#include "RegistroPruebas.h"
+
+#include "plan/ComandoPrograma.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+
+// "telpavidu programa": the chosen projects as CSV, the summary, and --guardar.
+class TestComandoPrograma : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BaseTemporal> base;
+    QList<qint64> ids;
+
+    int correr(const plan::OpcionesPrograma& o, QString* salida, QString* errores) {
+        QTextStream out(salida), err(errores);
+        return plan::programaComunal(o, out, err);
+    }
+
+private slots:
+    void init() {
+        base = std::make_unique<BaseTemporal>();
+        // By B/C: A alone (60 of 100); best: B and C, 45 + 45 against 60.
+        ids = fixtura::insertar({
+            fixtura::tramo({QStringLiteral("13101"), QStringLiteral("A"), 60, 2.0},
+                           QStringLiteral("ÚNICA"), QStringLiteral("1"), QStringLiteral("2")),
+            {QStringLiteral("13101"), QStringLiteral("B; O'HIGGINS"), 50, 1.9},
+            {QStringLiteral("13101"), QStringLiteral("C"), 50, 1.9, true},
+            {QStringLiteral("13101"), QStringLiteral("SIN BC"), 10, std::nullopt, true},
+            {QStringLiteral("13102"), QStringLiteral("OTRA"), 10, 5.0, true},
+        });
+    }
+    void cleanup() { base.reset(); }
+
+    void optimaGuardadaYEscrita() {
+        const QString archivo = base->dir.filePath(QStringLiteral("programa.csv"));
+        QString salida, errores;
+        QCOMPARE(correr({QStringLiteral("13101"), QStringLiteral("100"), QStringLiteral("optimo"),
+                         true, archivo},
+                        &salida, &errores),
+                 0);
+        QVERIFY(salida.isEmpty());
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(
+            lineas.mid(0, 3),
+            (QStringList{QStringLiteral("idProyecto;CalleCalz;IdentifCalz;InicioTramo;"
+                                        "FinTramo;Presupuesto;BC;BeneficioNeto;Acumulado"),
+                         QStringLiteral("%1;\"B; O'HIGGINS\";ÚNICA;;;50;1,9;45;50").arg(ids[1]),
+                         QStringLiteral("%1;C;ÚNICA;;;50;1,9;45;100").arg(ids[2])}));
+        QVERIFY2(
+            lineas.at(3).contains(QStringLiteral("2 proyectos; costo 100 UF; saldo 0,0 UF; "
+                                                 "beneficio neto estimado 90 UF; óptimo "
+                                                 "probado; +30 UF de beneficio neto (+50,0 %)")),
+            qPrintable(lineas.at(3)));
+        QVERIFY(errores.contains(QStringLiteral("proyectos N° %1").arg(ids[3])));
+        // Exactly the chosen set: D loses its tick, the other commune keeps its own.
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 1, 1, 0, 1}));
+    }
+
+    void porBCEnPantalla() {
+        QString salida, errores;
+        QCOMPARE(
+            correr(
+                {QStringLiteral("13101"), QStringLiteral("100,0"), QStringLiteral("bc"), false, {}},
+                &salida, &errores),
+            0);
+        const QStringList lineas = salida.split(QLatin1Char('\n'));
+        QCOMPARE(lineas.at(1), QStringLiteral("%1;A;ÚNICA;1;2;60;2;60;60").arg(ids[0]));
+        QVERIFY2(lineas.at(2).contains(QStringLiteral("1 proyecto; costo 60 UF; saldo 40,0 UF")),
+                 qPrintable(lineas.at(2)));
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 1, 1, 1}));
+    }
+
+    // Refused input changes nothing and writes no file.
+    void entradaRechazada_data() {
+        QTest::addColumn<QString>("comuna");
+        QTest::addColumn<QString>("presupuesto");
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("cero") << "13101"
+                              << "0"
+                              << "optimo"
+                              << "mayor que cero";
+        QTest::newRow("negativo") << "13101"
+                                  << "-5"
+                                  << "optimo"
+                                  << "no válido";
+        QTest::newRow("letras") << "13101"
+                                << "mil"
+                                << "optimo"
+                                << "no válido";
+        QTest::newRow("punto decimal") << "13101"
+                                       << "1234.5"
+                                       << "optimo"
+                                       << "no válido";
+        QTest::newRow("dos decimales") << "13101"
+                                       << "12,34"
+                                       << "optimo"
+                                       << "no válido";
+        QTest::newRow("comuna inexistente") << "99999"
+                                            << "100"
+                                            << "optimo"
+                                            << "código «99999»";
+        QTest::newRow("sin proyectos") << "13103"
+                                       << "100"
+                                       << "optimo"
+                                       << "no tiene proyectos";
+        QTest::newRow("método") << "13101"
+                                << "100"
+                                << "mejor"
+                                << "Método desconocido";
+    }
+    void entradaRechazada() {
+        QFETCH(QString, comuna);
+        QFETCH(QString, presupuesto);
+        QFETCH(QString, metodo);
+        QFETCH(QString, mensaje);
+        const QString archivo = base->dir.filePath(QStringLiteral("programa.csv"));
+        QString salida, errores;
+        QCOMPARE(correr({comuna, presupuesto, metodo, true, archivo}, &salida, &errores), 1);
+        QVERIFY2(errores.contains(mensaje), qPrintable(errores));
+        QVERIFY(!QFile::exists(archivo));
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 1, 1, 1}));
+    }
+
+    void presupuestoLeido_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("valor");
+        QTest::newRow("entero") << "12345" << 12345.0;
+        QTest::newRow("miles y decimal") << "12.345,6" << 12345.6;
+        QTest::newRow("sin miles") << "12345,6" << 12345.6;
+    }
+    void presupuestoLeido() {
+        QFETCH(QString, texto);
+        QFETCH(double, valor);
+        QCOMPARE(plan::leerPresupuesto(texto), std::optional<double>(valor));
+    }
+};
+
+TELPA_PRUEBA(TestComandoPrograma)
+#include "TestComandoPrograma.moc"
