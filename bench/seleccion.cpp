@@ -37,9 +37,12 @@ int main() {
         const char* nombre;
         int razones, redondeo;
     };
-    for (const Caso caso : {Caso{"300 razones B/C, costos en UF enteras", 300, 1},
-                            Caso{"60 razones B/C, costos en UF enteras", 60, 1},
-                            Caso{"300 razones B/C, costos redondeados a 100 UF", 300, 100}}) {
+    for (const Caso caso :
+         {Caso{"300 razones B/C, costos en UF enteras", 300, 1},
+          Caso{"60 razones B/C, costos en UF enteras", 60, 1},
+          Caso{"300 razones B/C, costos redondeados a 100 UF", 300, 100},
+          Caso{"10 razones B/C, costos en UF enteras", 10, 1},
+          Caso{"B/C distinta en cada proyecto, costos en UF enteras", 100000, 1}}) {
         std::printf("%s:\n", caso.nombre);
         for (unsigned semilla : {1u, 2u, 3u}) {
             const auto ps = comuna(semilla, 10000, caso.razones, caso.redondeo);

@@ -162,19 +162,27 @@ public:
         // Any better set loses less than cota - mejor against the bound; an item whose flip
         // alone costs that much keeps its place at the break. Solve exactly over a core around
         // the break, widening it until every item that could still move lies inside.
+        // The break item's efficiency class: its items swap among themselves at no loss, and
+        // it is sorted by cost, so a core spread over the whole class offers every size.
+        std::size_t ci = b_, cf = b_ + 1;
+        while (ci > 0 && it_[ci - 1].e == it_[b_].e)
+            --ci;
+        while (cf < n && it_[cf].e == it_[b_].e)
+            ++cf;
+        std::vector<char> enNucleo(n, 0);
         for (std::size_t k = 16;; k *= 2) {
             if (mejor_ == cota_)
                 return true;
-            const std::size_t lo = b_ > k ? b_ - k : 0;
-            const std::size_t hi = std::min(n, b_ + k);
-            if (!nucleo(lo, hi))
+            for (std::size_t j = b_ > k ? b_ - k : 0; j < std::min(n, b_ + k); ++j)
+                enNucleo[j] = 1;
+            for (std::size_t i = 0; i < k; ++i)
+                enNucleo[ci + (cf - ci) * i / k] = 1;
+            if (!nucleo(enNucleo))
                 return false;
-            if (mejor_ == cota_ || (lo == 0 && hi == n))
-                return true;
             bool fuera = false;
             for (std::size_t j = 0; j < n && !fuera; ++j)
-                fuera = (j < lo || j >= hi) && perdida(j) < cota_ - mejor_;
-            if (!fuera)
+                fuera = !enNucleo[j] && perdida(j) < cota_ - mejor_;
+            if (!fuera || mejor_ == cota_)
                 return true;
         }
     }
@@ -190,14 +198,14 @@ private:
         return it_[j].w * (d < 0 ? -d : d);
     }
 
-    // Exact dynamic programme over the movable items of [lo, hi), the others as at the break.
+    // Exact dynamic programme over the movable items of the core, the others as at the break.
     // False when the time or memory limit stops it.
-    bool nucleo(std::size_t lo, std::size_t hi) {
+    bool nucleo(const std::vector<char>& enNucleo) {
         const std::int64_t brecha = cota_ - mejor_;
         std::vector<std::size_t> libres;
         std::int64_t capN = r_, pFijo = pDivision_;
-        for (std::size_t j = lo; j < hi; ++j)
-            if (perdida(j) < brecha) {
+        for (std::size_t j = 0; j < enNucleo.size(); ++j)
+            if (enNucleo[j] && perdida(j) < brecha) {
                 libres.push_back(j);
                 if (j < b_) {
                     capN += it_[j].w;
