@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/Libro.h"
+
+#include <pugixml.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The worksheet being filled: cells, their strings and formulas, the view and protection.
+namespace platform::libro {
+
+class Estilos;
+
+// "B15" into buf (at least 24 bytes); returns its length.
+int escribirReferencia(char* buf, int fila, int columna);
+
+class Hoja {
+public:
+    // The worksheet part and the shared strings (left empty when the workbook has none), to be
+    // loaded before preparar().
+    pugi::xml_document& documento() { return hoja_; }
+    pugi::xml_document& cadenas() { return cadenas_; }
+    // false when the part is not a worksheet.
+    bool preparar();
+
+    QString leer(Celda ref) const;
+    void numero(Celda ref, double v);
+    void logico(Celda ref, bool v);
+    void texto(Celda ref, const QString& t);
+    void anexar(Celda ref, const QString& sufijo);
+    void vaciar(Celda ref);
+    void formula(Celda ref, QString f);
+
+    void bordesFinos(Celda a, Celda b, unsigned lados, Estilos& estilos);
+    void negrita(Celda ref, Estilos& estilos);
+
+    void seleccionar(Celda ref);
+    // Whether seleccionar made this the sheet shown on opening.
+    bool activada() const { return activada_; }
+    void proteger(const QString& clave);
+
+    // The part as it is saved: no cached formula results, the used range recomputed.
+    std::string guardar();
+    // Whether the sheet holds formulas (known for certain after guardar).
+    bool hayFormulas() const { return hayFormulas_; }
+
+private:
+    pugi::xml_node fila(int n, bool crear);
+    int estiloNuevaCelda(const pugi::xml_node& f, int columna) const;
+    bool esCelda(const pugi::xml_node& n) const;
+    pugi::xml_node celda(Celda ref, bool crear);
+    pugi::xml_node contenedorTexto(const pugi::xml_node& c) const;
+
+    pugi::xml_document hoja_, cadenas_;
+    // Names with the worksheet's namespace prefix (usually none).
+    std::string nFila_, nC_, nV_, nF_, nIs_, nT_, nR_;
+    pugi::xml_node datos_; // <sheetData>
+    std::map<int, pugi::xml_node> filas_;
+    std::vector<int> estiloColumna_; // column -> style index, -1 when the column has none
+    std::vector<pugi::xml_node> itemsCadenas_;
+    int cursorFila_ = 0;
+    pugi::xml_node cursorNodoFila_, cursorCelda_;
+    int cursorColumna_ = 0;
+    bool hayFormulas_ = false;
+    bool activada_ = false;
+};
+
+// Readies another worksheet of the workbook for saving: drops its cached formula results and,
+// when `deseleccionar`, its selected tab (only one sheet may be selected, or Excel opens in
+// group mode). Returns whether the part changed; `formulas` tells whether it has any.
+bool prepararOtraHoja(pugi::xml_document& doc, bool deseleccionar, bool& formulas);
+
+} // namespace platform::libro
