@@ -1,5 +1,8 @@
 #include "platform/HojaXlsx.h"
 
+#include "platform/libro/Paquete.h"
+#include "platform/libro/Xml.h"
+
 #include <QDate>
 #include <QFile>
 #include <QTime>
@@ -20,6 +23,13 @@ namespace platform {
 
 namespace {
 
+using libro::carpetaDe;
+using libro::decodificarEscapes;
+using libro::es;
+using libro::hijo;
+using libro::relacionesDe;
+using libro::terminaEn;
+
 constexpr unsigned kOpcionesXml = pugi::parse_default | pugi::parse_ws_pcdata_single;
 // Workbook, relationships and styles are read whole; nothing a spreadsheet writes comes near.
 constexpr zip_uint64_t kMaximoParteEntera = 32u * 1024u * 1024u;
@@ -29,85 +39,6 @@ constexpr std::size_t kMaximoElemento = 64u * 1024u * 1024u;
 // Characters of all shared strings together; a campaign of 200 000 sections uses a fraction.
 constexpr qsizetype kMaximoTextos = 50'000'000;
 constexpr const char* kNsEstricto = "http://purl.oclc.org/ooxml/spreadsheetml/main";
-
-const char* nombreLocal(const char* nombre) {
-    const char* p = std::strchr(nombre, ':');
-    return p ? p + 1 : nombre;
-}
-
-bool es(const pugi::xml_node& n, const char* local) {
-    return n.type() == pugi::node_element && std::strcmp(nombreLocal(n.name()), local) == 0;
-}
-
-pugi::xml_node hijo(const pugi::xml_node& n, const char* local) {
-    for (pugi::xml_node h = n.first_child(); h; h = h.next_sibling())
-        if (es(h, local))
-            return h;
-    return {};
-}
-
-bool terminaEn(std::string_view s, std::string_view fin) {
-    return s.size() >= fin.size() && s.substr(s.size() - fin.size()) == fin;
-}
-
-// A relationship's target as a part name: relative to the source's folder, or to the package
-// root when it starts with '/'.
-std::string resolver(const std::string& carpeta, const std::string& destino) {
-    const std::string completo =
-        !destino.empty() && destino.front() == '/' ? destino.substr(1) : carpeta + destino;
-    std::vector<std::string> segmentos;
-    std::size_t inicio = 0;
-    while (inicio <= completo.size()) {
-        std::size_t fin = completo.find('/', inicio);
-        if (fin == std::string::npos)
-            fin = completo.size();
-        const std::string s = completo.substr(inicio, fin - inicio);
-        if (s == "..") {
-            if (!segmentos.empty())
-                segmentos.pop_back();
-        } else if (!s.empty() && s != ".") {
-            segmentos.push_back(s);
-        }
-        inicio = fin + 1;
-    }
-    std::string r;
-    for (const std::string& s : segmentos)
-        r += (r.empty() ? "" : "/") + s;
-    return r;
-}
-
-std::string carpetaDe(const std::string& parte) {
-    const std::size_t p = parte.rfind('/');
-    return p == std::string::npos ? std::string() : parte.substr(0, p + 1);
-}
-
-std::string relacionesDe(const std::string& parte) {
-    const std::size_t p = parte.rfind('/');
-    const std::string archivo = p == std::string::npos ? parte : parte.substr(p + 1);
-    return carpetaDe(parte) + "_rels/" + archivo + ".rels";
-}
-
-bool esHex(QChar c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-// Undoes the _xHHHH_ escapes spreadsheets use for characters XML cannot hold.
-QString decodificarEscapes(const QString& s) {
-    if (!s.contains(QLatin1String("_x")))
-        return s;
-    QString r;
-    r.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (i + 7 <= s.size() && s[i] == u'_' && s[i + 1] == u'x' && s[i + 6] == u'_' &&
-            esHex(s[i + 2]) && esHex(s[i + 3]) && esHex(s[i + 4]) && esHex(s[i + 5])) {
-            r.append(QChar(char16_t(s.mid(i + 2, 4).toUShort(nullptr, 16))));
-            i += 6;
-        } else {
-            r.append(s[i]);
-        }
-    }
-    return r;
-}
 
 // Text of a shared or inline string: its <t>, or the <t> of every run; phonetic runs skipped.
 QString textoDe(const pugi::xml_node& cadena) {
@@ -409,12 +340,9 @@ struct HojaXlsx::Impl {
         pugi::xml_document doc;
         if (!cargar(relacionesDe(fuente), doc))
             return false;
-        for (pugi::xml_node r : doc.document_element().children())
-            if (es(r, "Relationship") &&
-                std::strcmp(r.attribute("TargetMode").value(), "External") != 0)
-                salida[r.attribute("Id").value()] = {
-                    r.attribute("Type").value(),
-                    resolver(carpetaDe(fuente), r.attribute("Target").value())};
+        for (const libro::Relacion& r : libro::relaciones(doc, carpetaDe(fuente)))
+            if (!r.externa)
+                salida[r.id] = {r.tipo, r.parte};
         return true;
     }
 
