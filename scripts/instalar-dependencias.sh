@@ -7,6 +7,7 @@ paquetes=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
     libzip-dev libpugixml-dev
     xdg-utils
+    librsvg2-bin
 )
 
 faltan=()
