@@ -4,6 +4,7 @@
 #include "evaluation/Evaluacion.h"
 #include "Dobles.h"
 #include "Medicion.h"
+#include "app/gui/Coordinador.h"
 #include "db/BaseDatos.h"
 #include "survey/gui/frmDatosTerreno.h"
 
@@ -62,8 +63,9 @@ double medirNucleo(bool hormigon, const QString& comuna) {
 // The same section typed into the window; each run is followed by "Cancelar", not timed.
 double medirVentana(bool hormigon) {
     platform::PlataformaFalsa falsa;
-    frmDatosTerreno ventana(falsa.plataforma());
-    ventana.show();
+    app::Coordinador ventanas(falsa.plataforma());
+    ventanas.mostrar();
+    frmDatosTerreno& ventana = *ventanas.principal();
     auto texto = [&](const char* nombre, const char* valor) {
         ventana.findChild<QLineEdit*>(QLatin1String(nombre))->setText(QString::fromUtf8(valor));
     };

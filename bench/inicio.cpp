@@ -2,8 +2,8 @@
 // on an existing full database and on a first start that creates it. Also peak memory.
 #include "Dobles.h"
 #include "Medicion.h"
+#include "app/gui/Coordinador.h"
 #include "db/BaseDatos.h"
-#include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,8 +24,8 @@ double arrancar(const QString& ruta) {
         qFatal("no se pudo abrir %s", qPrintable(ruta));
     platform::PlataformaFalsa falsa;
     {
-        frmDatosTerreno ventana(falsa.plataforma());
-        ventana.show();
+        app::Coordinador ventanas(falsa.plataforma());
+        ventanas.mostrar();
         QCoreApplication::processEvents();
         const double ms = reloj.nsecsElapsed() / 1e6;
         db::cerrarBaseDatos();

@@ -1,4 +1,4 @@
-#include "../survey/TestEncuestaFixtura.h"
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
 #include "app/Lote.h"
@@ -47,7 +47,7 @@ QStringList filasGuardadas() {
 class TestLote : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FixturaEncuesta> f;
+    std::unique_ptr<FixturaVentanas> f;
 
     int correr(const lote::Opciones& o, QString* salida, QString* errores) {
         QTextStream out(salida), err(errores);
@@ -119,7 +119,7 @@ class TestLote : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<FixturaEncuesta>();
+        f = std::make_unique<FixturaVentanas>();
         QVERIFY(f->activa());
     }
     void cleanup() { f.reset(); }
@@ -150,8 +150,7 @@ private slots:
                  QString());
 
         f->boton("obProgInv")->click();
-        auto* ficha =
-            f->ventana->planInv()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        auto* ficha = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
         QCOMPARE(ficha->model()->rowCount(), 4);
     }
 

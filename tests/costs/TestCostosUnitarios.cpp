@@ -1,19 +1,10 @@
-#include "BaseTemporal.h"
-#include "Dobles.h"
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "Teclado.h"
 
 #include "app/Module1.h"
 #include "costs/CostosUnitarios.h"
-#include "costs/gui/frmCostosUnitarios.h"
-#include "survey/gui/frmDatosTerreno.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <memory>
 
@@ -44,21 +35,12 @@ QList<QList<double>> filas(const QString& clave) {
 class TestCostosUnitarios : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BaseTemporal> base;
-    std::unique_ptr<platform::PlataformaFalsa> falsa;
-    std::unique_ptr<frmDatosTerreno> principal;
+    std::unique_ptr<FixturaVentanas> f;
     frmCostosUnitarios* editor = nullptr;
 
-    template <typename T> T* en(QWidget* w, const char* nombre) {
-        T* c = w->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
-    }
-    QLineEdit* campo(const char* nombre) { return en<QLineEdit>(editor, nombre); }
-    QPushButton* boton(const char* nombre) { return en<QPushButton>(editor, nombre); }
-
-    static void elegir(QComboBox* c, const QString& texto) { elegirConTeclado(c, texto); }
+    QLineEdit* campo(const char* nombre) { return control<QLineEdit>(editor, nombre); }
+    QPushButton* boton(const char* nombre) { return control<QPushButton>(editor, nombre); }
+    QComboBox* listaEditor(const char* nombre) { return control<QComboBox>(editor, nombre); }
 
     // Types into a cost field as a user does (entering it selects its text), then leaves it.
     void escribir(const char* nombre, const QString& texto) {
@@ -75,7 +57,7 @@ class TestCostosUnitarios : public QObject {
     }
 
     void abrirEditor() {
-        en<QPushButton>(principal.get(), "Option3")->click();
+        f->boton("Option3")->click();
         QVERIFY(editor->isVisible());
         QApplication::setActiveWindow(editor);
         QVERIFY(QTest::qWaitForWindowActive(editor));
@@ -83,19 +65,13 @@ class TestCostosUnitarios : public QObject {
 
 private slots:
     void init() {
-        base = std::make_unique<BaseTemporal>();
-        falsa = std::make_unique<platform::PlataformaFalsa>();
-        principal = std::make_unique<frmDatosTerreno>(falsa->plataforma());
-        principal->show();
-        editor = principal->costosUnitarios();
-        elegir(en<QComboBox>(principal.get(), "cbxRegiones"),
-               QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        f = std::make_unique<FixturaVentanas>();
+        editor = f->costos();
+        f->elegir(f->lista("cbxRegiones"),
+                  QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
         abrirEditor();
     }
-    void cleanup() {
-        principal.reset();
-        base.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void guardaLaClaveDelNivel_data() {
         QTest::addColumn<QString>("opcion");
@@ -113,18 +89,18 @@ private slots:
         boton(qPrintable(opcion))->click();
         escribirTodos({"0,2", "2,4", "3,2", "0,3", "0,9", "1,2", "2201,5"});
         QVERIFY(boton("cmdGuardar")->isEnabled());
-        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+        QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
         boton("cmdGuardar")->click();
 
         QCOMPARE(filas(clave), (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 2201.5}}));
-        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+        QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
         for (const char* n : kCampos)
             QCOMPARE(campo(n)->text(), QStringLiteral("0,0"));
         QVERIFY(!boton("cmdGuardar")->isEnabled());
     }
 
     void elegirComunaNoCambiaElNivel() {
-        elegir(en<QComboBox>(editor, "cbxComuna"), QStringLiteral("Lago Verde"));
+        f->elegir(listaEditor("cbxComuna"), QStringLiteral("Lago Verde"));
         QVERIFY(boton("obRegion")->isChecked());
         escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
         boton("cmdGuardar")->click();
@@ -136,14 +112,14 @@ private slots:
         boton("obComuna")->click();
         escribirTodos({"0,2", "2,4", "3,2", "0,3", "0,9", "1,2", "12"});
         boton("cmdGuardar")->click();
-        QVERIFY(falsa->mensajes.mostrados.isEmpty());
+        QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
 
         // No: the stored row stays, the fields are cleared and the save is disabled.
         escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
-        falsa->mensajes.responder(false);
+        f->falsa.mensajes.responder(false);
         boton("cmdGuardar")->click();
-        QCOMPARE(falsa->mensajes.mostrados.size(), 1);
-        const platform::MensajeMostrado pregunta = falsa->mensajes.mostrados.first();
+        QCOMPARE(f->falsa.mensajes.mostrados.size(), 1);
+        const platform::MensajeMostrado pregunta = f->falsa.mensajes.mostrados.first();
         QCOMPARE(pregunta.tipo, platform::MensajeMostrado::Tipo::Pregunta);
         QCOMPARE(pregunta.titulo, QStringLiteral("Información"));
         // Lines joined by a carriage return alone.
@@ -164,7 +140,7 @@ private slots:
 
         // Yes: the one row of the key is replaced.
         escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
-        falsa->mensajes.responder(true);
+        f->falsa.mensajes.responder(true);
         boton("cmdGuardar")->click();
         QCOMPARE(filas(QStringLiteral("11101")), (QList<QList<double>>{{9, 9, 9, 9, 9, 9, 9}}));
     }
@@ -175,11 +151,11 @@ private slots:
         recap->setFocus(Qt::TabFocusReason);
         boton("cmdTerminar")->setFocus(Qt::TabFocusReason);
         QVERIFY(!recap->hasFocus());
-        QCOMPARE(falsa->mensajes.ultimoTexto(),
+        QCOMPARE(f->falsa.mensajes.ultimoTexto(),
                  QStringLiteral("Debe ingresar costo de la acción de mantenimiento"));
-        QCOMPARE(falsa->mensajes.mostrados.last().titulo, QStringLiteral("TelpaVidu"));
+        QCOMPARE(f->falsa.mensajes.mostrados.last().titulo, QStringLiteral("TelpaVidu"));
         // A plain notice: no icon.
-        QCOMPARE(falsa->mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Aviso);
+        QCOMPARE(f->falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Aviso);
         QVERIFY(!boton("cmdGuardar")->isEnabled());
         escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
         QVERIFY(boton("cmdGuardar")->isEnabled());
@@ -198,7 +174,7 @@ private slots:
         QVERIFY(boton("cmdGuardar")->isEnabled());
         boton("cmdTerminar")->click();
         QVERIFY(!editor->isVisible());
-        QVERIFY(principal->isVisible());
+        QVERIFY(f->principal()->isVisible());
         abrirEditor();
         QCOMPARE(campo("txtRepavAsf")->text(), QStringLiteral("7,0"));
         QVERIFY(boton("obRegion")->isChecked());
@@ -222,7 +198,7 @@ private slots:
         const QColor resalte = editor->palette().color(QPalette::Highlight);
         const char* listas[] = {"cbxRegiones", "cbxProvincia", "cbxComuna"};
         for (int i = 0; i < 3; ++i) {
-            const QComboBox* c = en<QComboBox>(editor, listas[i]);
+            const QComboBox* c = listaEditor(listas[i]);
             QVERIFY2(c->isEnabled(), listas[i]);
             const QPalette p = c->palette();
             QCOMPARE(p.color(QPalette::Button), i == resaltada ? resalte : QColor(Qt::white));
@@ -233,7 +209,7 @@ private slots:
 
     // The user cannot change the region here; the main window's cascade still moves it.
     void regionBloqueada() {
-        QComboBox* regiones = en<QComboBox>(editor, "cbxRegiones");
+        QComboBox* regiones = listaEditor("cbxRegiones");
         const QString antes = regiones->currentText();
         regiones->setFocus(Qt::TabFocusReason);
         QTest::keyClick(regiones, Qt::Key_Down);
@@ -244,7 +220,7 @@ private slots:
 
         boton("cmdTerminar")->click();
         const QString otra = QStringLiteral("Arica y Parinacota");
-        elegir(en<QComboBox>(principal.get(), "cbxRegiones"), otra);
+        f->elegir(f->lista("cbxRegiones"), otra);
         QCOMPARE(regiones->currentText(), otra);
         abrirEditor();
         QTest::keyClick(regiones, Qt::Key_Down);
@@ -257,7 +233,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DELETE FROM Comunas WHERE idOficial = '11101'")));
         escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
         boton("cmdGuardar")->click();
-        QVERIFY(falsa->mensajes.ultimoTexto().contains(QStringLiteral("Coyhaique")));
+        QVERIFY(f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("Coyhaique")));
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM CostosUnitarios")) && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("1,0"));

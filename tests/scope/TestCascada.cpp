@@ -1,21 +1,11 @@
-#include "BaseTemporal.h"
-#include "Dobles.h"
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "Teclado.h"
 
 #include "app/Module1.h"
-#include "costs/gui/frmCostosUnitarios.h"
-#include "plan/gui/frmPlanInv.h"
 #include "scope/Territorio.h"
-#include "survey/gui/frmDatosTerreno.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QAction>
 #include <QSqlQuery>
-#include <QTest>
 
 #include <memory>
 
@@ -37,27 +27,18 @@ void elegir(QComboBox* c, const QString& texto) {
 class TestCascada : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BaseTemporal> base;
-    std::unique_ptr<platform::PlataformaFalsa> falsa;
-    std::unique_ptr<frmDatosTerreno> ventana;
+    std::unique_ptr<FixturaVentanas> f;
 
-    template <typename T> T* en(QWidget* w, const char* nombre) {
-        T* c = w->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
+    template <typename T> static T* en(QWidget* w, const char* nombre) {
+        return control<T>(w, nombre);
     }
-    QComboBox* lista(const char* nombre) { return en<QComboBox>(ventana.get(), nombre); }
-    QComboBox* listaEditor(const char* nombre) {
-        return en<QComboBox>(ventana->costosUnitarios(), nombre);
-    }
-    QString etiquetaPlan(const char* nombre) {
-        return en<QLabel>(ventana->planInv(), nombre)->text();
-    }
+    QComboBox* lista(const char* nombre) { return f->lista(nombre); }
+    QComboBox* listaEditor(const char* nombre) { return en<QComboBox>(f->costos(), nombre); }
+    QString etiquetaPlan(const char* nombre) { return en<QLabel>(f->plan(), nombre)->text(); }
 
     // The main window's three choices, the plan labels and the editor's lists agree.
     void verificarCoherencia() {
-        QCOMPARE(ventana->codigoComunaSeleccionada(),
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(),
                  scope::codigoComuna(lista("cbxComuna")->currentText()));
         QCOMPARE(etiquetaPlan("lblRegion"), lista("cbxRegiones")->currentText());
         QCOMPARE(etiquetaPlan("lblProvincia"), lista("cbxProvincia")->currentText());
@@ -70,16 +51,10 @@ class TestCascada : public QObject {
 
 private slots:
     void init() {
-        base = std::make_unique<BaseTemporal>();
-        falsa = std::make_unique<platform::PlataformaFalsa>();
-        ventana = std::make_unique<frmDatosTerreno>(falsa->plataforma());
-        ventana->show();
-        QVERIFY(QTest::qWaitForWindowExposed(ventana.get()));
+        f = std::make_unique<FixturaVentanas>();
+        QVERIFY(QTest::qWaitForWindowExposed(f->principal()));
     }
-    void cleanup() {
-        ventana.reset();
-        base.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void estadoAlIniciar() {
         QCOMPARE(entradas(lista("cbxRegiones")).first(), QStringLiteral("Arica y Parinacota"));
@@ -89,10 +64,10 @@ private slots:
                  QStringList({QStringLiteral("Arica"), QStringLiteral("Parinacota")}));
         QCOMPARE(entradas(lista("cbxComuna")),
                  QStringList({QStringLiteral("Arica"), QStringLiteral("Camarones")}));
-        QCOMPARE(ventana->codigoComunaSeleccionada(), QStringLiteral("15101"));
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), QStringLiteral("15101"));
         verificarCoherencia();
         // The editor's own start-up selection of its first region leaves it at Regional.
-        QVERIFY(en<QPushButton>(ventana->costosUnitarios(), "obRegion")->isChecked());
+        QVERIFY(en<QPushButton>(f->costos(), "obRegion")->isChecked());
 
         QCOMPARE(
             entradas(lista("cbxAno")),
@@ -102,10 +77,10 @@ private slots:
         elegir(lista("cbxAno"), QStringLiteral("2028"));
         QCOMPARE(etiquetaPlan("lblAnoPostu"), QStringLiteral("2028"));
 
-        QVERIFY(en<QPushButton>(ventana.get(), "bopInfTerreno")->isChecked());
-        QCOMPARE(ventana->windowTitle(), QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
+        QVERIFY(en<QPushButton>(f->principal(), "bopInfTerreno")->isChecked());
+        QCOMPARE(f->principal()->windowTitle(), QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
         // A caption bar without a maximise button.
-        const Qt::WindowFlags marco = ventana->windowFlags();
+        const Qt::WindowFlags marco = f->principal()->windowFlags();
         QVERIFY(marco.testFlag(Qt::WindowTitleHint));
         QVERIFY(marco.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!marco.testFlag(Qt::WindowMaximizeButtonHint));
@@ -117,9 +92,9 @@ private slots:
                  QStringList({QStringLiteral("Cachapoal"), QStringLiteral("Cardenal Caro"),
                               QStringLiteral("Colchagua")}));
         QCOMPARE(lista("cbxComuna")->currentText(), QStringLiteral("Codegua"));
-        QCOMPARE(ventana->codigoComunaSeleccionada(), QStringLiteral("06102"));
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), QStringLiteral("06102"));
         verificarCoherencia();
-        QVERIFY(en<QPushButton>(ventana->costosUnitarios(), "obProvincia")->isChecked());
+        QVERIFY(en<QPushButton>(f->costos(), "obProvincia")->isChecked());
 
         elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
         elegir(lista("cbxProvincia"), QStringLiteral("Capitán Prat"));
@@ -128,7 +103,7 @@ private slots:
                               QStringLiteral("Tortel")}));
         const QStringList provinciasAntes = entradas(lista("cbxProvincia"));
         elegir(lista("cbxComuna"), QStringLiteral("O'Higgins"));
-        QCOMPARE(ventana->codigoComunaSeleccionada(), QStringLiteral("11302"));
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), QStringLiteral("11302"));
         QCOMPARE(entradas(lista("cbxProvincia")), provinciasAntes);
         verificarCoherencia();
     }
@@ -162,9 +137,9 @@ private slots:
 
     void cascadaReducidaDelEditor() {
         elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
-        const QString codigo = ventana->codigoComunaSeleccionada();
+        const QString codigo = f->principal()->codigoComunaSeleccionada();
         const QStringList comunasPrincipal = entradas(lista("cbxComuna"));
-        QWidget* editor = ventana->costosUnitarios();
+        QWidget* editor = f->costos();
 
         elegir(listaEditor("cbxProvincia"), QStringLiteral("Capitán Prat"));
         QVERIFY(en<QPushButton>(editor, "obProvincia")->isChecked());
@@ -176,7 +151,7 @@ private slots:
         elegir(listaEditor("cbxComuna"), QStringLiteral("Tortel"));
         QVERIFY(en<QPushButton>(editor, "obComuna")->isChecked());
         QCOMPARE(entradas(lista("cbxComuna")), comunasPrincipal);
-        QCOMPARE(ventana->codigoComunaSeleccionada(), codigo);
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), codigo);
         QCOMPARE(lista("cbxProvincia")->currentText(), QStringLiteral("Coyhaique"));
     }
 
@@ -203,7 +178,7 @@ private slots:
             elegir(lista("cbxProvincia"), provincia);
         QCOMPARE(lista("cbxComuna")->count(), 0);
         QCOMPARE(listaEditor("cbxComuna")->count(), 0);
-        QCOMPARE(ventana->codigoComunaSeleccionada(), scope::kComunaNinguna);
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), scope::kComunaNinguna);
         QCOMPARE(etiquetaPlan("lblProvincia"), provinciaPlan);
         QCOMPARE(etiquetaPlan("lblComuna"), QString());
     }
@@ -224,66 +199,66 @@ private slots:
         elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
         elegir(lista("cbxComuna"), QStringLiteral("Lago Verde"));
         elegir(lista("cbxAno"), QStringLiteral("2027"));
-        en<QLineEdit>(ventana.get(), "txtLocalidad")->setText(QStringLiteral("VILLA AMENGUAL"));
-        en<QLineEdit>(ventana.get(), "txtNombreVia")->setText(QStringLiteral("AV. CARRERA"));
+        en<QLineEdit>(f->principal(), "txtLocalidad")->setText(QStringLiteral("VILLA AMENGUAL"));
+        en<QLineEdit>(f->principal(), "txtNombreVia")->setText(QStringLiteral("AV. CARRERA"));
 
-        en<QPushButton>(ventana.get(), qPrintable(selector))->click();
-        QWidget* otra = aCostos ? static_cast<QWidget*>(ventana->costosUnitarios())
-                                : static_cast<QWidget*>(ventana->planInv());
+        en<QPushButton>(f->principal(), qPrintable(selector))->click();
+        QWidget* otra =
+            aCostos ? static_cast<QWidget*>(f->costos()) : static_cast<QWidget*>(f->plan());
         QVERIFY(otra->isVisible());
-        QVERIFY(!ventana->isVisible());
+        QVERIFY(!f->principal()->isVisible());
         for (const char* n : {"pbxVia", "pbxHormigon", "pbxAsfalto", "pbxRugosidad", "pbxTransito",
                               "txtLocalidad", "pbxSelectores"})
-            QVERIFY2(!en<QWidget>(ventana.get(), n)->isEnabled(), n);
+            QVERIFY2(!en<QWidget>(f->principal(), n)->isEnabled(), n);
         for (const char* n : {"cbxRegiones", "cbxProvincia", "cbxComuna", "cbxAno"})
             QVERIFY2(lista(n)->isEnabled(), n);
         QCOMPARE(lista("cbxAno")->currentText(), QStringLiteral("2026"));
 
         en<QPushButton>(otra, qPrintable(volver))->click();
-        QVERIFY(ventana->isVisible());
+        QVERIFY(f->principal()->isVisible());
         QVERIFY(!otra->isVisible());
-        QVERIFY(en<QPushButton>(ventana.get(), "bopInfTerreno")->isChecked());
+        QVERIFY(en<QPushButton>(f->principal(), "bopInfTerreno")->isChecked());
         for (const char* n : {"pbxVia", "pbxHormigon", "pbxAsfalto", "pbxRugosidad", "pbxTransito",
                               "txtLocalidad", "pbxSelectores"})
-            QVERIFY2(en<QWidget>(ventana.get(), n)->isEnabled(), n);
+            QVERIFY2(en<QWidget>(f->principal(), n)->isEnabled(), n);
         for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})
-            QVERIFY2(!en<QPushButton>(ventana.get(), n)->isEnabled(), n);
-        QVERIFY(en<QLineEdit>(ventana.get(), "txtNombreVia")->text().isEmpty());
-        QCOMPARE(en<QLineEdit>(ventana.get(), "txtLocalidad")->text(),
+            QVERIFY2(!en<QPushButton>(f->principal(), n)->isEnabled(), n);
+        QVERIFY(en<QLineEdit>(f->principal(), "txtNombreVia")->text().isEmpty());
+        QCOMPARE(en<QLineEdit>(f->principal(), "txtLocalidad")->text(),
                  QStringLiteral("VILLA AMENGUAL"));
         QCOMPARE(lista("cbxComuna")->currentText(), QStringLiteral("Lago Verde"));
-        QCOMPARE(ventana->codigoComunaSeleccionada(), QStringLiteral("11102"));
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), QStringLiteral("11102"));
         verificarCoherencia();
     }
 
     void navegacion() {
-        QWidget* editor = ventana->costosUnitarios();
-        en<QPushButton>(ventana.get(), "Option3")->click();
-        QVERIFY(!ventana->isVisible());
+        QWidget* editor = f->costos();
+        en<QPushButton>(f->principal(), "Option3")->click();
+        QVERIFY(!f->principal()->isVisible());
         QVERIFY(editor->isVisible());
         QVERIFY(en<QPushButton>(editor, "obRegion")->isChecked());
         // Locked against the user, not disabled (TestCostosUnitarios drives the lock).
         QVERIFY(listaEditor("cbxRegiones")->isEnabled());
         en<QPushButton>(editor, "cmdTerminar")->click();
-        QVERIFY(ventana->isVisible());
+        QVERIFY(f->principal()->isVisible());
         QVERIFY(!editor->isVisible());
-        QVERIFY(en<QPushButton>(ventana.get(), "bopInfTerreno")->isChecked());
+        QVERIFY(en<QPushButton>(f->principal(), "bopInfTerreno")->isChecked());
 
-        en<QPushButton>(ventana.get(), "obProgInv")->click();
-        QVERIFY(!ventana->isVisible());
-        QVERIFY(ventana->planInv()->isVisible());
-        QVERIFY(en<QPushButton>(ventana->planInv(), "obTerminar")->isVisible());
-        en<QPushButton>(ventana->planInv(), "obTerminar")->click();
-        QVERIFY(ventana->isVisible());
-        QVERIFY(!ventana->planInv()->isVisible());
+        en<QPushButton>(f->principal(), "obProgInv")->click();
+        QVERIFY(!f->principal()->isVisible());
+        QVERIFY(f->plan()->isVisible());
+        QVERIFY(en<QPushButton>(f->plan(), "obTerminar")->isVisible());
+        en<QPushButton>(f->plan(), "obTerminar")->click();
+        QVERIFY(f->principal()->isVisible());
+        QVERIFY(!f->plan()->isVisible());
         QVERIFY(lista("cbxRegiones")->isEnabled());
 
-        en<QPushButton>(ventana.get(), "Ayuda")->click();
-        QApplication::setActiveWindow(ventana.get());
-        QVERIFY(QTest::qWaitForWindowActive(ventana.get()));
+        en<QPushButton>(f->principal(), "Ayuda")->click();
+        QApplication::setActiveWindow(f->principal());
+        QVERIFY(QTest::qWaitForWindowActive(f->principal()));
         lista("cbxComuna")->setFocus();
         QTest::keyClick(lista("cbxComuna"), Qt::Key_F1);
-        QCOMPARE(falsa->escritorio.ayudasMostradas, 2);
+        QCOMPARE(f->falsa.escritorio.ayudasMostradas, 2);
     }
 };
 

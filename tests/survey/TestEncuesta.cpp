@@ -1,5 +1,5 @@
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "TestEncuestaFixtura.h"
 
 #include "plan/gui/frmPlanInv.h"
 
@@ -11,10 +11,10 @@
 class TestEncuesta : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FixturaEncuesta> f;
+    std::unique_ptr<FixturaVentanas> f;
 
     QWidget* panelVisible() const {
-        return f->ventana->findChild<QStackedWidget*>()->currentWidget();
+        return f->principal()->findChild<QStackedWidget*>()->currentWidget();
     }
 
     // Every survey field at its default, the commands aside.
@@ -43,14 +43,14 @@ class TestEncuesta : public QObject {
             QCOMPARE(f->lista(n)->currentText(), QString::fromUtf8(texto));
         QVERIFY(f->boton("obHcv")->isChecked());
         QCOMPARE(panelVisible()->objectName(), QStringLiteral("pbxHormigon"));
-        const RegistroEncuesta r = f->ventana->leerRegistro();
+        const RegistroEncuesta r = f->principal()->leerRegistro();
         QCOMPARE(int(r.claseRugosidad), 3);
         QCOMPARE(r.coefAhuellamiento, 2.0f);
     }
 
 private slots:
     void init() {
-        f = std::make_unique<FixturaEncuesta>();
+        f = std::make_unique<FixturaVentanas>();
         QVERIFY(f->activa());
     }
     void cleanup() { f.reset(); }
@@ -69,7 +69,7 @@ private slots:
         f->entrar(f->linea("txtLocalidad"));
         f->teclear(QStringLiteral("villa alegre"));
         f->elegir(f->lista("cbxComuna"), f->lista("cbxComuna")->itemText(1));
-        const QString comuna = f->ventana->codigoComunaSeleccionada();
+        const QString comuna = f->principal()->codigoComunaSeleccionada();
         f->elegir(f->lista("cbxAno"), QStringLiteral("2028"));
         f->linea("txtNombreVia")->setText(QStringLiteral("LOS ROBLES"));
         f->linea("txtLong")->setText(QStringLiteral("120,0"));
@@ -82,7 +82,7 @@ private slots:
         f->etiqueta("lblPresup")->setText(QStringLiteral("1.500"));
         f->boton("cmdGuardar")->setEnabled(true);
 
-        f->ventana->LimpiarFormulario();
+        f->principal()->LimpiarFormulario();
 
         verificarPredeterminados();
         for (const char* n : {"lblIGr", "lblPresup", "lblRepavAsf"})
@@ -91,8 +91,8 @@ private slots:
             QVERIFY2(!f->boton(n)->isEnabled(), n);
         // Scope and locality stay; the year goes back and the plan window follows it.
         QCOMPARE(f->linea("txtLocalidad")->text(), QStringLiteral("VILLA ALEGRE"));
-        QCOMPARE(f->ventana->codigoComunaSeleccionada(), comuna);
-        QCOMPARE(f->ventana->planInv()->findChild<QLabel*>(QStringLiteral("lblAnoPostu"))->text(),
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), comuna);
+        QCOMPARE(f->plan()->findChild<QLabel*>(QStringLiteral("lblAnoPostu"))->text(),
                  QStringLiteral("2026"));
         QCOMPARE(f->mensajes(), 0);
     }
@@ -123,7 +123,7 @@ private slots:
         QTest::mouseClick(f->boton(asfalto ? "obAsf" : "obHcv"), Qt::LeftButton);
 
         QCOMPARE(panelVisible()->objectName(), panel);
-        QCOMPARE(f->ventana->leerRegistro().hormigon, !asfalto);
+        QCOMPARE(f->principal()->leerRegistro().hormigon, !asfalto);
         QStringList vistos;
         QStringList vistosTooltip;
         for (const char* n : {"lblSJGr", "lblRPL", "lblRePavCap", "lblRepavAsf"}) {
@@ -148,7 +148,7 @@ private slots:
     // A total over 100 is reported each time the total changes to such a value, not refused.
     void totalFallas() {
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
-        f->ventana->LimpiarFormulario();
+        f->principal()->LimpiarFormulario();
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         QVERIFY(!f->boton("cmdProces")->isEnabled());
 
@@ -168,7 +168,7 @@ private slots:
         f->elegir(f->lista("cbxDespr"), QStringLiteral("10"));
         QCOMPARE(f->linea("txtPorcTot")->text(), QStringLiteral("93"));
         QCOMPARE(f->mensajes(), 3); // passing 20 on the way back: 103
-        QCOMPARE(f->ventana->leerRegistro().totalFallas(), 93.0);
+        QCOMPARE(f->principal()->leerRegistro().totalFallas(), 93.0);
     }
 
     void listasDerivadas_data() {
@@ -185,7 +185,7 @@ private slots:
         f->elegir(f->lista("cbxRugosidad"), f->lista("cbxRugosidad")->itemText(posicion));
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         f->elegir(f->lista("cbxAhuell"), f->lista("cbxAhuell")->itemText(posicion));
-        const RegistroEncuesta r = f->ventana->leerRegistro();
+        const RegistroEncuesta r = f->principal()->leerRegistro();
         QCOMPARE(int(r.claseRugosidad), posicion + 1);
         QCOMPARE(r.coefAhuellamiento, coeficiente);
     }
@@ -208,8 +208,8 @@ private slots:
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         f->elegir(f->lista("cbxBaches"), QStringLiteral("4"));
 
-        const RegistroEncuesta r = f->ventana->leerRegistro();
-        QCOMPARE(r.idOficial, f->ventana->codigoComunaSeleccionada());
+        const RegistroEncuesta r = f->principal()->leerRegistro();
+        QCOMPARE(r.idOficial, f->principal()->codigoComunaSeleccionada());
         QCOMPARE(r.idOficial.size(), 5);
         QCOMPARE(r.calleCalz, QStringLiteral("AV. LOS ROBLES"));
         QCOMPARE(r.inicioTramo, QStringLiteral("CALLE 1"));
@@ -286,10 +286,10 @@ private slots:
         if (asfalto)
             QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         f->entrar(f->linea("txtLocalidad"));
-        QStringList vistos{FixturaEncuesta::nombreFoco()};
+        QStringList vistos{FixturaVentanas::nombreFoco()};
         while (vistos.size() < recorrido.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            vistos << FixturaEncuesta::nombreFoco();
+            vistos << FixturaVentanas::nombreFoco();
         }
         QCOMPARE(vistos, recorrido);
         QCOMPARE(f->mensajes(), 0);
@@ -310,7 +310,7 @@ private slots:
             QCOMPARE(f->control<QWidget>(n)->accessibleName(), QString::fromUtf8(nombre));
         // No two fields of the window answer to the same name.
         QStringList nombres;
-        for (QWidget* w : f->ventana->findChildren<QWidget*>()) {
+        for (QWidget* w : f->principal()->findChildren<QWidget*>()) {
             if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
                 continue;
             QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));

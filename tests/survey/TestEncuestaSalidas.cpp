@@ -1,5 +1,5 @@
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "TestEncuestaFixtura.h"
 
 #include "../fields/NotacionCampo.h"
 
@@ -18,7 +18,7 @@ const QString kPreguntaLosas = QStringLiteral("¿Está seguro del número de los
 class TestEncuestaSalidas : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FixturaEncuesta> f;
+    std::unique_ptr<FixturaVentanas> f;
 
     QStringList textosMostrados() const {
         QStringList t;
@@ -36,7 +36,7 @@ class TestEncuestaSalidas : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<FixturaEncuesta>();
+        f = std::make_unique<FixturaVentanas>();
         QVERIFY(f->activa());
     }
     void cleanup() { f.reset(); }
@@ -75,20 +75,20 @@ private slots:
                 QTest::keyClick(c, Qt::Key_Return);
             else {
                 QPushButton* plan = f->boton("obProgInv");
-                QTest::mouseClick(f->ventana->windowHandle(), Qt::LeftButton, {},
-                                  plan->mapTo(f->ventana.get(), plan->rect().center()));
+                QTest::mouseClick(f->principal()->windowHandle(), Qt::LeftButton, {},
+                                  plan->mapTo(f->principal(), plan->rect().center()));
             }
         };
         salir();
         QCOMPARE(textosMostrados(), QStringList{mensaje});
-        QCOMPARE(FixturaEncuesta::nombreFoco(), campo);
+        QCOMPARE(FixturaVentanas::nombreFoco(), campo);
         // Refused, the click went nowhere: the main window is still the one shown.
-        QVERIFY(f->ventana->isVisible());
+        QVERIFY(f->principal()->isVisible());
 
         f->teclear(QStringLiteral("5"));
         salir();
         QCOMPARE(f->mensajes(), 1);
-        QVERIFY(FixturaEncuesta::nombreFoco() != campo);
+        QVERIFY(FixturaVentanas::nombreFoco() != campo);
     }
 
     void numeroLosas_data() {
@@ -114,9 +114,9 @@ private slots:
         QTest::keyClick(c, Qt::Key_Tab);
         QCOMPARE(textosMostrados(), mensajes);
         if (quedaCon.isEmpty()) {
-            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtAnchoLosas"));
+            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtAnchoLosas"));
         } else {
-            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtNoLosas"));
+            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtNoLosas"));
             QCOMPARE(pruebas::notacion(c), quedaCon);
         }
     }
@@ -171,9 +171,9 @@ private slots:
         QTest::keyClick(c, Qt::Key_Tab);
         QCOMPARE(textosMostrados(), mensajes);
         if (quedaCon.isEmpty()) {
-            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtLargoLosas"));
+            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtLargoLosas"));
         } else {
-            QCOMPARE(FixturaEncuesta::nombreFoco(), QStringLiteral("txtAnchoLosas"));
+            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtAnchoLosas"));
             QCOMPARE(pruebas::notacion(c), quedaCon);
         }
     }
@@ -194,7 +194,7 @@ private slots:
         QFETCH(QString, ancho);
         QFETCH(QString, largo);
         QFETCH(bool, habilitado);
-        f->ventana->LimpiarFormulario();
+        f->principal()->LimpiarFormulario();
         QVERIFY(!f->boton("cmdProces")->isEnabled());
         f->linea("txtAnchoLosas")->setText(ancho);
         f->linea("txtLargoLosas")->setText(largo);

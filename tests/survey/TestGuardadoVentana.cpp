@@ -1,5 +1,5 @@
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "TestEncuestaFixtura.h"
 
 #include "app/Module1.h"
 #include "plan/gui/frmPlanInv.h"
@@ -11,7 +11,7 @@
 class TestGuardadoVentana : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<FixturaEncuesta> f;
+    std::unique_ptr<FixturaVentanas> f;
 
     // A concrete section evaluated as the user does it.
     void evaluarTramo() {
@@ -38,7 +38,7 @@ class TestGuardadoVentana : public QObject {
 
 private slots:
     void init() {
-        f = std::make_unique<FixturaEncuesta>();
+        f = std::make_unique<FixturaVentanas>();
         QVERIFY(f->activa());
     }
     void cleanup() { f.reset(); }
@@ -63,7 +63,7 @@ private slots:
         QCOMPARE(f->lista("cbxComuna")->currentText(), comuna);
 
         f->boton("obProgInv")->click();
-        frmPlanInv* plan = f->ventana->planInv();
+        frmPlanInv* plan = f->plan();
         QVERIFY(plan->isVisible());
         auto* ficha = plan->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
         QCOMPARE(ficha->model()->rowCount(), 1);

@@ -1,16 +1,6 @@
 #include "../evaluation/Fixture.h"
-#include "BaseTemporal.h"
-#include "Dobles.h"
+#include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
-#include "Teclado.h"
-
-#include "survey/gui/frmDatosTerreno.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 
 #include <memory>
 
@@ -36,28 +26,16 @@ const QStringList kAsfalto{"15",     "3",    "2",      "2",    "2,2",
 class TestVentanaEvaluar : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<BaseTemporal> base;
-    std::unique_ptr<platform::PlataformaFalsa> falsa;
-    std::unique_ptr<frmDatosTerreno> ventana;
+    std::unique_ptr<FixturaVentanas> f;
 
-    template <typename T> T* control(const char* nombre) {
-        T* c = ventana->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
-    }
-    QPushButton* boton(const char* nombre) { return control<QPushButton>(nombre); }
-    void escribir(const char* campo, const QString& texto) {
-        control<QLineEdit>(campo)->setText(texto);
-    }
+    QPushButton* boton(const char* nombre) { return f->boton(nombre); }
+    void escribir(const char* campo, const QString& texto) { f->linea(campo)->setText(texto); }
     // As a user does: the arrow keys move through the list.
-    void elegir(const char* lista, const QString& texto) {
-        elegirConTeclado(control<QComboBox>(lista), texto);
-    }
+    void elegir(const char* lista, const QString& texto) { f->elegir(f->lista(lista), texto); }
     QStringList leyendas() {
         QStringList t;
         for (const char* e : kEtiquetas)
-            t.append(control<QLabel>(e)->text());
+            t.append(f->etiqueta(e)->text());
         return t;
     }
     // Evaluar, Guardar, Cancelar.
@@ -65,7 +43,7 @@ class TestVentanaEvaluar : public QObject {
         return {boton("cmdProces")->isEnabled(), boton("cmdGuardar")->isEnabled(),
                 boton("cmdCancelar")->isEnabled()};
     }
-    const QList<platform::MensajeMostrado>& mensajes() { return falsa->mensajes.mostrados; }
+    const QList<platform::MensajeMostrado>& mensajes() { return f->falsa.mensajes.mostrados; }
 
     // The road 7,0 x 100,0 with 2 slabs of 3,5 x 4,0 and 10 cracks, no traffic.
     void llenarHormigon() {
@@ -93,21 +71,14 @@ class TestVentanaEvaluar : public QObject {
 
 private slots:
     void init() {
-        base = std::make_unique<BaseTemporal>();
+        f = std::make_unique<FixturaVentanas>();
         fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
         fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96,
                            fixture::nulo());
         fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75,
                            14.2);
-        falsa = std::make_unique<platform::PlataformaFalsa>();
-        ventana = std::make_unique<frmDatosTerreno>(falsa->plataforma());
-        ventana->show();
     }
-    void cleanup() {
-        ventana.reset();
-        falsa.reset();
-        base.reset();
-    }
+    void cleanup() { f.reset(); }
 
     void evaluarMuestraTodo_data() {
         QTest::addColumn<bool>("hormigon");
@@ -123,7 +94,7 @@ private slots:
     void evaluarMuestraTodo() {
         QFETCH(bool, hormigon);
         if (hormigon) {
-            fixture::costos(ventana->codigoComunaSeleccionada(),
+            fixture::costos(f->principal()->codigoComunaSeleccionada(),
                             {1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0});
             llenarHormigon();
         } else {
@@ -138,8 +109,8 @@ private slots:
         QTEST(mensajes().last().texto, "mensaje");
         QTEST(leyendas(), "esperadas");
         QCOMPARE(comandos(), (QList<bool>{false, true, true}));
-        QVERIFY(ventana->ultimaEvaluacion().has_value());
-        QTEST(ventana->ultimaEvaluacion()->nivelCostos, "nivel");
+        QVERIFY(f->principal()->ultimaEvaluacion().has_value());
+        QTEST(f->principal()->ultimaEvaluacion()->nivelCostos, "nivel");
     }
 
     // Cancel arms Evaluar again; each run announces the costs again. An asphalt run keeps the
@@ -153,13 +124,13 @@ private slots:
         evaluar();
         QCOMPARE(mensajes().size(), antes + 1);
         QCOMPARE(mensajes().last().texto, QStringLiteral("Costos Unitarios: valores por defecto"));
-        QCOMPARE(control<QLabel>("lblPresup")->text(), QStringLiteral("UF  61"));
+        QCOMPARE(f->etiqueta("lblPresup")->text(), QStringLiteral("UF  61"));
 
         QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
         llenarAsfalto();
         evaluar();
         QCOMPARE(leyendas(), kAsfalto);
-        const evaluation::Resultado& r = *ventana->ultimaEvaluacion();
+        const evaluation::Resultado& r = *f->principal()->ultimaEvaluacion();
         QVERIFY(!r.hormigon);
         QCOMPARE(r.cantidades.bacheo, 39.0);
         QCOMPARE(r.cantidades.selloJuntBasica, 304.0);
@@ -172,8 +143,8 @@ private slots:
         escribir("txtRL", QStringLiteral("2"));
         fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42401"), 1.0, 1.0, 1.0);
         evaluar();
-        const evaluation::Resultado& h = *ventana->ultimaEvaluacion();
-        QVERIFY2(h.hormigon, qPrintable(falsa->mensajes.ultimoTexto()));
+        const evaluation::Resultado& h = *f->principal()->ultimaEvaluacion();
+        QVERIFY2(h.hormigon, qPrintable(f->falsa.mensajes.ultimoTexto()));
         QCOMPARE(h.cantidades.selloJuntBasica, 348.0);
         QCOMPARE(h.cantidades.bacheo, 39.0);
         QCOMPARE(h.cantidades.recapado, 700.0);
@@ -192,7 +163,7 @@ private slots:
                  QStringLiteral("No se puede evaluar: «Largo de losas» debe ser mayor que 0."));
         QCOMPARE(leyendas(), QStringList(int(std::size(kEtiquetas)), QString()));
         QCOMPARE(comandos(), (QList<bool>{true, false, false}));
-        QVERIFY(!ventana->ultimaEvaluacion().has_value());
+        QVERIFY(!f->principal()->ultimaEvaluacion().has_value());
     }
 
     // Missing indicators are reported after the cost message; the earlier result stays on
@@ -213,7 +184,7 @@ private slots:
                  qPrintable(mensajes().last().texto));
         QCOMPARE(leyendas(), mostradas);
         QCOMPARE(comandos(), (QList<bool>{true, false, false}));
-        QCOMPARE(ventana->ultimaEvaluacion()->presupuesto, 60.8f);
+        QCOMPARE(f->principal()->ultimaEvaluacion()->presupuesto, 60.8f);
     }
 };
 

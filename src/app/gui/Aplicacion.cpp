@@ -1,15 +1,14 @@
 #include "app/gui/Aplicacion.h"
 
 #include "app/Lote.h"
+#include "app/gui/Coordinador.h"
 #include "db/BaseDatos.h"
 #include "platform/Reloj.h"
 #include "platform/Rutas.h"
 #include "platform/gui/EscritorioQt.h"
 #include "platform/gui/MensajesQt.h"
-#include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>
-#include <QScreen>
 #include <QTextStream>
 
 #include <cstdio>
@@ -132,11 +131,8 @@ int ejecutarVentanas(int argc, char** argv, const Argumentos& a) {
         return 2;
     }
     platform::Plataforma plataforma{mensajes, reloj, escritorio};
-    frmDatosTerreno ventana(plataforma);
-    ventana.adjustSize();
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        ventana.move(pantalla->availableGeometry().center() - ventana.rect().center());
-    ventana.show();
+    Coordinador ventanas(plataforma);
+    ventanas.mostrar();
     return QApplication::exec();
 }
 

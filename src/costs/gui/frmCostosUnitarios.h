@@ -12,7 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-// Unit-cost editor. Created hidden by the main window, whose cascade keeps its lists in step.
+// Unit-cost editor. Created hidden at start-up; the main window's cascade keeps its lists in step.
 class frmCostosUnitarios : public QWidget {
     Q_OBJECT
 

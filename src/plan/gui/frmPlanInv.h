@@ -15,7 +15,7 @@ class ModeloPrograma;
 } // namespace plan
 
 // Investment-plan window: the commune's projects, the programme and its exports.
-// Created hidden by the main window; shown and hidden, never reloaded.
+// Created hidden at start-up; shown and hidden, never reloaded.
 class frmPlanInv : public QWidget {
     Q_OBJECT
 

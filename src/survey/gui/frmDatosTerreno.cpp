@@ -1,11 +1,8 @@
 #include "survey/gui/frmDatosTerreno.h"
 
-#include "costs/gui/frmCostosUnitarios.h"
-#include "plan/gui/frmPlanInv.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -14,8 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,18 +22,7 @@ frmDatosTerreno::frmDatosTerreno(platform::Plataforma plataforma, QWidget* paren
       plataforma_(plataforma) {
     setObjectName(QStringLiteral("frmDatosTerreno"));
     setWindowTitle(QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
-    // The other two windows are written to during start-up, so they exist, hidden, from now on.
-    planInv_ = new frmPlanInv(plataforma_);
-    costos_ = new frmCostosUnitarios(plataforma_);
-    connect(planInv_, &frmPlanInv::volver, this, &frmDatosTerreno::volverAPrincipal);
-    connect(costos_, &frmCostosUnitarios::volver, this, &frmDatosTerreno::volverAPrincipal);
     construir();
-    iniciar();
-}
-
-frmDatosTerreno::~frmDatosTerreno() {
-    delete planInv_;
-    delete costos_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -72,9 +59,20 @@ void frmDatosTerreno::construir() {
     derecha->addLayout(encuesta);
     construirEncuesta();
 
-    derecha->addWidget(construirComandos());
     derecha->addWidget(construirResultados());
     ordenarTabulacion();
+    construirMenu();
+}
+
+// The menus start empty: their commands belong to the application, not to this window.
+void frmDatosTerreno::construirMenu() {
+    auto* barra = new QMenuBar(this);
+    barra->setObjectName(QStringLiteral("barraMenu"));
+    menuArchivo_ = barra->addMenu(QStringLiteral("&Archivo"));
+    menuArchivo_->setObjectName(QStringLiteral("menuArchivo"));
+    menuAyuda_ = barra->addMenu(QStringLiteral("A&yuda"));
+    menuAyuda_->setObjectName(QStringLiteral("menuAyuda"));
+    layout()->setMenuBar(barra);
 }
 
 QWidget* frmDatosTerreno::construirSelectores() {
@@ -111,10 +109,7 @@ QWidget* frmDatosTerreno::construirSelectores() {
     connect(Option3, &QPushButton::clicked, this, &frmDatosTerreno::irACostosUnitarios);
     connect(obProgInv, &QPushButton::clicked, this, &frmDatosTerreno::irAPlanInversiones);
     connect(Ayuda, &QPushButton::clicked, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
-    connect(obSalir, &QPushButton::clicked, this, [] { QApplication::exit(0); });
-    // F1 opens the help wherever the focus is in the window.
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
+    connect(obSalir, &QPushButton::clicked, this, &frmDatosTerreno::terminar);
     return pbxSelectores;
 }
 
@@ -158,7 +153,7 @@ QGroupBox* frmDatosTerreno::construirAmbito() {
 
 QWidget* frmDatosTerreno::construirComandos() {
     auto* area = new QWidget(this);
-    auto* fila = new QHBoxLayout(area);
+    auto* fila = new QVBoxLayout(area);
     fila->setContentsMargins(0, 0, 0, 0);
     auto comando = [&](const char* nombre, const QString& texto, const QString& tooltip) {
         auto* b = new QPushButton(texto, area);
@@ -169,7 +164,6 @@ QWidget* frmDatosTerreno::construirComandos() {
         fila->addWidget(b);
         return b;
     };
-    fila->addStretch();
     cmdProces = comando("cmdProces", QStringLiteral("Evaluar"),
                         QStringLiteral("Procesar la información de terreno"));
     cmdGuardar =
@@ -219,7 +213,7 @@ QWidget* frmDatosTerreno::construirResultados() {
         if (paneles < 3)
             filas->addWidget(g, 0, paneles);
         else
-            filas->addWidget(g, 1, 0, 1, 3);
+            filas->addWidget(g, 1, 0, 1, 4);
         ++paneles;
         return rejilla;
     };
@@ -269,6 +263,8 @@ QWidget* frmDatosTerreno::construirResultados() {
     tituloRPL = qobject_cast<QLabel*>(r->itemAtPosition(0, 5)->widget());
     tituloRePavCap = qobject_cast<QLabel*>(r->itemAtPosition(0, 6)->widget());
     tituloRepavAsf = qobject_cast<QLabel*>(r->itemAtPosition(0, 7)->widget());
+    // The commands beside the results they fill, rather than on a row of their own.
+    filas->addWidget(construirComandos(), 0, 3, Qt::AlignBottom);
     lblRepavAsf->setToolTip(QStringLiteral("Rehabilitación pavimento"));
     lblRepavAsf->setAccessibleDescription(lblRepavAsf->toolTip());
     return area;
@@ -285,12 +281,13 @@ void frmDatosTerreno::iniciar() {
 
     const QStringList regiones = scope::regiones();
     scope::rellenarLista(cbxRegiones, regiones);
-    costos_->rellenarRegiones(regiones);
+    emit regionesListadas(regiones);
     if (!regiones.isEmpty()) {
         cbxRegiones->setCurrentIndex(0);
         regionElegida(0);
-        costos_->seleccionarRegion(regiones.first());
-        planInv_->fijarRegion(cbxRegiones->currentText());
+        // The region is chosen once more in the lists that follow, with their own handling.
+        emit regionSeleccionada(regiones.first());
+        emit regionMostrada(cbxRegiones->currentText());
     }
 }
 
@@ -303,61 +300,61 @@ void frmDatosTerreno::llenarAnos() {
 }
 
 void frmDatosTerreno::anoElegido(int) {
-    planInv_->fijarAno(cbxAno->currentText());
+    emit anoCambiado(cbxAno->currentText());
 }
 
 void frmDatosTerreno::regionElegida(int) {
     const QString region = cbxRegiones->currentText();
-    planInv_->fijarRegion(region);
-    costos_->seleccionarRegion(region);
+    emit regionMostrada(region);
+    emit regionSeleccionada(region);
     const QStringList provincias = scope::provincias(scope::codigoRegion(region));
     scope::rellenarLista(cbxProvincia, provincias);
-    costos_->rellenarProvincias(provincias);
+    emit provinciasListadas(provincias);
     if (provincias.isEmpty()) {
         sinComunas();
         return;
     }
     cbxProvincia->setCurrentIndex(0);
     provinciaElegida(0);
-    planInv_->fijarProvincia(cbxProvincia->currentText());
-    costos_->seleccionarProvincia(cbxProvincia->currentText());
+    emit provinciaMostrada(cbxProvincia->currentText());
+    emit provinciaSeleccionada(cbxProvincia->currentText());
 }
 
 void frmDatosTerreno::provinciaElegida(int) {
     const QString provincia = cbxProvincia->currentText();
-    planInv_->fijarProvincia(provincia);
-    costos_->seleccionarProvincia(provincia);
+    emit provinciaMostrada(provincia);
+    emit provinciaSeleccionada(provincia);
     const QStringList comunas = scope::comunas(scope::codigoProvincia(provincia));
     scope::rellenarLista(cbxComuna, comunas);
-    costos_->rellenarComunas(comunas);
+    emit comunasListadas(comunas);
     if (comunas.isEmpty()) {
         sinComunas();
         return;
     }
     cbxComuna->setCurrentIndex(0);
     comunaElegida(0);
-    planInv_->fijarComuna(cbxComuna->currentText());
-    costos_->seleccionarProvincia(provincia);
-    costos_->seleccionarComuna(cbxComuna->currentText());
+    emit comunaMostrada(cbxComuna->currentText());
+    emit provinciaSeleccionada(provincia);
+    emit comunaSeleccionada(cbxComuna->currentText());
 }
 
 void frmDatosTerreno::comunaElegida(int) {
     const QString comuna = cbxComuna->currentText();
-    planInv_->fijarComuna(comuna);
+    emit comunaMostrada(comuna);
     codigoComuna_ = scope::codigoComuna(comuna);
-    costos_->seleccionarComuna(comuna);
+    emit comunaSeleccionada(comuna);
 }
 
 // A scope without communes (a database short of them) leaves no commune chosen, rather than
 // the one of the previous scope, so nothing is evaluated or stored under a commune not shown.
 void frmDatosTerreno::sinComunas() {
     if (cbxProvincia->count() == 0) {
-        planInv_->fijarProvincia(QString());
+        emit provinciaMostrada(QString());
         scope::rellenarLista(cbxComuna, {});
-        costos_->rellenarComunas({});
+        emit comunasListadas({});
     }
     codigoComuna_ = scope::kComunaNinguna;
-    planInv_->fijarComuna(QString());
+    emit comunaMostrada(QString());
 }
 
 void frmDatosTerreno::habilitarPaneles(bool habilitar) {
@@ -372,12 +369,12 @@ void frmDatosTerreno::irACostosUnitarios() {
     LimpiarFormulario();
     habilitarPaneles(false);
     hide();
-    costos_->abrir();
+    emit abrirCostos();
 }
 
 void frmDatosTerreno::irAPlanInversiones() {
     LimpiarFormulario();
-    planInv_->abrir();
+    emit abrirPlan();
     habilitarPaneles(false);
     hide();
 }
@@ -397,9 +394,5 @@ void frmDatosTerreno::cmdCancelar_Click() {
 
 void frmDatosTerreno::closeEvent(QCloseEvent* evento) {
     evento->accept();
-    if (planInv_->isVisible())
-        planInv_->Cerrar();
-    if (costos_->isVisible())
-        costos_->Cerrar();
-    QApplication::exit(0);
+    emit terminar();
 }

@@ -13,27 +13,33 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
-class frmPlanInv;
-class frmCostosUnitarios;
 namespace fields {
 class Campos;
 }
 
-// Main window: territorial scope, survey form, evaluation and save. The plan window and the
-// unit-cost editor are created hidden with it and live as long as it does.
+// Main window: territorial scope, survey form, evaluation and save. It knows no other window:
+// it announces its scope and its selectors through signals, and whoever holds the windows
+// connects them before calling iniciar().
 class frmDatosTerreno : public QWidget {
     Q_OBJECT
 
 public:
     explicit frmDatosTerreno(platform::Plataforma plataforma, QWidget* parent = nullptr);
-    ~frmDatosTerreno() override;
 
+    // Start-up: year list, survey defaults, region list and its first region chosen. Call once,
+    // after connecting the signals, so that they see the whole cascade.
+    void iniciar();
     // Resets the survey form to its defaults (scope, locality and the kept result stay).
     void LimpiarFormulario();
-    // Brings the main window back from the plan window or the unit-cost editor.
+    // Brings the main window back when the window it led to is left.
     void volverAPrincipal();
+
+    // Menu bar of the window, for the commands of the application.
+    QMenu* menuArchivo() const { return menuArchivo_; }
+    QMenu* menuAyuda() const { return menuAyuda_; }
 
     const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
     // The survey record as the form holds it, with the values its lists derive.
@@ -42,8 +48,26 @@ public:
     const std::optional<evaluation::Resultado>& ultimaEvaluacion() const {
         return ultimaEvaluacion_;
     }
-    frmPlanInv* planInv() const { return planInv_; }
-    frmCostosUnitarios* costosUnitarios() const { return costos_; }
+
+signals:
+    // The application year chosen, at start-up, by the user and by the reset.
+    void anoCambiado(const QString& ano);
+    // The scope chosen, level by level, for a window that shows it; empty when a level has none.
+    void regionMostrada(const QString& nombre);
+    void provinciaMostrada(const QString& nombre);
+    void comunaMostrada(const QString& nombre);
+    // Entries and choices of the three scope lists, for a window whose lists follow them.
+    void regionesListadas(const QStringList& nombres);
+    void provinciasListadas(const QStringList& nombres);
+    void comunasListadas(const QStringList& nombres);
+    void regionSeleccionada(const QString& nombre);
+    void provinciaSeleccionada(const QString& nombre);
+    void comunaSeleccionada(const QString& nombre);
+    // Selectors leading to the other windows; the form is already reset.
+    void abrirCostos();
+    void abrirPlan();
+    // "Terminar", or the window closed from its title bar.
+    void terminar();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -51,6 +75,7 @@ protected:
 private:
     // Layout (frmDatosTerreno.cpp).
     void construir();
+    void construirMenu();
     QWidget* construirSelectores();
     QGroupBox* construirAmbito();
     QWidget* construirComandos();
@@ -58,7 +83,6 @@ private:
     QLabel* etiquetaResultado(const char* nombre, const QString& tooltip);
 
     // Start-up, navigation and the territorial cascade (frmDatosTerreno.cpp).
-    void iniciar();
     void llenarAnos();
     void irACostosUnitarios();
     void irAPlanInversiones();
@@ -100,8 +124,8 @@ private:
     void losasAbandonadas();
 
     platform::Plataforma plataforma_;
-    frmPlanInv* planInv_ = nullptr;
-    frmCostosUnitarios* costos_ = nullptr;
+    QMenu* menuArchivo_ = nullptr;
+    QMenu* menuAyuda_ = nullptr;
 
     // Selected commune code; "00000" until the cascade has chosen one.
     QString codigoComuna_;

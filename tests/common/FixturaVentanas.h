@@ -4,6 +4,9 @@
 #include "Dobles.h"
 #include "Teclado.h"
 
+#include "app/gui/Coordinador.h"
+#include "costs/gui/frmCostosUnitarios.h"
+#include "plan/gui/frmPlanInv.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>
@@ -13,26 +16,34 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
+// A control of a window, by object name; a missing one ends the test program.
+template <typename T> T* control(const QWidget* ventana, const char* nombre) {
+    T* c = ventana->findChild<T*>(QLatin1String(nombre));
+    if (!c)
+        qFatal("falta %s", nombre);
+    return c;
+}
 
-// The real main window on a fresh database, shown and active, with messages answered in
-// advance; controls are found by object name and driven with key events.
-struct FixturaEncuesta {
+// The application's three windows on a fresh database, as start-up leaves them: the main
+// window shown and active, messages answered in advance. The helpers find controls of the
+// main window by object name and drive them with key events.
+struct FixturaVentanas {
     BaseTemporal base;
     platform::PlataformaFalsa falsa;
-    std::unique_ptr<frmDatosTerreno> ventana;
+    app::Coordinador ventanas{falsa.plataforma()};
 
-    FixturaEncuesta() : ventana(std::make_unique<frmDatosTerreno>(falsa.plataforma())) {
-        ventana->show();
-        QApplication::setActiveWindow(ventana.get());
+    FixturaVentanas() {
+        ventanas.mostrar();
+        QApplication::setActiveWindow(principal());
     }
-    bool activa() { return QTest::qWaitForWindowActive(ventana.get()); }
+    bool activa() { return QTest::qWaitForWindowActive(principal()); }
+
+    frmDatosTerreno* principal() const { return ventanas.principal(); }
+    frmPlanInv* plan() const { return ventanas.plan(); }
+    frmCostosUnitarios* costos() const { return ventanas.costos(); }
 
     template <typename T> T* control(const char* nombre) const {
-        T* c = ventana->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
+        return ::control<T>(principal(), nombre);
     }
     QLineEdit* linea(const char* nombre) const { return control<QLineEdit>(nombre); }
     QComboBox* lista(const char* nombre) const { return control<QComboBox>(nombre); }

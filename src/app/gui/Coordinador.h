@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Plataforma.h"
+
+#include <QObject>
+
+#include <memory>
+
+class frmCostosUnitarios;
+class frmDatosTerreno;
+class frmPlanInv;
+
+namespace app {
+
+// The three windows of the process. All are created, hidden, at start-up and live until the
+// process ends; they are shown and hidden, never reloaded, and only one is visible at a time.
+// None knows another: the main window's scope, year and selectors reach the plan window and
+// the unit-cost editor through the connections made here, and their "Volver" comes back.
+class Coordinador : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Coordinador(platform::Plataforma plataforma, QObject* parent = nullptr);
+    ~Coordinador() override;
+
+    frmDatosTerreno* principal() const { return principal_.get(); }
+    frmPlanInv* plan() const { return plan_.get(); }
+    frmCostosUnitarios* costos() const { return costos_.get(); }
+
+    // Shows the main window, centred on its screen.
+    void mostrar();
+    // Ends the application at once, as "Terminar" does.
+    void terminar();
+
+private:
+    void conectar();
+    void construirMenus();
+
+    platform::Plataforma plataforma_;
+    std::unique_ptr<frmPlanInv> plan_;
+    std::unique_ptr<frmCostosUnitarios> costos_;
+    std::unique_ptr<frmDatosTerreno> principal_;
+};
+
+} // namespace app

@@ -1,0 +1,90 @@
+#include "FixturaVentanas.h"
+#include "RegistroPruebas.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+// The three windows together: what start-up leaves on screen, the menus of the main window and
+// every way of ending the application.
+class TestCoordinador : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<FixturaVentanas> f;
+
+    QMenu* menu(const char* nombre) { return control<QMenu>(f->principal(), nombre); }
+    QAction* accion(QMenu* m, const QString& texto) {
+        for (QAction* a : m->actions())
+            if (a->text() == texto)
+                return a;
+        qFatal("falta %s", qPrintable(texto));
+    }
+
+private slots:
+    void init() {
+        f = std::make_unique<FixturaVentanas>();
+        QVERIFY(f->activa());
+    }
+    void cleanup() { f.reset(); }
+
+    void alIniciar() {
+        QVERIFY(f->principal()->isVisible());
+        QVERIFY(!f->plan()->isVisible());
+        QVERIFY(!f->costos()->isVisible());
+        QCOMPARE(menu("menuArchivo")->title(), QStringLiteral("&Archivo"));
+        QCOMPARE(menu("menuAyuda")->title(), QStringLiteral("A&yuda"));
+        QCOMPARE(accion(menu("menuArchivo"), QStringLiteral("&Terminar"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(accion(menu("menuAyuda"), QStringLiteral("&Formularios Instructivos"))->shortcut(),
+                 QKeySequence(Qt::Key_F1));
+        // With its menu bar and a title bar the window still fits a 1366 x 768 laptop screen.
+        const QSize tamano = f->principal()->size();
+        QVERIFY2(tamano.width() <= 1366 && tamano.height() + 30 <= 768,
+                 qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
+    }
+
+    void ayudaDelMenu() {
+        accion(menu("menuAyuda"), QStringLiteral("&Formularios Instructivos"))->trigger();
+        QCOMPARE(f->falsa.escritorio.ayudasMostradas, 1);
+    }
+
+    // Alt+A opens "Archivo" from any control, even a pick-list that searches typed letters.
+    void menuConTeclado() {
+        QComboBox* regiones = f->lista("cbxRegiones");
+        const QString region = regiones->currentText();
+        regiones->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(regiones, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), menu("menuArchivo"));
+        QCOMPARE(regiones->currentText(), region);
+        QTest::keyClick(menu("menuArchivo"), Qt::Key_Escape);
+    }
+
+    // Each way out ends the application's event loop with status 0.
+    void terminar_data() {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("Ctrl+Q") << "teclas";
+        QTest::newRow("selector Terminar") << "selector";
+        QTest::newRow("cierre de la ventana") << "cierre";
+    }
+    void terminar() {
+        QFETCH(QString, como);
+        QTimer::singleShot(0, f->principal(), [this, como] {
+            if (como == QLatin1String("teclas"))
+                QTest::keyClick(f->lista("cbxComuna"), Qt::Key_Q, Qt::ControlModifier);
+            else if (como == QLatin1String("selector"))
+                f->boton("obSalir")->click();
+            else
+                f->principal()->close();
+        });
+        // Should nothing end the loop, the guard does, with another status.
+        QTimer guardia;
+        guardia.setSingleShot(true);
+        connect(&guardia, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guardia.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
+    }
+};
+
+TELPA_PRUEBA(TestCoordinador)
+#include "TestCoordinador.moc"
