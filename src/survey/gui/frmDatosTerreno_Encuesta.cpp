@@ -2,7 +2,6 @@
 
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
-#include "plan/gui/frmPlanInv.h"
 #include "scope/gui/Listas.h"
 #include "survey/ListasEncuesta.h"
 
