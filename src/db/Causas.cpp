@@ -1,0 +1,117 @@
+#include "db/Causas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace db {
+
+namespace {
+
+// Primary result codes of the embedded engine, as its driver reports them.
+enum Codigo {
+    kOcupada = 5,
+    kBloqueada = 6,
+    kSoloLectura = 8,
+    kEntradaSalida = 10,
+    kDanada = 11,
+    kLlena = 13,
+    kNoSeAbre = 14,
+    kNoEsBase = 26,
+};
+
+// Below this the disk counts as full: the engine needs room for its journal as well.
+constexpr qint64 kEspacioMinimo = 1024 * 1024;
+
+bool sinEspacio(const QString& ruta) {
+    const QStorageInfo disco(QFileInfo(ruta).absolutePath());
+    return disco.isValid() && disco.bytesAvailable() >= 0 &&
+           disco.bytesAvailable() < kEspacioMinimo;
+}
+
+QString textoCausa(Causa c) {
+    switch (c) {
+    case Causa::Ocupada:
+        return QStringLiteral("otro programa está usando la base de datos y la tiene bloqueada; "
+                              "espere a que termine o ciérrelo, y vuelva a intentarlo");
+    case Causa::SoloLectura:
+        return QStringLiteral("no se puede escribir en el archivo o en su carpeta (solo lectura)");
+    case Causa::SinEspacio:
+        return QStringLiteral("no queda espacio en el disco");
+    case Causa::Danada:
+        return QStringLiteral("el archivo está dañado");
+    case Causa::NoEsBase:
+        return QStringLiteral("el archivo no es una base de datos SQLite");
+    case Causa::NoSeAbre:
+        return QStringLiteral("no se pudo abrir el archivo");
+    case Causa::Otra:
+        break;
+    }
+    return QStringLiteral("falló la base de datos");
+}
+
+} // namespace
+
+Causa causa(const QSqlError& error) {
+    bool ok = false;
+    const int codigo = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (!ok)
+        return Causa::Otra;
+    switch (codigo) {
+    case kOcupada:
+    case kBloqueada:
+        return Causa::Ocupada;
+    case kSoloLectura:
+        return Causa::SoloLectura;
+    case kLlena:
+        return Causa::SinEspacio;
+    case kDanada:
+        return Causa::Danada;
+    case kNoEsBase:
+        return Causa::NoEsBase;
+    case kNoSeAbre:
+        return Causa::NoSeAbre;
+    default:
+        return Causa::Otra;
+    }
+}
+
+QString detalleTecnico(const QString& texto) {
+    const QString t = texto.trimmed();
+    return t.isEmpty() ? QString() : QStringLiteral("\nDetalle técnico: ") + t;
+}
+
+QString explicar(const QSqlError& error) {
+    return textoCausa(causa(error)) + detalleTecnico(error.text());
+}
+
+QString causaApertura(const QString& ruta, const QSqlError& error) {
+    const QFileInfo archivo(ruta);
+    const QFileInfo carpeta(archivo.absolutePath());
+    Causa c = causa(error);
+    if (archivo.exists()) {
+        QFile f(ruta);
+        if (!f.open(QIODevice::ReadOnly))
+            return QStringLiteral("no se puede leer el archivo (permisos)");
+        const QByteArray cabecera = f.read(16);
+        if (!cabecera.isEmpty() && cabecera != QByteArray("SQLite format 3\0", 16))
+            return textoCausa(Causa::NoEsBase);
+    }
+    if (c == Causa::Ocupada || c == Causa::Danada)
+        return textoCausa(c);
+    // A full disk or a locked-down place is the usual reason behind a vaguer error.
+    if (c == Causa::SinEspacio || sinEspacio(ruta))
+        return textoCausa(Causa::SinEspacio);
+    if (archivo.exists() && !archivo.isWritable())
+        return QStringLiteral("el archivo es de solo lectura");
+    if (!carpeta.isWritable())
+        return QStringLiteral("la carpeta %1 es de solo lectura (la base de datos necesita "
+                              "crear a su lado sus archivos -wal y -shm)")
+            .arg(QDir::toNativeSeparators(carpeta.absoluteFilePath()));
+    if (c == Causa::Otra && error.nativeErrorCode().toInt() == kEntradaSalida)
+        return QStringLiteral("falló la lectura o escritura del disco");
+    return textoCausa(c);
+}
+
+} // namespace db
