@@ -177,6 +177,8 @@ public:
                 enNucleo[j] = 1;
             for (std::size_t i = 0; i < k; ++i)
                 enNucleo[ci + (cf - ci) * i / k] = 1;
+            if (llenarExacto(enNucleo))
+                return true;
             if (!nucleo(enNucleo))
                 return false;
             bool fuera = false;
@@ -196,6 +198,54 @@ private:
     std::int64_t perdida(std::size_t j) const {
         const std::int64_t d = it_[j].e - it_[b_].e;
         return it_[j].w * (d < 0 ? -d : d);
+    }
+
+    // The bound is reached when the break class's core items can fill the budget to the last
+    // UF: a subset sum, one bit per UF, so much cheaper than the programme below.
+    bool llenarExacto(const std::vector<char>& enNucleo) {
+        std::vector<std::size_t> clase;
+        std::int64_t capN = r_;
+        for (std::size_t j = 0; j < enNucleo.size(); ++j)
+            if (enNucleo[j] && it_[j].e == it_[b_].e) {
+                clase.push_back(j);
+                if (j < b_)
+                    capN += it_[j].w;
+            }
+        const std::size_t palabras = std::size_t(capN) / 64 + 1;
+        if (double(clase.size() + 1) * double(palabras) > 4e6) // 32 MB
+            return false;
+        std::vector<std::uint64_t> capas((clase.size() + 1) * palabras, 0);
+        capas[0] = 1;
+        for (std::size_t i = 0; i < clase.size(); ++i) {
+            const std::uint64_t* antes = &capas[i * palabras];
+            std::uint64_t* despues = &capas[(i + 1) * palabras];
+            const std::size_t w = std::size_t(it_[clase[i]].w), sw = w / 64, sb = w % 64;
+            for (std::size_t k = 0; k < palabras; ++k) {
+                std::uint64_t v = antes[k];
+                if (k >= sw) {
+                    v |= antes[k - sw] << sb;
+                    if (sb && k > sw)
+                        v |= antes[k - sw - 1] >> (64 - sb);
+                }
+                despues[k] = v;
+            }
+        }
+        const auto alcanza = [&](std::size_t capa, std::int64_t c) {
+            return (capas[capa * palabras + std::size_t(c) / 64] >> (c % 64)) & 1;
+        };
+        if (!alcanza(clase.size(), capN))
+            return false;
+        for (std::size_t j = 0; j < x_.size(); ++j)
+            x_[j] = j < b_;
+        std::int64_t c = capN;
+        for (std::size_t i = clase.size(); i-- > 0;) {
+            const bool tomado = !alcanza(i, c);
+            x_[clase[i]] = tomado;
+            if (tomado)
+                c -= it_[clase[i]].w;
+        }
+        mejor_ = cota_;
+        return true;
     }
 
     // Exact dynamic programme over the movable items of the core, the others as at the break.
@@ -353,11 +403,13 @@ QString textoResumen(const Resultado& r, double presupuesto, const Resultado* bc
     t += QStringLiteral("; %1%2 UF de beneficio neto")
              .arg(ganancia < 0 ? QStringLiteral("-") : QStringLiteral("+"),
                   textoAgrupado(std::abs(ganancia)));
-    if (bc->beneficioNeto > 0)
+    if (bc->beneficioNeto > 0) {
+        const double pct = std::abs(ganancia) / bc->beneficioNeto * 100;
+        // A real but tiny gain reads "+<0,1 %", not "+0,0 %".
         t += QStringLiteral(" (%1%2 %)")
                  .arg(ganancia < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-                      fields::formatear(std::abs(ganancia) / bc->beneficioNeto * 100,
-                                        fields::Patron::UnDecimal));
+                      pct > 0 && pct < 0.05 ? QStringLiteral("<0,1") : fields::textoUnDecimal(pct));
+    }
     return t + QStringLiteral(" sobre la selección por B/C");
 }
 
