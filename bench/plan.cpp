@@ -9,11 +9,14 @@
 
 #include "db/BaseDatos.h"
 #include "evaluation/Resultado.h"
+#include "fields/TextoNumero.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Guardado.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -24,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -115,6 +119,38 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         });
     ok &= informar("abrir la ventana y llenar ambas listas", abrir, 150);
+
+    // Budget: 30 % of the commune's total.
+    double total = 0;
+    for (const fixtura::Proyecto& p : proyectos)
+        total += *p.presupuesto;
+    ventana.findChild<QLineEdit*>(QStringLiteral("txtPresupuesto"))
+        ->setText(fields::textoUnDecimal(total * 0.3));
+    for (const auto& [boton, que, limite] :
+         {std::tuple{"cmdSeleccionBC", "\"Seleccionar por B/C\"", 20.0},
+          std::tuple{"cmdSeleccionOptima", "\"Selección óptima\" (probada)", 1000.0}}) {
+        auto* b = ventana.findChild<QPushButton*>(QLatin1String(boton));
+        const double ms = medir(
+            veces, [] {},
+            [&] {
+                b->click();
+                QCoreApplication::processEvents();
+            });
+        ok &= informar(que, ms, limite);
+    }
+    const QString resumen = ventana.findChild<QLabel*>(QStringLiteral("lblResumen"))->text();
+    std::printf("  %s\n", qUtf8Printable(resumen));
+    ok &= resumen.contains(QStringLiteral("óptimo probado"));
+
+    auto* graficos = ventana.findChild<QPushButton*>(QStringLiteral("obGraficos"));
+    const double tGraficos = medir(
+        veces, [&] { ficha->click(); },
+        [&] {
+            graficos->click();
+            QCoreApplication::processEvents();
+        });
+    ok &= informar("pestaña \"Gráficos\" armada", tGraficos, 200);
+    ficha->click();
 
     const auto marcada = [&](int f) {
         return lista->model()->index(f, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;

@@ -11,8 +11,8 @@
 namespace plan::graficos {
 
 QString nombreClaseP(int clase) {
-    return QStringLiteral("%1 – %2").arg(fields::textoUnDecimal(clase * 0.5),
-                                         fields::textoUnDecimal(clase * 0.5 + 0.5));
+    return QStringLiteral("%1–%2").arg(fields::textoUnDecimal(clase * 0.5),
+                                       fields::textoUnDecimal(clase * 0.5 + 0.5));
 }
 
 QString politicaDeAccion(const QString& accion) {

@@ -32,7 +32,7 @@ QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error
 }
 
 QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDateTime& momento,
-                   QString* error) {
+                   QString* error, const QString& extension) {
     if (!QDir().mkpath(carpeta)) {
         *error = QStringLiteral("No se pudo crear la carpeta %1 para guardar el libro.")
                      .arg(QDir::toNativeSeparators(carpeta));
@@ -44,10 +44,10 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
                                                                                       : ch);
     base = base.trimmed() + u' ' + momento.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QDir dir(carpeta);
-    QString ruta = dir.filePath(base + QStringLiteral(".xlsx"));
+    QString ruta = dir.filePath(base + extension);
     // Two exports within one second must not replace each other.
     for (int n = 2; QFileInfo::exists(ruta); ++n)
-        ruta = dir.filePath(QStringLiteral("%1 (%2).xlsx").arg(base).arg(n));
+        ruta = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
     return ruta;
 }
 

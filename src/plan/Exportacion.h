@@ -28,11 +28,11 @@ namespace detalle {
 // it is nowhere.
 QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error);
 
-// A new file in `carpeta` (created when missing) named "<descripcion> <fecha hora>.xlsx",
-// with characters that file systems refuse replaced and a counter when the name is taken.
-// Empty + error when the folder cannot be made.
+// A new file in `carpeta` (created when missing) named "<descripcion> <fecha hora>.xlsx" (or
+// another extension), with characters that file systems refuse replaced and a counter when the
+// name is taken. Empty + error when the folder cannot be made.
 QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDateTime& momento,
-                   QString* error);
+                   QString* error, const QString& extension = QStringLiteral(".xlsx"));
 
 } // namespace detalle
 

@@ -65,7 +65,8 @@ void ModeloPrograma::cargar(const QList<FilaPrograma>& filas) {
     filas_.clear();
     filas_.reserve(filas.size());
     for (const FilaPrograma& f : filas)
-        filas_.append({f, std::nullopt});
+        filas_.append({f, false, std::nullopt});
+    mostrar(false);
     endResetModel();
 }
 
@@ -84,12 +85,219 @@ const ModeloPrograma::Textos& ModeloPrograma::textos(const Fila& f) {
     return *f.textos;
 }
 
-void ModeloPrograma::marcar(int i, bool incluido) {
-    if (i < 0 || i >= filas_.size() || filas_.at(i).datos.incluido == incluido)
+void ModeloPrograma::mostrar(bool reinicio) {
+    if (reinicio)
+        beginResetModel();
+    vista_.clear();
+    const QString calle = filtroCalle_.trimmed();
+    for (int i = 0; i < filas_.size(); ++i) {
+        const FilaPrograma& f = filas_.at(i).datos;
+        if (!calle.isEmpty() && !f.calle.contains(calle, Qt::CaseInsensitive))
+            continue;
+        if (!filtroAccion_.isEmpty() && f.politica != filtroAccion_)
+            continue;
+        vista_.push_back(i);
+    }
+    ordenar();
+    acumular();
+    if (reinicio)
+        endResetModel();
+}
+
+void ModeloPrograma::ordenar() {
+    const int col = columnaOrden_;
+    const bool desc = orden_ == Qt::DescendingOrder;
+    // A missing number goes last whichever the direction; equal keys keep the load order.
+    const auto numero = [&](int a, int b, const std::optional<double>& x,
+                            const std::optional<double>& y) {
+        if (x.has_value() != y.has_value())
+            return x.has_value();
+        if (!x || *x == *y)
+            return a < b;
+        return desc ? *x > *y : *x < *y;
+    };
+    const auto texto = [&](int a, int b, const QString& x, const QString& y) {
+        const int c = x.compare(y, Qt::CaseInsensitive);
+        if (c == 0)
+            return a < b;
+        return desc ? c > 0 : c < 0;
+    };
+    std::stable_sort(vista_.begin(), vista_.end(), [&](int a, int b) {
+        const FilaPrograma& x = filas_.at(a).datos;
+        const FilaPrograma& y = filas_.at(b).datos;
+        switch (col) {
+        case Calle:
+            return texto(a, b, x.calle, y.calle);
+        case Calzada:
+            return texto(a, b, x.calzada, y.calzada);
+        case Desde:
+            return texto(a, b, x.desde, y.desde);
+        case Hasta:
+            return texto(a, b, x.hasta, y.hasta);
+        case Presupuesto:
+            return numero(a, b, x.presupuesto, y.presupuesto);
+        case Politica:
+            return texto(a, b, x.politica, y.politica);
+        case BC:
+            // Equal ratios as the B/C choice takes them: the cheaper first.
+            if (x.bc && y.bc && *x.bc == *y.bc && x.presupuesto != y.presupuesto) {
+                if (x.presupuesto.has_value() != y.presupuesto.has_value())
+                    return x.presupuesto.has_value();
+                return *x.presupuesto < *y.presupuesto;
+            }
+            return numero(a, b, x.bc, y.bc);
+        case Fijo:
+            if (filas_.at(a).fijo != filas_.at(b).fijo)
+                return desc ? filas_.at(a).fijo : filas_.at(b).fijo;
+            return a < b;
+        case IdPr:
+            return desc ? x.idProyecto > y.idProyecto : x.idProyecto < y.idProyecto;
+        default: // the running cost follows the order; it gives none
+            return a < b;
+        }
+    });
+}
+
+void ModeloPrograma::acumular() {
+    acumulado_.assign(vista_.size(), 0);
+    corte_ = -1;
+    double suma = 0;
+    for (std::size_t k = 0; k < vista_.size(); ++k) {
+        suma += filas_.at(vista_[k]).datos.presupuesto.value_or(0);
+        acumulado_[k] = suma;
+        if (corte_ < 0 && presupuesto_ > 0 && suma > presupuesto_)
+            corte_ = int(k);
+    }
+}
+
+void ModeloPrograma::sort(int columna, Qt::SortOrder orden) {
+    if (columna < 0 || columna >= NumColumnas || columna == Acumulado)
         return;
-    filas_[i].datos.incluido = incluido;
-    const QModelIndex celda = index(i, Calle);
-    emit dataChanged(celda, celda, {Qt::CheckStateRole});
+    columnaOrden_ = columna;
+    orden_ = orden;
+    mostrar(true);
+}
+
+void ModeloPrograma::filtrar(const QString& calle, const QString& accion) {
+    filtroCalle_ = calle;
+    filtroAccion_ = accion;
+    mostrar(true);
+}
+
+QStringList ModeloPrograma::acciones() const {
+    QStringList a;
+    for (const Fila& f : filas_)
+        if (!f.datos.politica.isEmpty() && !a.contains(f.datos.politica))
+            a << f.datos.politica;
+    a.sort();
+    return a;
+}
+
+QString ModeloPrograma::textoMasLargo(int columna) const {
+    QString largo;
+    const auto probar = [&](const QString& t) {
+        if (t.size() > largo.size())
+            largo = t;
+    };
+    double mayor = 0, suma = 0;
+    for (const Fila& f : filas_) {
+        switch (columna) {
+        case Calle:
+            probar(f.datos.calle);
+            break;
+        case Calzada:
+            probar(f.datos.calzada);
+            break;
+        case Desde:
+            probar(f.datos.desde);
+            break;
+        case Hasta:
+            probar(f.datos.hasta);
+            break;
+        case Politica:
+            probar(f.datos.politica);
+            break;
+        case BC:
+            if (f.datos.bc)
+                probar(fields::textoPlano(*f.datos.bc));
+            break;
+        default:
+            mayor = std::max(mayor, f.datos.presupuesto.value_or(0));
+            suma += f.datos.presupuesto.value_or(0);
+        }
+    }
+    if (columna == Presupuesto)
+        return fields::textoAgrupado(mayor);
+    if (columna == Acumulado)
+        return fields::textoAgrupado(suma);
+    return largo;
+}
+
+void ModeloPrograma::fijarPresupuesto(double uf) {
+    if (uf == presupuesto_)
+        return;
+    presupuesto_ = uf;
+    beginResetModel();
+    acumular();
+    endResetModel();
+}
+
+void ModeloPrograma::avisarMarcas() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, Calle), index(rowCount() - 1, Fijo), {Qt::CheckStateRole});
+}
+
+void ModeloPrograma::marcar(int i, bool incluido) {
+    if (i < 0 || i >= rowCount() || esCorte(i))
+        return;
+    Fila& f = filas_[fuente(i)];
+    if (f.datos.incluido == incluido && (incluido || !f.fijo))
+        return;
+    f.datos.incluido = incluido;
+    if (!incluido)
+        f.fijo = false;
+    emit dataChanged(index(i, Calle), index(i, Fijo), {Qt::CheckStateRole});
+}
+
+void ModeloPrograma::fijar(int i, bool fijo) {
+    if (i < 0 || i >= rowCount() || esCorte(i))
+        return;
+    Fila& f = filas_[fuente(i)];
+    if (f.fijo == fijo)
+        return;
+    f.fijo = fijo;
+    if (fijo)
+        f.datos.incluido = true;
+    emit dataChanged(index(i, Calle), index(i, Fijo), {Qt::CheckStateRole});
+}
+
+void ModeloPrograma::marcarMostrados(bool incluido) {
+    for (int k : vista_)
+        if (incluido || !filas_[k].fijo)
+            filas_[k].datos.incluido = incluido;
+    avisarMarcas();
+}
+
+std::vector<seleccion::Proyecto> ModeloPrograma::proyectos() const {
+    std::vector<seleccion::Proyecto> ps;
+    ps.reserve(std::size_t(filas_.size()));
+    for (const Fila& f : filas_)
+        ps.push_back({f.datos.idProyecto, f.datos.presupuesto, f.datos.bc, f.fijo});
+    return ps;
+}
+
+void ModeloPrograma::aplicar(const std::vector<bool>& elegido) {
+    for (qsizetype i = 0; i < filas_.size() && std::size_t(i) < elegido.size(); ++i)
+        filas_[i].datos.incluido = elegido[std::size_t(i)] || filas_[i].fijo;
+    avisarMarcas();
+}
+
+const QList<FilaPrograma> ModeloPrograma::filas() const {
+    QList<FilaPrograma> r;
+    r.reserve(filas_.size());
+    for (const Fila& f : filas_)
+        r.append(f.datos);
+    return r;
 }
 
 ModeloPrograma::Costo ModeloPrograma::costoMarcado() const {
@@ -112,7 +320,7 @@ QList<Marca> ModeloPrograma::marcas() const {
 }
 
 int ModeloPrograma::rowCount(const QModelIndex& padre) const {
-    return padre.isValid() ? 0 : int(filas_.size());
+    return padre.isValid() ? 0 : int(vista_.size()) + (corte_ >= 0 ? 1 : 0);
 }
 
 int ModeloPrograma::columnCount(const QModelIndex& padre) const {
@@ -120,12 +328,25 @@ int ModeloPrograma::columnCount(const QModelIndex& padre) const {
 }
 
 QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
-    if (!indice.isValid() || indice.row() >= filas_.size())
+    if (!indice.isValid() || indice.row() >= rowCount())
         return {};
-    const Fila& f = filas_.at(indice.row());
+    if (esCorte(indice.row())) {
+        if (rol == RolCorte)
+            return true;
+        if (rol == Qt::DisplayRole && indice.column() == Calle)
+            return QStringLiteral("──────  Línea de corte: aquí el costo acumulado supera el "
+                                  "presupuesto disponible de %1 UF  ──────")
+                .arg(fields::textoUnDecimal(presupuesto_));
+        return {};
+    }
+    const int posicion = corte_ >= 0 && indice.row() > corte_ ? indice.row() - 1 : indice.row();
+    const Fila& f = filas_.at(vista_.at(std::size_t(posicion)));
     if (rol == Qt::CheckStateRole && indice.column() == Calle)
         return f.datos.incluido ? Qt::Checked : Qt::Unchecked;
-    if (rol == Qt::TextAlignmentRole && indice.column() == Presupuesto)
+    if (rol == Qt::CheckStateRole && indice.column() == Fijo)
+        return f.fijo ? Qt::Checked : Qt::Unchecked;
+    if (rol == Qt::TextAlignmentRole &&
+        (indice.column() == Presupuesto || indice.column() == Acumulado || indice.column() == BC))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (rol != Qt::DisplayRole)
         return {};
@@ -144,6 +365,8 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
         return f.datos.politica;
     case BC:
         return textos(f).bc;
+    case Acumulado:
+        return fields::textoAgrupado(acumulado_.at(std::size_t(posicion)));
     case IdPr:
         return QString::number(f.datos.idProyecto);
     default:
@@ -152,15 +375,23 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
 }
 
 bool ModeloPrograma::setData(const QModelIndex& indice, const QVariant& valor, int rol) {
-    if (!indice.isValid() || indice.column() != Calle || rol != Qt::CheckStateRole)
+    if (!indice.isValid() || rol != Qt::CheckStateRole || esCorte(indice.row()))
         return false;
-    marcar(indice.row(), valor.toInt() == Qt::Checked);
+    const bool marca = valor.toInt() == Qt::Checked;
+    if (indice.column() == Calle)
+        marcar(indice.row(), marca);
+    else if (indice.column() == Fijo)
+        fijar(indice.row(), marca);
+    else
+        return false;
     return true;
 }
 
 Qt::ItemFlags ModeloPrograma::flags(const QModelIndex& indice) const {
+    if (indice.isValid() && esCorte(indice.row()))
+        return Qt::ItemIsEnabled;
     Qt::ItemFlags f = QAbstractTableModel::flags(indice);
-    if (indice.isValid() && indice.column() == Calle)
+    if (indice.isValid() && (indice.column() == Calle || indice.column() == Fijo))
         f |= Qt::ItemIsUserCheckable;
     return f;
 }
@@ -168,11 +399,16 @@ Qt::ItemFlags ModeloPrograma::flags(const QModelIndex& indice) const {
 QVariant ModeloPrograma::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
     if (orientacion != Qt::Horizontal)
         return {};
-    if (rol == Qt::TextAlignmentRole && seccion == Presupuesto)
+    if (rol == Qt::TextAlignmentRole &&
+        (seccion == Presupuesto || seccion == Acumulado || seccion == BC))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    return encabezado(
-        seccion, rol,
-        {"Calle", "Calzada", "Desde", "Hasta", "Presupuesto", "Política", "B/C", "idPr"});
+    if (rol == Qt::ToolTipRole && seccion == Fijo)
+        return QStringLiteral("Fijo: la selección automática mantiene este proyecto");
+    if (rol == Qt::ToolTipRole && seccion == Acumulado)
+        return QStringLiteral("Costo acumulado en el orden mostrado (UF)");
+    return encabezado(seccion, rol,
+                      {"Calle", "Calzada", "Desde", "Hasta", "Presupuesto", "Política", "B/C",
+                       "Acumulado", "Fijo", "idPr"});
 }
 
 } // namespace plan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plan/PlanInversion.h"
+#include "plan/Seleccion.h"
 
 #include <QAbstractTableModel>
 
@@ -30,29 +31,78 @@ private:
     QList<FilaFicha> filas_;
 };
 
+// The programme list: every project of the commune, shown filtered and sorted, with a running
+// cost in the order shown and a cut-line row where that cost passes the available budget.
+// Row numbers are those of the view; the cut-line row holds no project.
 class ModeloPrograma final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Columna { Calle, Calzada, Desde, Hasta, Presupuesto, Politica, BC, IdPr, NumColumnas };
+    enum Columna {
+        Calle,
+        Calzada,
+        Desde,
+        Hasta,
+        Presupuesto,
+        Politica,
+        BC,
+        Acumulado,
+        Fijo,
+        IdPr,
+        NumColumnas
+    };
+    // True on the cut-line row, so the view can draw it apart.
+    static constexpr int RolCorte = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // New rows, none fixed; the sort, the filter and the budget stay.
     void cargar(const QList<FilaPrograma>& filas);
     void limpiar() { cargar({}); }
-    const FilaPrograma& fila(int i) const { return filas_.at(i).datos; }
-    const QString& textoPresupuesto(int i) const { return textos(filas_.at(i)).presupuesto; }
-    const QString& textoBC(int i) const { return textos(filas_.at(i)).bc; }
-    bool marcado(int i) const { return filas_.at(i).datos.incluido; }
+
+    bool esCorte(int fila) const { return fila == corte_; }
+    // The project of a shown row (not the cut-line row).
+    const FilaPrograma& fila(int i) const { return filas_.at(fuente(i)).datos; }
+    const QString& textoPresupuesto(int i) const {
+        return textos(filas_.at(fuente(i))).presupuesto;
+    }
+    const QString& textoBC(int i) const { return textos(filas_.at(fuente(i))).bc; }
+    bool marcado(int i) const { return filas_.at(fuente(i)).datos.incluido; }
+    bool fijo(int i) const { return filas_.at(fuente(i)).fijo; }
     void marcar(int i, bool incluido);
+    // A fixed project is ticked too; unticking a project also releases it.
+    void fijar(int i, bool fijo);
+    // Ticks every shown row, or unticks every shown row that is not fixed.
+    void marcarMostrados(bool incluido);
+
+    // Shows only the projects whose street contains `calle` (any case) and, when `accion` is
+    // not empty, whose action is `accion`.
+    void filtrar(const QString& calle, const QString& accion);
+    // The actions of the loaded projects, sorted.
+    QStringList acciones() const;
+    // Budget for the cut-line; 0 or less shows none.
+    void fijarPresupuesto(double uf);
+    int proyectosCargados() const { return int(filas_.size()); }
+    // The longest text of a column over every loaded project, to size it without asking the
+    // view to measure ten thousand rows.
+    QString textoMasLargo(int columna) const;
+
+    void sort(int columna, Qt::SortOrder orden = Qt::AscendingOrder) override;
+
+    // Every project of the commune in load order, with its fixed tick, for the choice; and the
+    // choice's ticks put back, one per project in the same order.
+    std::vector<seleccion::Proyecto> proyectos() const;
+    void aplicar(const std::vector<bool>& elegido);
+    const QList<FilaPrograma> filas() const;
 
     // Sum of the ticked budgets as the list shows them, so whole UF; and how many are ticked.
+    // Hidden rows count too: the filter changes the view, not the programme.
     struct Costo {
         double total = 0;
         int marcados = 0;
     };
     Costo costoMarcado() const;
-    // Every listed project with its tick, in list order.
+    // Every project with its tick, in load order.
     QList<Marca> marcas() const;
 
     int rowCount(const QModelIndex& padre = {}) const override;
@@ -72,10 +122,25 @@ private:
     };
     struct Fila {
         FilaPrograma datos;
+        bool fijo = false;
         mutable std::optional<Textos> textos;
     };
     static const Textos& textos(const Fila& f);
+    int fuente(int fila) const { return vista_.at(corte_ >= 0 && fila > corte_ ? fila - 1 : fila); }
+    // Rebuilds the shown rows (filter, then sort); `reinicio` when the model is not being reset.
+    void mostrar(bool reinicio);
+    void ordenar();
+    void acumular();
+    void avisarMarcas();
+
     QList<Fila> filas_;
+    std::vector<int> vista_;        // shown projects, in the order shown
+    std::vector<double> acumulado_; // running cost per shown project
+    int corte_ = -1;                // row of the cut line; -1 when none
+    double presupuesto_ = 0;
+    QString filtroCalle_, filtroAccion_;
+    int columnaOrden_ = BC;
+    Qt::SortOrder orden_ = Qt::DescendingOrder;
 };
 
 } // namespace plan

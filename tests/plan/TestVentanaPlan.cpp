@@ -3,6 +3,7 @@
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
+#include "plan/PlanModelos.h"
 #include "plan/gui/frmPlanInv.h"
 
 #include <QDir>
@@ -150,7 +151,7 @@ private slots:
         QCOMPARE(columna(programa(), 0), (QStringList{"ARTURO PRAT", "AV. MATTA", "LIRA"}));
         QCOMPARE(columna(programa(), 4), (QStringList{"2.000.000", "1.234", "50"}));
         QCOMPARE(columna(programa(), 6), (QStringList{"1,5", "0,8", ""}));
-        QVERIFY(programa()->isColumnHidden(7));
+        QVERIFY(programa()->isColumnHidden(plan::ModeloPrograma::IdPr));
         QCOMPARE(programa()->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt(),
                  int(Qt::AlignRight | Qt::AlignVCenter));
         QCOMPARE(marcas(programa()), (QList<bool>{false, true, false}));

@@ -1,21 +1,28 @@
 #include "plan/gui/frmPlanInv.h"
 
 #include "fields/TextoNumero.h"
+#include "fields/gui/Campos.h"
+#include "plan/DatosGraficos.h"
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
+#include "plan/Seleccion.h"
+#include "plan/gui/PestanaGraficos.h"
 #include "platform/Rutas.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -85,6 +92,22 @@ void anchos(QTreeView* v, std::initializer_list<int> anchosTwips) {
     for (int t : anchosTwips)
         v->header()->resizeSection(i++, twips(v, t));
 }
+
+// The cut-line row stands apart from the projects: bold dark red on a pale red band.
+class DelegadoCorte : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (!i.data(plan::ModeloPrograma::RolCorte).toBool())
+            return;
+        o->font.setBold(true);
+        o->palette.setColor(QPalette::Text, QColor(139, 0, 0));
+        o->backgroundBrush = QColor(255, 228, 228);
+    }
+};
 
 // An exclusive group keeps its checked button down; lifting it needs the group's leave.
 void soltar(QPushButton* b) {
@@ -163,6 +186,8 @@ void frmPlanInv::construir() {
     obProgrComunal =
         selector("obProgrComunal", QStringLiteral("Programa Comunal"),
                  QStringLiteral("Exportar a archivo excel el programa de inversión postulado"));
+    obGraficos = selector("obGraficos", QStringLiteral("Gráficos"),
+                          QStringLiteral("Curva de eficiencia y distribuciones de la comuna"));
     obTerminar = selector("obTerminar", QStringLiteral("Volver"),
                           QStringLiteral("Volver a ventana principal"));
     obFichaProyecto->setChecked(true);
@@ -170,13 +195,18 @@ void frmPlanInv::construir() {
     raiz->addLayout(selectores);
 
     // Both panels share one place; only one is shown.
-    raiz->addWidget(construirFicha());
-    raiz->addWidget(construirPrograma());
+    // Both panels share one place; only one is shown, and it grows with the window.
+    raiz->addWidget(construirFicha(), 1);
+    raiz->addWidget(construirPrograma(), 1);
+    Picture3 = new PestanaGraficos(plataforma_, this);
+    Picture3->setObjectName(QStringLiteral("Picture3"));
+    raiz->addWidget(Picture3, 1);
     Picture2->hide();
-    raiz->addStretch();
+    Picture3->hide();
 
     connect(obFichaProyecto, &QPushButton::clicked, this, &frmPlanInv::fichaProyectosElegida);
     connect(obProgrComunal, &QPushButton::clicked, this, &frmPlanInv::programaComunalElegido);
+    connect(obGraficos, &QPushButton::clicked, this, &frmPlanInv::graficosElegido);
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
     // Wide enough for every programme column, so that B/C needs no scrolling.
@@ -228,15 +258,75 @@ QWidget* frmPlanInv::construirPrograma() {
     columna->addWidget(
         titulo(QStringLiteral("Políticas de Mantenimiento Seleccionadas"), Picture2));
 
+    auto* eleccion = new QHBoxLayout;
+    campos_ = new fields::Campos(this);
+    txtPresupuesto = new QLineEdit(Picture2);
+    txtPresupuesto->setObjectName(QStringLiteral("txtPresupuesto"));
+    campos_->decimal(txtPresupuesto);
+    txtPresupuesto->setFixedWidth(twips(this, 1800));
+    QLabel* tp = titulo(QStringLiteral("Presupuesto disponible (UF)"), Picture2);
+    tp->setBuddy(txtPresupuesto);
+    txtPresupuesto->setAccessibleName(tp->text());
+    eleccion->addWidget(tp);
+    eleccion->addWidget(txtPresupuesto);
+    auto boton = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        auto* b = new QPushButton(texto, Picture2);
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(tooltip);
+        eleccion->addWidget(b);
+        return b;
+    };
+    cmdSeleccionBC = boton("cmdSeleccionBC", QStringLiteral("Seleccionar por B/C"),
+                           QStringLiteral("Además de los fijos, los proyectos de mayor B/C que "
+                                          "caben en el presupuesto"));
+    cmdSeleccionOptima = boton("cmdSeleccionOptima", QStringLiteral("Selección óptima"),
+                               QStringLiteral("Además de los fijos, el conjunto de mayor "
+                                              "beneficio neto que cabe en el presupuesto"));
+    eleccion->addStretch();
+    cmdMarcarTodos = boton("cmdMarcarTodos", QStringLiteral("Marcar todos"),
+                           QStringLiteral("Marcar los proyectos mostrados"));
+    cmdDesmarcarTodos = boton("cmdDesmarcarTodos", QStringLiteral("Desmarcar todos"),
+                              QStringLiteral("Desmarcar los proyectos mostrados que no son fijos"));
+    columna->addLayout(eleccion);
+
+    auto* filtro = new QHBoxLayout;
+    txtFiltroCalle = new QLineEdit(Picture2);
+    txtFiltroCalle->setObjectName(QStringLiteral("txtFiltroCalle"));
+    txtFiltroCalle->setPlaceholderText(QStringLiteral("parte del nombre de la calle"));
+    txtFiltroCalle->setClearButtonEnabled(true);
+    cbxFiltroAccion = new QComboBox(Picture2);
+    cbxFiltroAccion->setObjectName(QStringLiteral("cbxFiltroAccion"));
+    cbxFiltroAccion->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbxFiltroAccion->addItem(QStringLiteral("(todas)"));
+    for (const auto& [texto, control] :
+         {std::pair<QString, QWidget*>{QStringLiteral("Mostrar calle:"), txtFiltroCalle},
+          std::pair<QString, QWidget*>{QStringLiteral("Acción:"), cbxFiltroAccion}}) {
+        auto* t = new QLabel(texto, Picture2);
+        t->setBuddy(control);
+        control->setAccessibleName(QString(texto).remove(QLatin1Char(':')));
+        filtro->addWidget(t);
+        filtro->addWidget(control, control == txtFiltroCalle ? 1 : 0);
+    }
+    filtro->addStretch();
+    columna->addLayout(filtro);
+
     lvwVisorSeleccion =
         lista("lvwVisorSeleccion",
               QStringLiteral("Marque en el casillero los proyectos seleccionados"), Picture2);
     lvwVisorSeleccion->setAccessibleName(
         QStringLiteral("Políticas de Mantenimiento Seleccionadas"));
     lvwVisorSeleccion->setModel(modeloPrograma_);
-    anchos(lvwVisorSeleccion, {2900, 1000, 2900, 2900, 1200, 1440, 800, 0});
     lvwVisorSeleccion->setColumnHidden(plan::ModeloPrograma::IdPr, true);
+    lvwVisorSeleccion->setItemDelegate(new DelegadoCorte(lvwVisorSeleccion));
+    lvwVisorSeleccion->header()->setSortIndicator(plan::ModeloPrograma::BC, Qt::DescendingOrder);
+    lvwVisorSeleccion->setSortingEnabled(true);
     columna->addWidget(lvwVisorSeleccion, 1);
+
+    lblResumen = new QLabel(Picture2);
+    lblResumen->setObjectName(QStringLiteral("lblResumen"));
+    lblResumen->setWordWrap(true);
+    lblResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    columna->addWidget(lblResumen);
 
     auto* pie = new QHBoxLayout;
     cmdGuardar = new QPushButton(Picture2);
@@ -273,6 +363,17 @@ QWidget* frmPlanInv::construirPrograma() {
                     recalcularCosto();
             });
     connect(cmdGuardar, &QPushButton::clicked, this, &frmPlanInv::cmdGuardar_Click);
+    connect(cmdSeleccionBC, &QPushButton::clicked, this, [this] { seleccionar(false); });
+    connect(cmdSeleccionOptima, &QPushButton::clicked, this, [this] { seleccionar(true); });
+    connect(cmdMarcarTodos, &QPushButton::clicked, this,
+            [this] { modeloPrograma_->marcarMostrados(true); });
+    connect(cmdDesmarcarTodos, &QPushButton::clicked, this,
+            [this] { modeloPrograma_->marcarMostrados(false); });
+    connect(txtPresupuesto, &QLineEdit::textChanged, this,
+            [this](const QString& t) { modeloPrograma_->fijarPresupuesto(fields::leerNumero(t)); });
+    connect(txtFiltroCalle, &QLineEdit::textChanged, this, &frmPlanInv::filtrar);
+    connect(cbxFiltroAccion, &QComboBox::currentIndexChanged, this, &frmPlanInv::filtrar);
+    connect(modeloPrograma_, &QAbstractItemModel::modelReset, this, &frmPlanInv::marcarCorte);
     connect(obExportarProgr, &QPushButton::clicked, this, &frmPlanInv::obExportarProgr_Click);
     return Picture2;
 }
@@ -332,6 +433,48 @@ void frmPlanInv::ArmarProgramaComunal() {
         return;
     }
     modeloPrograma_->cargar(r.filas);
+    // The action filter offers the commune's actions; one no longer there shows all.
+    const QString accion =
+        cbxFiltroAccion->currentIndex() > 0 ? cbxFiltroAccion->currentText() : QString();
+    {
+        const QSignalBlocker bloqueo(cbxFiltroAccion);
+        cbxFiltroAccion->clear();
+        cbxFiltroAccion->addItem(QStringLiteral("(todas)"));
+        cbxFiltroAccion->addItems(modeloPrograma_->acciones());
+        cbxFiltroAccion->setCurrentIndex(std::max(0, cbxFiltroAccion->findText(accion)));
+    }
+    filtrar();
+    lblResumen->clear();
+    ajustarColumnas();
+}
+
+void frmPlanInv::filtrar() {
+    modeloPrograma_->filtrar(txtFiltroCalle->text(), cbxFiltroAccion->currentIndex() > 0
+                                                         ? cbxFiltroAccion->currentText()
+                                                         : QString());
+}
+
+void frmPlanInv::marcarCorte() {
+    for (int i = 0; i < modeloPrograma_->rowCount(); ++i)
+        if (modeloPrograma_->esCorte(i))
+            lvwVisorSeleccion->setFirstColumnSpanned(i, {}, true);
+}
+
+// Columns as wide as their longest text and their heading, so no accent or digit is clipped.
+void frmPlanInv::ajustarColumnas() {
+    const QFontMetrics fm(lvwVisorSeleccion->font());
+    const int margen = 2 * lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+                       fm.horizontalAdvance(QStringLiteral("MM"));
+    const int casilla = lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_IndicatorWidth) + margen;
+    for (int c = 0; c < plan::ModeloPrograma::IdPr; ++c) {
+        int ancho = fm.horizontalAdvance(modeloPrograma_->textoMasLargo(c)) + margen;
+        if (c == plan::ModeloPrograma::Calle)
+            ancho += casilla;
+        if (c == plan::ModeloPrograma::Fijo)
+            ancho = casilla;
+        lvwVisorSeleccion->setColumnWidth(
+            c, std::max(ancho, lvwVisorSeleccion->header()->sectionSizeHint(c)));
+    }
 }
 
 void frmPlanInv::refrescarProyectoMarcado() {
@@ -360,16 +503,78 @@ qint64 frmPlanInv::proyectoMarcado() const {
 
 void frmPlanInv::fichaProyectosElegida() {
     Picture2->hide();
+    Picture3->hide();
     Picture1->show();
     llenarlvw();
 }
 
 void frmPlanInv::programaComunalElegido() {
     Picture1->hide();
+    Picture3->hide();
     Picture2->show();
     ArmarProgramaComunal();
     recalcularCosto();
     cmdGuardar->setEnabled(false);
+}
+
+void frmPlanInv::graficosElegido() {
+    Picture1->hide();
+    Picture2->hide();
+    Picture3->show();
+    const QString comuna = lblComuna->text();
+    // The programme list already holds the commune's projects unless "Volver" emptied it.
+    plan::Lectura<plan::FilaPrograma> proyectos;
+    if (modeloPrograma_->proyectosCargados() == 0)
+        proyectos = plan::leerProgramaComunal(comuna);
+    else
+        proyectos.filas = modeloPrograma_->filas();
+    const plan::Lectura<std::optional<double>> indices = plan::graficos::leerIndicesP(comuna);
+    if (!proyectos.ok() || !indices.ok()) {
+        plataforma_.mensajes.error(platform::kTituloAplicacion,
+                                   proyectos.ok() ? indices.error : proyectos.error);
+        return;
+    }
+    Picture3->mostrar(plan::graficos::armar(proyectos.filas, indices.filas,
+                                            fields::leerNumero(txtPresupuesto->text())),
+                      comuna);
+}
+
+void frmPlanInv::seleccionar(bool optima) {
+    const double presupuesto = fields::leerNumero(txtPresupuesto->text());
+    if (presupuesto <= 0) {
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("Escriba el presupuesto disponible (UF); debe ser mayor que cero."));
+        txtPresupuesto->setFocus();
+        return;
+    }
+    if (modeloPrograma_->proyectosCargados() == 0) {
+        plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                      QStringLiteral("La comuna no tiene proyectos guardados."));
+        return;
+    }
+    const std::vector<plan::seleccion::Proyecto> ps = modeloPrograma_->proyectos();
+    const plan::seleccion::Resultado bc = plan::seleccion::porBC(ps, presupuesto);
+    QString resumen;
+    if (optima) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const plan::seleccion::Resultado r = plan::seleccion::optima(ps, presupuesto);
+        QApplication::restoreOverrideCursor();
+        modeloPrograma_->aplicar(r.elegido);
+        resumen = QStringLiteral("Selección óptima: ") +
+                  plan::seleccion::textoResumen(r, presupuesto, &bc);
+    } else {
+        modeloPrograma_->aplicar(bc.elegido);
+        resumen = QStringLiteral("Por B/C: ") + plan::seleccion::textoResumen(bc, presupuesto);
+    }
+    const auto noElegibles = std::count_if(ps.cbegin(), ps.cend(), [](const auto& p) {
+        return plan::seleccion::elegibilidad(p) != plan::seleccion::Elegibilidad::Elegible;
+    });
+    if (noElegibles > 0)
+        resumen += QStringLiteral(". %1 no elegibles (sin B/C, B/C no mayor que 1 o sin "
+                                  "presupuesto)")
+                       .arg(noElegibles);
+    lblResumen->setText(resumen + QLatin1Char('.'));
 }
 
 void frmPlanInv::volverElegido() {

@@ -4,10 +4,17 @@
 
 #include <QWidget>
 
+class PestanaGraficos;
 class QButtonGroup;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeView;
+
+namespace fields {
+class Campos;
+}
 
 namespace plan {
 class ModeloFicha;
@@ -56,7 +63,13 @@ private:
     void volverElegido();
     void refrescarProyectoMarcado();
     void fijarProyectoMarcado(const QString& texto);
+    void graficosElegido();
     void recalcularCosto();
+    // "Seleccionar por B/C" or "Selección óptima" over the budget typed.
+    void seleccionar(bool optima);
+    void filtrar();
+    void marcarCorte();
+    void ajustarColumnas();
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
@@ -77,6 +90,7 @@ private:
     QButtonGroup* grupoSelectores = nullptr;
     QPushButton* obFichaProyecto = nullptr;
     QPushButton* obProgrComunal = nullptr;
+    QPushButton* obGraficos = nullptr;
     QPushButton* obTerminar = nullptr;
 
     // "Ficha de Proyectos".
@@ -91,4 +105,16 @@ private:
     QPushButton* cmdGuardar = nullptr;
     QPushButton* obExportarProgr = nullptr;
     QLabel* lblCostoProgr = nullptr;
+    fields::Campos* campos_ = nullptr;
+    QLineEdit* txtPresupuesto = nullptr;
+    QPushButton* cmdSeleccionBC = nullptr;
+    QPushButton* cmdSeleccionOptima = nullptr;
+    QPushButton* cmdMarcarTodos = nullptr;
+    QPushButton* cmdDesmarcarTodos = nullptr;
+    QLineEdit* txtFiltroCalle = nullptr;
+    QComboBox* cbxFiltroAccion = nullptr;
+    QLabel* lblResumen = nullptr;
+
+    // "Gráficos".
+    PestanaGraficos* Picture3 = nullptr;
 };

@@ -1,0 +1,245 @@
+#include "plan/gui/PestanaGraficos.h"
+
+#include "fields/TextoNumero.h"
+#include "plan/Exportacion.h"
+#include "platform/Rutas.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHorizontalBarSeries>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScatterSeries>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+QChart* nuevoGrafico(const QString& titulo) {
+    auto* g = new QChart;
+    g->setTitle(titulo);
+    QFont f = g->titleFont();
+    f.setBold(true);
+    g->setTitleFont(f);
+    // Axis labels as the user writes numbers: 1.234,5.
+    g->setLocalizeNumbers(true);
+    g->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
+    g->setAnimationOptions(QChart::NoAnimation);
+    g->legend()->setAlignment(Qt::AlignBottom);
+    return g;
+}
+
+QValueAxis* eje(const QString& titulo, double maximo) {
+    auto* e = new QValueAxis;
+    e->setTitleText(titulo);
+    e->setLabelFormat(QStringLiteral("%.0f"));
+    e->setRange(0, maximo > 0 ? maximo * 1.05 : 1);
+    e->applyNiceNumbers();
+    return e;
+}
+
+QChart* curva(const plan::graficos::Datos& d) {
+    QChart* g = nuevoGrafico(PestanaGraficos::titulo(PestanaGraficos::Curva));
+    auto* linea = new QLineSeries;
+    linea->setName(QStringLiteral("Selección por B/C"));
+    linea->replace(d.curva);
+    g->addSeries(linea);
+    double maxX = d.curva.isEmpty() ? 0 : d.curva.last().x();
+    const double maxY = d.curva.isEmpty() ? 0 : d.curva.last().y();
+    QList<QAbstractSeries*> series{linea};
+    if (d.presupuesto > 0) {
+        maxX = std::max(maxX, d.presupuesto);
+        auto* tope = new QLineSeries;
+        tope->setName(QStringLiteral("Presupuesto disponible"));
+        tope->append(d.presupuesto, 0);
+        tope->append(d.presupuesto, maxY > 0 ? maxY * 1.05 : 1);
+        QPen lapiz(Qt::red);
+        lapiz.setStyle(Qt::DashLine);
+        lapiz.setWidth(2);
+        tope->setPen(lapiz);
+        g->addSeries(tope);
+        series << tope;
+    }
+    if (d.optimo) {
+        auto* punto = new QScatterSeries;
+        punto->setName(d.optimoProbado ? QStringLiteral("Selección óptima")
+                                       : QStringLiteral("Mejor selección hallada"));
+        punto->append(*d.optimo);
+        punto->setMarkerSize(12);
+        punto->setColor(QColor(0, 128, 0));
+        g->addSeries(punto);
+        series << punto;
+    }
+    QValueAxis* x = eje(QStringLiteral("Costo acumulado (UF)"), maxX);
+    QValueAxis* y = eje(QStringLiteral("Beneficio neto (UF)"), maxY);
+    g->addAxis(x, Qt::AlignBottom);
+    g->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : series) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+    return g;
+}
+
+QChart* grupos(PestanaGraficos::Grafico cual, const QList<plan::graficos::Grupo>& gs) {
+    QChart* g = nuevoGrafico(PestanaGraficos::titulo(cual));
+    auto* serie = new QHorizontalBarSeries;
+    auto* uf = new QBarSet(QStringLiteral("Presupuesto (UF); entre paréntesis, N° de proyectos"));
+    QStringList categorias;
+    double maximo = 0;
+    for (const plan::graficos::Grupo& x : gs) {
+        categorias << QStringLiteral("%1 (%2)").arg(x.nombre).arg(x.cantidad);
+        *uf << x.uf;
+        maximo = std::max(maximo, x.uf);
+    }
+    serie->append(uf);
+    g->addSeries(serie);
+    auto* cat = new QBarCategoryAxis;
+    cat->append(categorias);
+    QValueAxis* valores = eje(QStringLiteral("UF"), maximo);
+    g->addAxis(cat, Qt::AlignLeft);
+    g->addAxis(valores, Qt::AlignBottom);
+    serie->attachAxis(cat);
+    serie->attachAxis(valores);
+    return g;
+}
+
+QChart* distribucionP(const plan::graficos::Datos& d) {
+    QChart* g = nuevoGrafico(PestanaGraficos::titulo(PestanaGraficos::DistribucionP));
+    auto* serie = new QBarSeries;
+    auto* tramos = new QBarSet(d.sinP > 0 ? QStringLiteral("Tramos (%1 sin P)").arg(d.sinP)
+                                          : QStringLiteral("Tramos"));
+    QStringList categorias;
+    int maximo = 0;
+    for (int i = 0; i < plan::graficos::kClasesP; ++i) {
+        categorias << plan::graficos::nombreClaseP(i);
+        *tramos << d.clasesP[std::size_t(i)];
+        maximo = std::max(maximo, d.clasesP[std::size_t(i)]);
+    }
+    serie->append(tramos);
+    g->addSeries(serie);
+    auto* cat = new QBarCategoryAxis;
+    cat->append(categorias);
+    cat->setTitleText(QStringLiteral("Índice de serviciabilidad P"));
+    QFont chica = cat->labelsFont();
+    chica.setPointSizeF(chica.pointSizeF() * 0.85);
+    cat->setLabelsFont(chica);
+    QValueAxis* valores = eje(QStringLiteral("N° de tramos"), maximo);
+    g->addAxis(cat, Qt::AlignBottom);
+    g->addAxis(valores, Qt::AlignLeft);
+    serie->attachAxis(cat);
+    serie->attachAxis(valores);
+    return g;
+}
+
+} // namespace
+
+QString PestanaGraficos::titulo(Grafico g) {
+    switch (g) {
+    case Curva:
+        return QStringLiteral("Curva de eficiencia");
+    case PorAccion:
+        return QStringLiteral("Proyectos por acción");
+    case PorPolitica:
+        return QStringLiteral("Proyectos por política");
+    case DistribucionP:
+        return QStringLiteral("Distribución del índice P");
+    default:
+        return {};
+    }
+}
+
+PestanaGraficos::PestanaGraficos(platform::Plataforma plataforma, QWidget* parent)
+    : QWidget(parent), plataforma_(plataforma) {
+    auto* rejilla = new QGridLayout(this);
+    rejilla->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < NumGraficos; ++i) {
+        auto* celda = new QWidget(this);
+        auto* columna = new QVBoxLayout(celda);
+        columna->setContentsMargins(0, 0, 0, 0);
+        auto* vista = new QChartView(nuevoGrafico(titulo(Grafico(i))), celda);
+        vista->setRenderHint(QPainter::Antialiasing);
+        vista->setObjectName(QStringLiteral("grafico%1").arg(i));
+        vista->setMinimumSize(320, 220);
+        columna->addWidget(vista, 1);
+        auto* botones = new QHBoxLayout;
+        botones->addStretch();
+        for (const bool svg : {false, true}) {
+            auto* b = new QPushButton(
+                svg ? QStringLiteral("Guardar SVG") : QStringLiteral("Guardar PNG"), celda);
+            b->setToolTip(
+                QStringLiteral("Guardar «%1» en la carpeta de documentos").arg(titulo(Grafico(i))));
+            connect(b, &QPushButton::clicked, this,
+                    [this, i, svg] { exportarElegido(Grafico(i), svg); });
+            botones->addWidget(b);
+        }
+        columna->addLayout(botones);
+        rejilla->addWidget(celda, i / 2, i % 2);
+        vistas_ << vista;
+    }
+}
+
+QChart* PestanaGraficos::grafico(Grafico g) const {
+    return vistas_.at(g)->chart();
+}
+
+void PestanaGraficos::mostrar(const plan::graficos::Datos& datos, const QString& comuna) {
+    comuna_ = comuna;
+    const QList<QChart*> nuevos{curva(datos), grupos(PorAccion, datos.porAccion),
+                                grupos(PorPolitica, datos.porPolitica), distribucionP(datos)};
+    for (int i = 0; i < NumGraficos; ++i) {
+        QChart* viejo = vistas_.at(i)->chart();
+        vistas_.at(i)->setChart(nuevos.at(i));
+        delete viejo;
+    }
+}
+
+QString PestanaGraficos::exportar(Grafico g, const QString& ruta, bool svg) const {
+    QChartView* vista = vistas_.at(g);
+    QSaveFile archivo(ruta);
+    if (!archivo.open(QIODevice::WriteOnly))
+        return QStringLiteral("No se pudo escribir «%1»: %2")
+            .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
+    bool escrito = true;
+    if (svg) {
+        QSvgGenerator generador;
+        generador.setOutputDevice(&archivo);
+        generador.setSize(vista->size());
+        generador.setViewBox(vista->rect());
+        generador.setTitle(titulo(g));
+        QPainter pintor(&generador);
+        vista->render(&pintor);
+        escrito = pintor.end();
+    } else {
+        escrito = vista->grab().save(&archivo, "PNG");
+    }
+    if (!escrito || !archivo.commit())
+        return QStringLiteral("No se pudo escribir «%1»: %2")
+            .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
+    return {};
+}
+
+void PestanaGraficos::exportarElegido(Grafico g, bool svg) {
+    QString error;
+    const QString ruta = plan::detalle::rutaSalida(
+        platform::carpetaDocumentos(), titulo(g) + u' ' + comuna_, plataforma_.reloj.ahora(),
+        &error, svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
+    if (error.isEmpty())
+        error = exportar(g, ruta, svg);
+    if (!error.isEmpty()) {
+        plataforma_.mensajes.error(platform::kTituloAplicacion, error);
+        return;
+    }
+    plataforma_.mensajes.informar(
+        platform::kTituloInformacion,
+        QStringLiteral("El gráfico quedó guardado en:\n%1").arg(QDir::toNativeSeparators(ruta)));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "plan/DatosGraficos.h"
+#include "platform/Plataforma.h"
+
+#include <QWidget>
+
+class QChart;
+class QChartView;
+
+// "Gráficos" of the plan window: the efficiency curve, the projects by action and by policy,
+// and the distribution of P; each can be saved as PNG or SVG.
+class PestanaGraficos : public QWidget {
+    Q_OBJECT
+
+public:
+    enum Grafico { Curva, PorAccion, PorPolitica, DistribucionP, NumGraficos };
+
+    explicit PestanaGraficos(platform::Plataforma plataforma, QWidget* parent = nullptr);
+
+    // Rebuilds the four charts; `comuna` names the exported files.
+    void mostrar(const plan::graficos::Datos& datos, const QString& comuna);
+
+    QChart* grafico(Grafico g) const;
+    static QString titulo(Grafico g);
+
+    // Writes one chart as SVG or PNG, aside and renamed; a Spanish reason on failure, else empty.
+    QString exportar(Grafico g, const QString& ruta, bool svg) const;
+
+private:
+    void exportarElegido(Grafico g, bool svg);
+
+    platform::Plataforma plataforma_;
+    QList<QChartView*> vistas_;
+    QString comuna_;
+};
