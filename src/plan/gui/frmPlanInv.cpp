@@ -1,5 +1,6 @@
 #include "plan/gui/frmPlanInv.h"
 
+#include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
 #include "plan/DatosGraficos.h"
@@ -411,7 +412,8 @@ void frmPlanInv::abrir() {
 }
 
 void frmPlanInv::llenarlvw() {
-    plan::Lectura<plan::FilaFicha> r = plan::leerProyectosFicha(lblComuna->text());
+    plan::Lectura<plan::FilaFicha> r =
+        plan::leerProyectosFicha(lblComuna->text(), Module1::conexion());
     fijarProyectoMarcado({});
     if (!r.ok()) {
         modeloFicha_->limpiar();
@@ -425,7 +427,8 @@ void frmPlanInv::llenarlvw() {
 }
 
 void frmPlanInv::ArmarProgramaComunal() {
-    const plan::Lectura<plan::FilaPrograma> r = plan::leerProgramaComunal(lblComuna->text());
+    const plan::Lectura<plan::FilaPrograma> r =
+        plan::leerProgramaComunal(lblComuna->text(), Module1::conexion());
     fijarProyectoMarcado({});
     if (!r.ok()) {
         modeloPrograma_->limpiar();
@@ -600,7 +603,7 @@ void frmPlanInv::recalcularCosto() {
 
 void frmPlanInv::cmdGuardar_Click() {
     const QList<plan::Marca> marcas = modeloPrograma_->marcas();
-    const QString error = plan::guardarProgramacion(marcas);
+    const QString error = plan::guardarProgramacion(marcas, Module1::conexion());
     if (!error.isEmpty()) {
         // Nothing was stored; the ticks stay on screen so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, error);
@@ -631,17 +634,17 @@ void frmPlanInv::obExportarProgr_Click() {
 void frmPlanInv::exportarFicha(qint64 idProyecto) {
     if (idProyecto <= 0)
         return;
-    plan::entregarLibro(
-        plan::exportarFicha(idProyecto, platform::carpetaDocumentos(), plataforma_.reloj.ahora()),
-        plataforma_);
+    plan::entregarLibro(plan::exportarFicha(idProyecto, platform::carpetaDocumentos(),
+                                            plataforma_.reloj.ahora(), Module1::conexion()),
+                        plataforma_);
 }
 
 void frmPlanInv::exportarPrograma() {
     const plan::AmbitoPrograma ambito{lblRegion->text(), lblProvincia->text(), lblComuna->text(),
                                       lblAnoPostu->text()};
-    plan::entregarLibro(
-        plan::exportarPrograma(ambito, platform::carpetaDocumentos(), plataforma_.reloj.ahora()),
-        plataforma_);
+    plan::entregarLibro(plan::exportarPrograma(ambito, platform::carpetaDocumentos(),
+                                               plataforma_.reloj.ahora(), Module1::conexion()),
+                        plataforma_);
 }
 
 // ---------------------------------------------------------------------------------------------

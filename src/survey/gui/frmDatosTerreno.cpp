@@ -1,5 +1,6 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "app/Module1.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
@@ -279,7 +280,7 @@ void frmDatosTerreno::iniciar() {
     llenarAnos();
     aplicarValoresPredeterminados();
 
-    const QStringList regiones = scope::regiones();
+    const QStringList regiones = scope::regiones(Module1::conexion());
     scope::rellenarLista(cbxRegiones, regiones);
     emit regionesListadas(regiones);
     if (!regiones.isEmpty()) {
@@ -307,7 +308,8 @@ void frmDatosTerreno::regionElegida(int) {
     const QString region = cbxRegiones->currentText();
     emit regionMostrada(region);
     emit regionSeleccionada(region);
-    const QStringList provincias = scope::provincias(scope::codigoRegion(region));
+    const QStringList provincias =
+        scope::provincias(scope::codigoRegion(region, Module1::conexion()), Module1::conexion());
     scope::rellenarLista(cbxProvincia, provincias);
     emit provinciasListadas(provincias);
     if (provincias.isEmpty()) {
@@ -324,7 +326,8 @@ void frmDatosTerreno::provinciaElegida(int) {
     const QString provincia = cbxProvincia->currentText();
     emit provinciaMostrada(provincia);
     emit provinciaSeleccionada(provincia);
-    const QStringList comunas = scope::comunas(scope::codigoProvincia(provincia));
+    const QStringList comunas =
+        scope::comunas(scope::codigoProvincia(provincia, Module1::conexion()), Module1::conexion());
     scope::rellenarLista(cbxComuna, comunas);
     emit comunasListadas(comunas);
     if (comunas.isEmpty()) {
@@ -341,7 +344,7 @@ void frmDatosTerreno::provinciaElegida(int) {
 void frmDatosTerreno::comunaElegida(int) {
     const QString comuna = cbxComuna->currentText();
     emit comunaMostrada(comuna);
-    codigoComuna_ = scope::codigoComuna(comuna);
+    codigoComuna_ = scope::codigoComuna(comuna, Module1::conexion());
     emit comunaSeleccionada(comuna);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
 #include "platform/Plataforma.h"
-#include "survey/RegistroEncuesta.h"
 
 #include <QWidget>
 

@@ -1,5 +1,7 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "app/Module1.h"
+#include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
 #include "evaluation/Textos.h"
 
@@ -9,7 +11,8 @@
 // "Evaluar": evaluates the section on screen and shows the result, which the save then reads.
 
 void frmDatosTerreno::cmdProces_Click() {
-    const evaluation::Evaluacion ev = evaluation::evaluar(leerRegistro(), codigoComuna_);
+    const evaluation::Evaluacion ev =
+        evaluation::evaluar(leerRegistro(), codigoComuna_, Module1::conexion());
     // The cost level is a plain notice: no icon.
     if (!ev.mensajeCostos.isEmpty())
         plataforma_.mensajes.avisar(platform::kTituloInformacion, ev.mensajeCostos);
@@ -20,22 +23,9 @@ void frmDatosTerreno::cmdProces_Click() {
     }
 
     evaluation::Resultado resultado = *ev.resultado;
-    // The quantities of the other pavement stay those of the last run that computed them.
-    if (ultimaEvaluacion_) {
-        const evaluation::Cantidades& antes = ultimaEvaluacion_->cantidades;
-        evaluation::Cantidades& c = resultado.cantidades;
-        if (resultado.hormigon) {
-            c.selloSuperf = antes.selloSuperf;
-            c.recapado = antes.recapado;
-            c.bacheo = antes.bacheo;
-            c.repavAsf = antes.repavAsf;
-        } else {
-            c.selloJuntBasica = antes.selloJuntBasica;
-            c.selloJuntIntermedia = antes.selloJuntIntermedia;
-            c.reemplLosas = antes.reemplLosas;
-            c.repavHCV = antes.repavHCV;
-        }
-    }
+    if (ultimaEvaluacion_)
+        evaluation::conservarCantidadesDelOtroPavimento(resultado.cantidades, resultado.hormigon,
+                                                        ultimaEvaluacion_->cantidades);
     mostrarResultado(resultado);
     ultimaEvaluacion_ = std::move(resultado);
 

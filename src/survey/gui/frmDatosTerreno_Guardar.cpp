@@ -1,5 +1,6 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "app/Module1.h"
 #include "survey/Guardado.h"
 
 // "Guardar": stores the evaluated section as a new project, then resets the form.
@@ -8,8 +9,8 @@ void frmDatosTerreno::cmdGuardar_Click() {
     // Enabled only by a completed evaluation; without one there is nothing to store.
     if (!ultimaEvaluacion_)
         return;
-    const survey::Guardado g =
-        survey::guardarProyecto(leerRegistro(), *ultimaEvaluacion_, plataforma_.reloj);
+    const survey::Guardado g = survey::guardarProyecto(leerRegistro(), *ultimaEvaluacion_,
+                                                       plataforma_.reloj, Module1::conexion());
     if (!g.ok()) {
         // Nothing was stored and the form keeps the section, so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);

@@ -38,7 +38,6 @@ struct RegistroEncuesta {
     unsigned char claseRugosidad = 3;
     float coefAhuellamiento = 2.0f;
 
-    double totalFallas() const { return baches + grietas + desprendim; }
     QString tipoPav() const {
         return hormigon ? QStringLiteral("HORMIGÓN") : QStringLiteral("ASFALTO");
     }
