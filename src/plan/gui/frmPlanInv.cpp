@@ -528,10 +528,11 @@ void frmPlanInv::graficosElegido() {
     // The programme list already holds the commune's projects unless "Volver" emptied it.
     plan::Lectura<plan::FilaPrograma> proyectos;
     if (modeloPrograma_->proyectosCargados() == 0)
-        proyectos = plan::leerProgramaComunal(comuna);
+        proyectos = plan::leerProgramaComunal(comuna, Module1::conexion());
     else
         proyectos.filas = modeloPrograma_->filas();
-    const plan::Lectura<std::optional<double>> indices = plan::graficos::leerIndicesP(comuna);
+    const plan::Lectura<std::optional<double>> indices =
+        plan::graficos::leerIndicesP(comuna, Module1::conexion());
     if (!proyectos.ok() || !indices.ok()) {
         plataforma_.mensajes.error(platform::kTituloAplicacion,
                                    proyectos.ok() ? indices.error : proyectos.error);
