@@ -39,11 +39,14 @@ QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd) {
 namespace {
 
 // The columns named in Accion order, so each cost lands in its place whatever the table's order.
-QString listaColumnas() {
-    QStringList c;
-    for (int i = 0; i < kAcciones; ++i)
-        c << columna(Accion(i));
-    return c.join(QStringLiteral(", "));
+const QString& listaColumnas() {
+    static const QString lista = [] {
+        QStringList c;
+        for (int i = 0; i < kAcciones; ++i)
+            c << columna(Accion(i));
+        return c.join(QStringLiteral(", "));
+    }();
+    return lista;
 }
 
 } // namespace
