@@ -1,11 +1,13 @@
 #include "db/BaseDatos.h"
 
-#include "db/Consulta.h"
+#include "app/Module1.h"
 #include "db/Esquema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
 
 namespace db {
@@ -41,18 +43,26 @@ QVariant numeroONulo(const QString& texto) {
     return texto.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(texto.toDouble());
 }
 
-bool insertar(const QSqlDatabase& bd, const QString& sentencia, const QList<QStringList>& filas,
+bool insertar(QSqlDatabase& bd, const QString& sentencia, const QList<QStringList>& filas,
               const std::function<QVariantList(const QStringList&)>& valores, QString* error) {
-    Consulta q(bd, sentencia);
-    for (const QStringList& fila : filas)
-        if (!q.ejecutar(valores(fila)))
-            break;
-    if (!q.ok())
-        *error = q.error();
-    return q.ok();
+    QSqlQuery q(bd);
+    if (!q.prepare(sentencia)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QStringList& fila : filas) {
+        const QVariantList v = valores(fila);
+        for (qsizetype i = 0; i < v.size(); ++i)
+            q.bindValue(int(i), v.at(i));
+        if (!q.exec()) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
-bool cargarSemilla(const QSqlDatabase& bd, QString* error) {
+bool cargarSemilla(QSqlDatabase& bd, QString* error) {
     const auto regiones = leerSemilla(QStringLiteral("territorio/regiones.csv"), error);
     const auto provincias = leerSemilla(QStringLiteral("territorio/provincias.csv"), error);
     const auto comunas = leerSemilla(QStringLiteral("territorio/comunas.csv"), error);
@@ -107,27 +117,30 @@ bool cargarSemilla(const QSqlDatabase& bd, QString* error) {
                error);
 }
 
-QString ilegible(const QString& error) {
-    return QStringLiteral("no es una base de datos SQLite legible (%1).").arg(error);
+bool ejecutar(QSqlDatabase& bd, const QString& sentencia, QString* error) {
+    QSqlQuery q(bd);
+    if (!q.exec(sentencia)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
 }
 
-// What makes an existing file unfit; empty when it can serve. `version` receives the schema
-// version the file records.
-QString comprobar(const QSqlDatabase& bd, int* version) {
-    QString error;
-    *version = leerVersion(bd, &error);
-    if (*version < 0)
-        return ilegible(error);
-    if (*version > kVersionEsquema)
+// What makes an existing file unfit; empty when it can serve.
+QString comprobar(QSqlDatabase& bd) {
+    QSqlQuery q(bd);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return QStringLiteral("no es una base de datos SQLite legible (%1).")
+            .arg(q.lastError().text());
+    const int version = q.value(0).toInt();
+    if (version > kVersionEsquema)
         return QStringLiteral("fue creado por una versión más reciente de TelpaVidu.");
-    Consulta q(bd,
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")))
+        return QStringLiteral("no es una base de datos SQLite legible (%1).")
+            .arg(q.lastError().text());
     QStringList presentes;
-    if (q.ejecutar())
-        while (q.siguiente())
-            presentes << q.valor(0).toString();
-    if (!q.ok())
-        return ilegible(q.error());
+    while (q.next())
+        presentes << q.value(0).toString();
     QStringList faltan;
     for (const QString& objeto : objetosRequeridos())
         if (!presentes.contains(objeto, Qt::CaseInsensitive))
@@ -135,9 +148,8 @@ QString comprobar(const QSqlDatabase& bd, int* version) {
     if (!faltan.isEmpty())
         return QStringLiteral("le faltan las tablas o vistas %1.")
             .arg(faltan.join(QStringLiteral(", ")));
-    Consulta revision(bd, QStringLiteral("PRAGMA quick_check"));
-    if (!revision.ejecutar() || !revision.siguiente() ||
-        revision.valor(0).toString() != QLatin1String("ok"))
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
+        q.value(0).toString() != QLatin1String("ok"))
         return QStringLiteral("el archivo está dañado.");
     return {};
 }
@@ -173,27 +185,29 @@ bool crearArchivo(const QString& ruta, QString* error) {
 
 } // namespace
 
-bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
+bool crearDesdeSemilla(QSqlDatabase& bd, QString* error) {
     error->clear();
-    Transaccion t(bd);
-    if (!t.iniciada()) {
-        *error = t.error();
+    if (!bd.transaction()) {
+        *error = bd.lastError().text();
         return false;
     }
+    bool ok = true;
     for (const QString& s : sentenciasEsquema())
-        if (!ejecutar(bd, s, {}, error))
-            return false;
-    if (!cargarSemilla(bd, error) || !escribirVersion(bd, kVersionEsquema, error))
-        return false;
-    if (t.confirmar())
+        if (!(ok = ejecutar(bd, s, error)))
+            break;
+    ok = ok && cargarSemilla(bd, error) &&
+         ejecutar(bd, QStringLiteral("PRAGMA user_version = %1").arg(kVersionEsquema), error);
+    if (ok && bd.commit())
         return true;
-    *error = t.error();
+    if (error->isEmpty())
+        *error = bd.lastError().text();
+    bd.rollback();
     return false;
 }
 
-Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
+Apertura abrirBaseDatos(const QString& ruta) {
     Apertura r;
-    cerrarBaseDatos(conexion);
+    cerrarBaseDatos();
     const QFileInfo info(ruta);
     if (!info.exists()) {
         QString error;
@@ -207,38 +221,37 @@ Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
         return r;
     }
 
-    QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+    QSqlDatabase bd =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Module1::kNombreConexion);
     bd.setDatabaseName(ruta);
     QString motivo;
-    int version = 0;
     if (!bd.open())
         motivo = bd.lastError().text();
-    else if ((motivo = comprobar(bd, &version)).isEmpty())
-        migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
+    else
+        motivo = comprobar(bd);
     if (motivo.isEmpty()) {
-        // Settings of this connection, not of the file: a failure leaves the defaults.
-        QString ignorado;
-        ejecutar(bd, QStringLiteral("PRAGMA foreign_keys = ON"), {}, &ignorado);
+        QSqlQuery q(bd);
+        q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
         // A write-ahead log syncs the disk once per commit instead of twice.
-        ejecutar(bd, QStringLiteral("PRAGMA journal_mode = WAL"), {}, &ignorado);
+        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         r.ok = true;
         return r;
     }
     bd.close();
     bd = QSqlDatabase();
-    QSqlDatabase::removeDatabase(conexion);
+    QSqlDatabase::removeDatabase(Module1::kNombreConexion);
     r.error = mensajeNoSirve(ruta, motivo);
     return r;
 }
 
-void cerrarBaseDatos(const QString& conexion) {
-    if (!QSqlDatabase::contains(conexion))
+void cerrarBaseDatos() {
+    if (!QSqlDatabase::contains(Module1::kNombreConexion))
         return;
     {
-        QSqlDatabase bd = QSqlDatabase::database(conexion, false);
+        QSqlDatabase bd = QSqlDatabase::database(Module1::kNombreConexion, false);
         bd.close();
     }
-    QSqlDatabase::removeDatabase(conexion);
+    QSqlDatabase::removeDatabase(Module1::kNombreConexion);
 }
 
 } // namespace db

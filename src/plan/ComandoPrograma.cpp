@@ -1,6 +1,5 @@
 #include "plan/ComandoPrograma.h"
 
-#include "db/Consulta.h"
 #include "fields/TextoNumero.h"
 #include "plan/DatosGraficos.h"
 #include "plan/PlanInversion.h"
@@ -9,6 +8,8 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace plan {
 
@@ -21,7 +22,7 @@ std::optional<double> leerPresupuesto(const QString& texto) {
 }
 
 int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream& errores,
-                    const QSqlDatabase& bd) {
+                    QSqlDatabase bd) {
     if (o.metodo != QLatin1String("bc") && o.metodo != QLatin1String("optimo")) {
         errores << QStringLiteral("Método desconocido «%1»: use --metodo bc o --metodo optimo.\n")
                        .arg(o.metodo);
@@ -39,18 +40,24 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
         return 1;
     }
 
-    db::Consulta q(bd, QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"));
-    const bool hay = q.ejecutar({o.comuna}) && q.siguiente();
-    if (!q.ok()) {
-        errores << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.error());
+    QSqlQuery q(bd);
+    if (!q.prepare(QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"))) {
+        errores
+            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
         return 2;
     }
-    if (!hay) {
+    q.addBindValue(o.comuna);
+    if (!q.exec()) {
+        errores
+            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
+        return 2;
+    }
+    if (!q.next()) {
         errores << QStringLiteral("No hay una comuna con el código «%1».\n").arg(o.comuna);
         return 1;
     }
-    const QString nombre = q.valor(0).toString();
-    q.terminar();
+    const QString nombre = q.value(0).toString();
+    q.finish();
 
     const Lectura<FilaPrograma> lectura = leerProgramaComunal(nombre, bd);
     if (!lectura.ok()) {

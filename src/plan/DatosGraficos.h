@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Module1.h"
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
 
@@ -45,7 +46,8 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
             double presupuesto);
 
 // The serviceability index P of each section of the commune (no value when it is missing).
-Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd);
+Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna,
+                                            QSqlDatabase bd = Module1::conexion());
 
 // The plain projects of the choice, in list order, fixed when `fijos` says so.
 std::vector<seleccion::Proyecto> proyectos(const QList<FilaPrograma>& filas,

@@ -1,9 +1,10 @@
 #include "scope/Territorio.h"
 
-#include "db/Consulta.h"
+#include "app/Module1.h"
 
 #include <QCollator>
 #include <QLocale>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -11,62 +12,66 @@ namespace scope {
 
 namespace {
 
-QStringList columna(const QString& sentencia, const QVariantList& valores, const QSqlDatabase& bd) {
-    db::Consulta q(bd, sentencia);
+QStringList columna(const QString& sentencia, const QVariantList& valores = {}) {
+    QSqlQuery q(Module1::conexion());
+    q.setForwardOnly(true);
+    q.prepare(sentencia);
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        q.bindValue(int(i), valores.at(i));
     QStringList r;
-    if (q.ejecutar(valores))
-        while (q.siguiente())
-            r << q.valor(0).toString();
+    if (q.exec())
+        while (q.next())
+            r << q.value(0).toString();
     return r;
 }
 
-QString primero(const QString& sentencia, const QString& valor, const QSqlDatabase& bd) {
-    const QStringList r = columna(sentencia, {valor}, bd);
+QString primero(const QString& sentencia, const QString& valor) {
+    const QStringList r = columna(sentencia, {valor});
     return r.isEmpty() ? QString() : r.first();
 }
 
 } // namespace
 
-QStringList regiones(const QSqlDatabase& bd) {
-    return columna(QStringLiteral("SELECT NombreRegion FROM Regiones ORDER BY Ordenador"), {}, bd);
+QStringList regiones() {
+    return columna(QStringLiteral("SELECT NombreRegion FROM Regiones ORDER BY Ordenador"));
 }
 
-QString codigoRegion(const QString& nombreRegion, const QSqlDatabase& bd) {
+QString codigoRegion(const QString& nombreRegion) {
     return primero(QStringLiteral("SELECT Codigo FROM Regiones WHERE NombreRegion = ?"),
-                   nombreRegion, bd);
+                   nombreRegion);
 }
 
-QStringList provincias(const QString& codigoRegion, const QSqlDatabase& bd) {
+QStringList provincias(const QString& codigoRegion) {
     return columna(QStringLiteral("SELECT NombreProvincia FROM Provincias"
                                   " WHERE substr(idProvincia, 1, 2) = ? ORDER BY rowid"),
-                   {codigoRegion.left(2)}, bd);
+                   {codigoRegion.left(2)});
 }
 
-QString codigoProvincia(const QString& nombreProvincia, const QSqlDatabase& bd) {
+QString codigoProvincia(const QString& nombreProvincia) {
     return primero(QStringLiteral("SELECT idProvincia FROM Provincias WHERE NombreProvincia = ?"),
-                   nombreProvincia, bd);
+                   nombreProvincia);
 }
 
-QString claveCostosProvincia(const QString& nombreProvincia, const QSqlDatabase& bd) {
+QString claveCostosProvincia(const QString& nombreProvincia) {
     return primero(QStringLiteral("SELECT Codigo FROM Provincias WHERE NombreProvincia = ?"),
-                   nombreProvincia, bd);
+                   nombreProvincia);
 }
 
-QStringList comunas(const QString& codigoProvincia, const QSqlDatabase& bd) {
+QStringList comunas(const QString& codigoProvincia) {
     QStringList r = columna(QStringLiteral("SELECT NombreComuna FROM Comunas"
                                            " WHERE substr(idOficial, 1, 3) = ?"),
-                            {codigoProvincia}, bd);
+                            {codigoProvincia});
     ordenarEspanol(r);
     return r;
 }
 
-QString codigoComuna(const QString& nombreComuna, const QSqlDatabase& bd) {
+QString codigoComuna(const QString& nombreComuna) {
     return primero(QStringLiteral("SELECT idOficial FROM Comunas WHERE NombreComuna = ?"),
-                   nombreComuna, bd);
+                   nombreComuna);
 }
 
-QStringList codigosComunas(const QSqlDatabase& bd) {
-    return columna(QStringLiteral("SELECT idOficial FROM Comunas"), {}, bd);
+QStringList codigosComunas() {
+    return columna(QStringLiteral("SELECT idOficial FROM Comunas"));
 }
 
 void ordenarEspanol(QStringList& nombres) {

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "evaluation/RegistroEncuesta.h"
+#include "app/Module1.h"
 #include "evaluation/Resultado.h"
 #include "platform/Reloj.h"
+#include "survey/RegistroEncuesta.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -53,7 +54,7 @@ struct Guardado {
 // Stores one section in one transaction: all three rows or none. AnoInform is the clock's day
 // as "dd-mm-yy". Indices and indicators are stored with the precision the result panels show.
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
-                         const platform::Reloj& reloj, const QSqlDatabase& bd);
+                         const platform::Reloj& reloj, QSqlDatabase bd = Module1::conexion());
 
 struct SeccionEvaluada {
     RegistroEncuesta registro;
@@ -68,6 +69,6 @@ struct GuardadoLote {
 
 // Stores many sections in one transaction: every one of them or none.
 GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const platform::Reloj& reloj,
-                              const QSqlDatabase& bd);
+                              QSqlDatabase bd = Module1::conexion());
 
 } // namespace survey

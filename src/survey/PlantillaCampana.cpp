@@ -1,15 +1,12 @@
 #include "survey/PlantillaCampana.h"
 
-#include "evaluation/ColumnasEncuesta.h"
 #include "platform/LibroNuevo.h"
+#include "survey/ColumnasCampana.h"
 
 namespace campana {
 
 namespace {
 
-using evaluation::ColumnaEncuesta;
-using evaluation::columnasEncuesta;
-using evaluation::TipoColumna;
 using platform::Celda;
 using platform::LibroNuevo;
 using Estilo = LibroNuevo::Estilo;
@@ -32,64 +29,64 @@ const QStringList kInstrucciones{
                    "«telpavidu evaluar ARCHIVO». También puede guardarlo como CSV."),
 };
 
-Estilo estiloDe(TipoColumna clase) {
+Estilo estiloDe(Clase clase) {
     switch (clase) {
-    case TipoColumna::Decimal:
+    case Clase::Decimal:
         return Estilo::Decimal;
-    case TipoColumna::Entero:
+    case Clase::Entero:
         return Estilo::Entero;
-    case TipoColumna::Comuna:
-    case TipoColumna::Texto:
+    case Clase::Comuna:
+    case Clase::Texto:
         return Estilo::Texto;
-    case TipoColumna::Lista:
+    case Clase::Lista:
         return Estilo::Normal;
     }
     return Estilo::Normal;
 }
 
-QString valores(const ColumnaEncuesta& c) {
-    switch (c.tipo) {
-    case TipoColumna::Comuna:
+QString valores(const ColumnaCampana& c) {
+    switch (c.clase) {
+    case Clase::Comuna:
         return QStringLiteral("código de 5 dígitos");
-    case TipoColumna::Texto:
+    case Clase::Texto:
         return QStringLiteral("texto de hasta %1 caracteres%2")
             .arg(c.largoMaximo)
             .arg(c.obligatoria ? QString() : QStringLiteral(", puede quedar vacío"));
-    case TipoColumna::Decimal:
+    case Clase::Decimal:
         return c.noCero ? QStringLiteral("número mayor que 0, un decimal")
                         : QStringLiteral("número, un decimal");
-    case TipoColumna::Entero:
+    case Clase::Entero:
         return QStringLiteral("número entero");
-    case TipoColumna::Lista:
-        return c.lista->join(QStringLiteral(" · "));
+    case Clase::Lista:
+        return c.entradas->join(QStringLiteral(" · "));
     }
     return {};
 }
 
-Validacion validacion(const ColumnaEncuesta& c, const QString& lista) {
+Validacion validacion(const ColumnaCampana& c, const QString& lista) {
     Validacion v;
     v.titulo = c.titulo;
-    switch (c.tipo) {
-    case TipoColumna::Lista:
+    switch (c.clase) {
+    case Clase::Lista:
         v.tipo = Validacion::Tipo::Lista;
         v.lista = lista;
         v.mensaje = QStringLiteral("Elija una entrada de la lista.");
         break;
-    case TipoColumna::Decimal:
+    case Clase::Decimal:
         v.tipo = Validacion::Tipo::Decimal;
         v.minimoIncluido = !c.noCero;
         v.mensaje = c.noCero ? QStringLiteral("Un número mayor que 0, con un decimal.")
                              : QStringLiteral("Un número de 0 o más, con un decimal.");
         break;
-    case TipoColumna::Entero:
+    case Clase::Entero:
         v.tipo = Validacion::Tipo::Entero;
         v.mensaje = QStringLiteral("Un número entero de 0 o más.");
         break;
-    case TipoColumna::Texto:
-    case TipoColumna::Comuna:
+    case Clase::Texto:
+    case Clase::Comuna:
         v.tipo = Validacion::Tipo::LargoTexto;
         v.largoMaximo = c.largoMaximo;
-        v.mensaje = c.tipo == TipoColumna::Comuna
+        v.mensaje = c.clase == Clase::Comuna
                         ? QStringLiteral("Los 5 dígitos del código oficial de la comuna.")
                         : QStringLiteral("Hasta %1 caracteres.").arg(c.largoMaximo);
         break;
@@ -97,21 +94,21 @@ Validacion validacion(const ColumnaEncuesta& c, const QString& lista) {
     return v;
 }
 
-void escribirEjemplo(LibroNuevo& libro, int hoja, int fila, const ColumnaEncuesta& c, int col) {
+void escribirEjemplo(LibroNuevo& libro, int hoja, int fila, const ColumnaCampana& c, int col) {
     bool esNumero = false;
     QString texto = c.ejemplo;
     const double n = texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&esNumero);
-    if (esNumero && c.tipo != TipoColumna::Comuna && c.tipo != TipoColumna::Texto)
-        libro.numero(hoja, {fila, col}, n, estiloDe(c.tipo));
+    if (esNumero && c.clase != Clase::Comuna && c.clase != Clase::Texto)
+        libro.numero(hoja, {fila, col}, n, estiloDe(c.clase));
     else
-        libro.texto(hoja, {fila, col}, c.ejemplo, estiloDe(c.tipo));
+        libro.texto(hoja, {fila, col}, c.ejemplo, estiloDe(c.clase));
 }
 
 // Wide enough for the caption and for every entry or example, so nothing shows cut.
-double ancho(const ColumnaEncuesta& c) {
+double ancho(const ColumnaCampana& c) {
     qsizetype largo = std::max(c.titulo.size(), c.ejemplo.size());
-    if (c.lista)
-        for (const QString& e : *c.lista)
+    if (c.entradas)
+        for (const QString& e : *c.entradas)
             largo = std::max(largo, e.size());
     return double(std::max<qsizetype>(largo, 8) + 3);
 }
@@ -121,33 +118,33 @@ LibroNuevo armar() {
     const int datos = libro.agregarHoja(QStringLiteral("Campaña"));
     const int ayuda = libro.agregarHoja(QStringLiteral("Instrucciones"));
     const int listas = libro.agregarHoja(QStringLiteral("Listas"), true);
-    const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+    const QList<ColumnaCampana>& columnas = columnasCampana();
 
     libro.inmovilizarHasta(datos, 2);
     int columnaLista = 0;
     for (int i = 0; i < columnas.size(); ++i) {
-        const ColumnaEncuesta& c = columnas.at(i);
+        const ColumnaCampana& c = columnas.at(i);
         const int col = i + 1;
-        libro.columna(datos, col, ancho(c), estiloDe(c.tipo));
+        libro.columna(datos, col, ancho(c), estiloDe(c.clase));
         libro.columna(ayuda, col, ancho(c));
         libro.texto(datos, {1, col}, c.titulo, Estilo::Encabezado);
         QString lista;
-        if (c.tipo == TipoColumna::Lista) {
+        if (c.clase == Clase::Lista) {
             // Entries live on a hidden sheet: some hold commas, which an inline list would split.
             ++columnaLista;
             libro.texto(listas, {1, columnaLista}, c.nombre);
-            for (int k = 0; k < c.lista->size(); ++k) {
+            for (int k = 0; k < c.entradas->size(); ++k) {
                 bool esNumero = false;
-                const double n = c.lista->at(k).toDouble(&esNumero);
+                const double n = c.entradas->at(k).toDouble(&esNumero);
                 // Numbers as numbers, so a value typed by hand passes the list check too.
                 if (esNumero)
                     libro.numero(listas, {k + 2, columnaLista}, n);
                 else
-                    libro.texto(listas, {k + 2, columnaLista}, c.lista->at(k));
+                    libro.texto(listas, {k + 2, columnaLista}, c.entradas->at(k));
             }
             lista = QStringLiteral("Lista_") + QString(c.nombre).remove(QLatin1Char('+'));
             libro.nombrarRango(lista, listas, {2, columnaLista},
-                               {int(c.lista->size()) + 1, columnaLista});
+                               {int(c.entradas->size()) + 1, columnaLista});
         }
         libro.validar(datos, col, 2, kUltimaFila, validacion(c, lista));
     }
@@ -167,7 +164,7 @@ LibroNuevo armar() {
     }
     fila += 3;
     libro.texto(ayuda, {fila++, 1}, QStringLiteral("Las columnas:"), Estilo::Titulo);
-    for (const ColumnaEncuesta& c : columnas)
+    for (const ColumnaCampana& c : columnas)
         libro.texto(ayuda, {fila++, 1},
                     QStringLiteral("%1 (%2): %3.").arg(c.titulo, c.nombre, valores(c)));
     return libro;

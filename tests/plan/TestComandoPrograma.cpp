@@ -2,7 +2,6 @@
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
-#include "app/Module1.h"
 #include "plan/ComandoPrograma.h"
 
 #include <QFile>
@@ -19,7 +18,7 @@ class TestComandoPrograma : public QObject {
 
     int correr(const plan::OpcionesPrograma& o, QString* salida, QString* errores) {
         QTextStream out(salida), err(errores);
-        return plan::programaComunal(o, out, err, Module1::conexion());
+        return plan::programaComunal(o, out, err);
     }
 
 private slots:

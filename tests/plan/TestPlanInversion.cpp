@@ -2,7 +2,6 @@
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
-#include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
@@ -33,8 +32,7 @@ private slots:
         });
         QCOMPARE(ids.at(2), qint64(40000));
 
-        const auto programa =
-            plan::leerProgramaComunal(QStringLiteral("O'Higgins"), Module1::conexion());
+        const auto programa = plan::leerProgramaComunal(QStringLiteral("O'Higgins"));
         QVERIFY2(programa.ok(), qPrintable(programa.error));
         QStringList calles;
         for (const auto& f : programa.filas)
@@ -44,8 +42,7 @@ private slots:
         QVERIFY(!programa.filas.at(2).bc.has_value());
         QVERIFY(programa.filas.at(1).incluido);
 
-        const auto ficha =
-            plan::leerProyectosFicha(QStringLiteral("O'Higgins"), Module1::conexion());
+        const auto ficha = plan::leerProyectosFicha(QStringLiteral("O'Higgins"));
         QVERIFY2(ficha.ok(), qPrintable(ficha.error));
         QCOMPARE(ficha.filas.size(), 3);
         QCOMPARE(ficha.filas.last().idProyecto, qint64(40000));
@@ -64,9 +61,7 @@ private slots:
                                       " InclProgram) VALUES (%1, 0, 0)")
                            .arg(ids.at(0))));
 
-        QCOMPARE(
-            plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), false}}, Module1::conexion()),
-            QString());
+        QCOMPARE(plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), false}}), QString());
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1}));
         QVERIFY(q.exec(
             QStringLiteral("SELECT InclProgram FROM ResultProcesam WHERE Seleccionado = 0")));
@@ -87,8 +82,8 @@ private slots:
                                       " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
                            .arg(ids.at(2))));
 
-        const QString error = plan::guardarProgramacion(
-            {{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}}, Module1::conexion());
+        const QString error =
+            plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}});
         QVERIFY(error.startsWith(QStringLiteral("No se pudo guardar la programación")));
         QVERIFY(error.contains(QStringLiteral("disco lleno")));
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0}));

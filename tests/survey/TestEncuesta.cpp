@@ -1,7 +1,6 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
-#include "evaluation/Entradas.h"
 #include "plan/gui/frmPlanInv.h"
 
 #include <QLayout>
@@ -169,8 +168,7 @@ private slots:
         f->elegir(f->lista("cbxDespr"), QStringLiteral("10"));
         QCOMPARE(f->linea("txtPorcTot")->text(), QStringLiteral("93"));
         QCOMPARE(f->mensajes(), 3); // passing 20 on the way back: 103
-        const RegistroEncuesta r = f->principal()->leerRegistro();
-        QCOMPARE(evaluation::totalFallas(r.baches, r.grietas, r.desprendim), 93.0);
+        QCOMPARE(f->principal()->leerRegistro().totalFallas(), 93.0);
     }
 
     void listasDerivadas_data() {
@@ -246,10 +244,10 @@ private slots:
         QLineEdit* c = f->linea(qPrintable(campo));
         f->entrar(c);
         f->teclear(QStringLiteral(" av. o'higgins "));
-        QCOMPARE(c->text(), QStringLiteral(" av. o\"higgins "));
+        QCOMPARE(c->text(), QStringLiteral(" av. o'higgins "));
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(!c->hasFocus());
-        QCOMPARE(c->text(), QStringLiteral(" AV. O\"HIGGINS "));
+        QCOMPARE(c->text(), QStringLiteral(" AV. O'HIGGINS "));
     }
 
     // Enter walks the form top to bottom and left to right, through the visible survey panel,

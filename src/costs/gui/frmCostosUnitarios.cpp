@@ -1,6 +1,5 @@
 #include "costs/gui/frmCostosUnitarios.h"
 
-#include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
 #include "scope/Territorio.h"
@@ -198,8 +197,8 @@ void frmCostosUnitarios::regionElegida() {
 
 void frmCostosUnitarios::provinciaElegida() {
     fijarNivel(Nivel::Provincial);
-    const QSqlDatabase bd = Module1::conexion();
-    rellenarComunas(scope::comunas(scope::codigoProvincia(cbxProvincia->currentText(), bd), bd));
+    const QString codigo = scope::codigoProvincia(cbxProvincia->currentText());
+    rellenarComunas(scope::comunas(codigo));
     if (cbxComuna->count() > 0)
         cbxComuna->setCurrentIndex(0);
 }
@@ -234,8 +233,7 @@ void frmCostosUnitarios::cmdGuardar_Click() {
     const QComboBox* lista = n == Nivel::Regional     ? cbxRegiones
                              : n == Nivel::Provincial ? cbxProvincia
                                                       : cbxComuna;
-    const QSqlDatabase bd = Module1::conexion();
-    const QString clave = costs::clave(n, lista->currentText(), bd);
+    const QString clave = costs::clave(n, lista->currentText());
     if (clave.isEmpty()) {
         plataforma_.mensajes.error(
             platform::kTituloError,
@@ -245,7 +243,7 @@ void frmCostosUnitarios::cmdGuardar_Click() {
         return;
     }
     QString error;
-    if (const auto guardados = costs::leer(clave, bd, &error)) {
+    if (const auto guardados = costs::leer(clave, &error)) {
         if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion,
                                             costs::confirmacionReemplazo(n, *guardados))) {
             LimpiarCostos();
@@ -256,7 +254,7 @@ void frmCostosUnitarios::cmdGuardar_Click() {
     costs::Costos costos{};
     for (int i = 0; i < costs::kAcciones; ++i)
         costos[i] = fields::leerCampo(campos_[i]->text());
-    if (!error.isEmpty() || !costs::reemplazar(clave, costos, bd, &error)) {
+    if (!error.isEmpty() || !costs::reemplazar(clave, costos, &error)) {
         // Nothing was stored: the typed costs stay so that the user can try again.
         plataforma_.mensajes.error(
             platform::kTituloError,

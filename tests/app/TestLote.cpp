@@ -1,8 +1,8 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
+#include "app/Lote.h"
 #include "app/Module1.h"
-#include "evaluation/ColumnasEncuesta.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Campana.h"
 
@@ -13,10 +13,12 @@
 
 namespace {
 
-// One concrete and one asphalt section of Arica, the commune selected at start-up, under a
-// header of the survey columns in table order.
+// One concrete and one asphalt section of Arica, the commune selected at start-up.
 const QByteArray kCampana =
-    evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8() + "\n" +
+    "idOficial;Localidad;CalleCalz;IdentifCalz;InicioTramo;FinTramo;LargTramo;AnchoTramo;NoPistas;"
+    "TipoPav;EstadoPav;GrieFisu;ReempLosas;NoLosas;AnchoLosas;LargoLosas;EstadoSellos;baches;"
+    "Grietas;Desprendim;Ahuellam;Rugosidad;VLfp;BUfp;C2Efp;C+2Efp;VLpp;BUpp;C2Epp;C+2Epp;"
+    "LocColect\n"
     "15101;;AV. MATTA;ÚNICA;SAN DIEGO;SANTA ROSA;120,0;7,0;2;HORMIGÓN;REGULAR;10;2;2;3,5;4,0;"
     "REGULAR;0;0;0;5,1 a 10 mm;3 Medianamente Rugoso;1.200;30;12;6;1.500;40;15;8;Si\n"
     "15101;;AV. MATTA;NORTE;SANTA ROSA;VICUÑA MACKENNA;250,5;10,5;3;ASFALTO;REGULAR;0;0;0;0,0;0,0;"
@@ -42,14 +44,14 @@ QStringList filasGuardadas() {
 
 } // namespace
 
-class TestCampanaGuardada : public QObject {
+class TestLote : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FixturaVentanas> f;
 
-    int correr(const campana::Opciones& o, QString* salida, QString* errores) {
+    int correr(const lote::Opciones& o, QString* salida, QString* errores) {
         QTextStream out(salida), err(errores);
-        return campana::evaluarCampana(o, f->falsa.reloj, out, err, Module1::conexion());
+        return lote::evaluarCampana(o, f->falsa.reloj, out, err);
     }
 
     QString escribirArchivo(const QByteArray& contenido) {
@@ -178,5 +180,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(TestCampanaGuardada)
-#include "TestCampanaGuardada.moc"
+TELPA_PRUEBA(TestLote)
+#include "TestLote.moc"
