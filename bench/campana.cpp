@@ -2,8 +2,8 @@
 // own code path. Also peak memory.
 #include "survey/Campana.h"
 #include "Dobles.h"
-#include "app/Lote.h"
-#include "db/BaseDatos.h"
+#include "app/Module1.h"
+#include "evaluation/ColumnasEncuesta.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,7 +17,7 @@
 namespace {
 
 QByteArray generarCampana(int secciones) {
-    QByteArray t = campana::columnas().join(QLatin1Char(';')).toUtf8() + "\r\n";
+    QByteArray t = evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8() + "\r\n";
     const char* comunas[] = {"13101", "13120", "05101", "08101", "11302"};
     for (int i = 0; i < secciones; ++i) {
         const bool hormigon = i % 2 == 0;
@@ -38,7 +38,8 @@ double correr(const QString& archivo, bool guardar) {
     QTextStream out(&salida), err(&errores);
     QElapsedTimer t;
     t.start();
-    const int estado = lote::evaluarCampana({archivo, {}, guardar}, reloj, out, err);
+    const int estado =
+        campana::evaluarCampana({archivo, {}, guardar}, reloj, out, err, Module1::conexion());
     const double ms = t.nsecsElapsed() / 1e6;
     if (estado != 0)
         qFatal("%s", qUtf8Printable(errores.left(2000)));
@@ -50,7 +51,7 @@ double correr(const QString& archivo, bool guardar) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!db::abrirBaseDatos(dir.filePath(QStringLiteral("c.sqlite"))).ok)
+    if (!Module1::abrir(dir.filePath(QStringLiteral("c.sqlite"))).ok)
         qFatal("base");
     const QString archivo = dir.filePath(QStringLiteral("campana.csv"));
     QFile f(archivo);

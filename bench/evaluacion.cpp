@@ -4,8 +4,8 @@
 #include "evaluation/Evaluacion.h"
 #include "Dobles.h"
 #include "Medicion.h"
+#include "app/Module1.h"
 #include "app/gui/Coordinador.h"
-#include "db/BaseDatos.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ double medirNucleo(bool hormigon, const QString& comuna) {
     for (int i = 0; i < kVeces; ++i) {
         QElapsedTimer reloj;
         reloj.start();
-        const evaluation::Evaluacion ev = evaluation::evaluar(r, comuna);
+        const evaluation::Evaluacion ev = evaluation::evaluar(r, comuna, Module1::conexion());
         ms.push_back(reloj.nsecsElapsed() / 1e6);
         if (!ev.ok())
             qFatal("evaluación fallida: %s", qPrintable(ev.error));
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!db::abrirBaseDatos(dir.filePath(QStringLiteral("CasosTipicos.sqlite"))).ok)
+    if (!Module1::abrir(dir.filePath(QStringLiteral("CasosTipicos.sqlite"))).ok)
         qFatal("no se pudo crear la base de datos");
     // A commune of the seed without its own set: the run falls back to the national costs.
     const QString comuna = QStringLiteral("13101");
@@ -122,6 +122,6 @@ int main(int argc, char** argv) {
                 kVeces);
     std::printf("ventana, hormigón: mediana %.3f ms (%d veces)\n", medirVentana(true), kVeces);
     std::printf("ventana, asfalto: mediana %.3f ms (%d veces)\n", medirVentana(false), kVeces);
-    db::cerrarBaseDatos();
+    Module1::cerrar();
     return 0;
 }

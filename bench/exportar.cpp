@@ -4,7 +4,6 @@
 // Usage: bench_exportar [folder to keep the last two workbooks in]
 
 #include "app/Module1.h"
-#include "db/BaseDatos.h"
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
 
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
     const QString plantillas =
         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../templates/");
     QTemporaryDir dir;
-    if (!db::abrirBaseDatos(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(1000))
+    if (!Module1::abrir(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(1000))
         return 1;
     const QString carpeta = dir.filePath(QStringLiteral("salida"));
     const QDateTime momento = QDateTime::currentDateTime();
@@ -126,6 +125,6 @@ int main(int argc, char** argv) {
     }
     std::printf("programa comunal, 1000 proyectos: mediana %.1f ms (meta 60)\n", programa);
     std::printf("ficha de proyecto: mediana %.1f ms (meta 30)\n", ficha);
-    db::cerrarBaseDatos();
+    Module1::cerrar();
     return 0;
 }

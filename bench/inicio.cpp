@@ -2,8 +2,8 @@
 // on an existing full database and on a first start that creates it. Also peak memory.
 #include "Dobles.h"
 #include "Medicion.h"
+#include "app/Module1.h"
 #include "app/gui/Coordinador.h"
-#include "db/BaseDatos.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ namespace {
 double arrancar(const QString& ruta) {
     QElapsedTimer reloj;
     reloj.start();
-    if (!db::abrirBaseDatos(ruta).ok)
+    if (!Module1::abrir(ruta).ok)
         qFatal("no se pudo abrir %s", qPrintable(ruta));
     platform::PlataformaFalsa falsa;
     {
@@ -28,7 +28,7 @@ double arrancar(const QString& ruta) {
         ventanas.mostrar();
         QCoreApplication::processEvents();
         const double ms = reloj.nsecsElapsed() / 1e6;
-        db::cerrarBaseDatos();
+        Module1::cerrar();
         return ms;
     }
 }

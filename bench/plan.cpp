@@ -7,7 +7,7 @@
 #include "Dobles.h"
 #include "Medicion.h"
 
-#include "db/BaseDatos.h"
+#include "app/Module1.h"
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
 #include "plan/gui/frmPlanInv.h"
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     const int veces = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 
     QTemporaryDir dir;
-    const db::Apertura a = db::abrirBaseDatos(dir.filePath(QStringLiteral("bench.sqlite")));
+    const db::Apertura a = Module1::abrir(dir.filePath(QStringLiteral("bench.sqlite")));
     if (!a.ok) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(a.error));
         return 2;
@@ -191,7 +191,8 @@ int main(int argc, char** argv) {
     const double guardarUno = medir(
         std::max(veces, 50), [] {},
         [&] {
-            const survey::Guardado g = survey::guardarProyecto(registro, resultado, falsa.reloj);
+            const survey::Guardado g =
+                survey::guardarProyecto(registro, resultado, falsa.reloj, Module1::conexion());
             if (!g.ok())
                 errorGuardado = g.error;
         });
@@ -204,6 +205,6 @@ int main(int argc, char** argv) {
                      qUtf8Printable(falsa.mensajes.ultimoTexto()));
         ok = false;
     }
-    db::cerrarBaseDatos();
+    Module1::cerrar();
     return ok ? 0 : 1;
 }

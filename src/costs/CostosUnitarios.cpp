@@ -1,12 +1,16 @@
 #include "costs/CostosUnitarios.h"
 
-#include "app/Module1.h"
+#include "db/Consulta.h"
 #include "fields/TextoNumero.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "scope/Territorio.h"
 
 namespace costs {
+
+QString columna(Accion accion) {
+    static const char* const kColumnas[kAcciones] = {
+        "SellJuGr", "ReemParLos", "RehabHCV", "SellAsf", "Recapado", "Bacheo", "RehabAsf"};
+    return QLatin1String(kColumnas[accion]);
+}
 
 QString titulo(Nivel nivel) {
     switch (nivel) {
@@ -20,71 +24,91 @@ QString titulo(Nivel nivel) {
     return QStringLiteral("Comunal");
 }
 
-QString clave(Nivel nivel, const QString& nombre) {
-    QString sentencia;
+QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd) {
     switch (nivel) {
     case Nivel::Regional:
-        sentencia = QStringLiteral("SELECT Codigo FROM Regiones WHERE NombreRegion = ?");
-        break;
+        return scope::codigoRegion(nombre, bd);
     case Nivel::Provincial:
-        sentencia = QStringLiteral("SELECT Codigo FROM Provincias WHERE NombreProvincia = ?");
-        break;
+        return scope::claveCostosProvincia(nombre, bd);
     case Nivel::Comunal:
-        sentencia = QStringLiteral("SELECT idOficial FROM Comunas WHERE NombreComuna = ?");
         break;
     }
-    QSqlQuery q(Module1::conexion());
-    q.setForwardOnly(true);
-    q.prepare(sentencia);
-    q.addBindValue(nombre);
-    if (q.exec() && q.next())
-        return q.value(0).toString();
-    return {};
+    return scope::codigoComuna(nombre, bd);
 }
 
-std::optional<CostosGuardados> leer(const QString& clave, QString* error) {
-    QSqlQuery q(Module1::conexion());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT SellJuGr, ReemParLos, RehabHCV, SellAsf, Recapado, Bacheo,"
-                             " RehabAsf FROM CostosUnitarios WHERE idCodigoLocal = ?"));
-    q.addBindValue(clave);
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return std::nullopt;
+namespace {
+
+// The columns named in Accion order, so each cost lands in its place whatever the table's order.
+const QString& listaColumnas() {
+    static const QString lista = [] {
+        QStringList c;
+        for (int i = 0; i < kAcciones; ++i)
+            c << columna(Accion(i));
+        return c.join(QStringLiteral(", "));
+    }();
+    return lista;
+}
+
+} // namespace
+
+LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd) {
+    LecturaCostos r;
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString& c : claves) {
+        marcas << QStringLiteral("?");
+        valores << c;
     }
-    if (!q.next())
-        return std::nullopt;
-    CostosGuardados r;
-    for (int i = 0; i < kAcciones; ++i)
-        r[i] = q.isNull(i) ? QVariant() : q.value(i);
+    db::Consulta q(bd, QStringLiteral("SELECT idCodigoLocal, %1 FROM CostosUnitarios"
+                                      " WHERE idCodigoLocal IN (%2)")
+                           .arg(listaColumnas(), marcas.join(QStringLiteral(", "))));
+    if (q.ejecutar(valores))
+        while (q.siguiente()) {
+            Conjunto c;
+            c.clave = q.valor(0).toString();
+            for (int i = 0; i < kAcciones; ++i) {
+                const QVariant v = q.valor(i + 1);
+                c.costos[i] = v.isNull() ? QVariant() : v;
+            }
+            r.conjuntos.append(std::move(c));
+        }
+    if (!q.ok()) {
+        r.conjuntos.clear();
+        r.error = q.error();
+    }
     return r;
 }
 
-bool reemplazar(const QString& clave, const Costos& costos, QString* error) {
-    QSqlDatabase bd = Module1::conexion();
-    if (!bd.transaction()) {
-        *error = bd.lastError().text();
+std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd, QString* error) {
+    LecturaCostos l = leerConjuntos({clave}, bd);
+    if (!l.ok() && error)
+        *error = l.error;
+    if (l.conjuntos.isEmpty())
+        return std::nullopt;
+    return l.conjuntos.first().costos;
+}
+
+bool reemplazar(const QString& clave, const Costos& costos, const QSqlDatabase& bd,
+                QString* error) {
+    db::Transaccion t(bd);
+    if (!t.iniciada()) {
+        *error = t.error();
         return false;
     }
-    QSqlQuery borrar(bd);
-    borrar.prepare(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"));
-    borrar.addBindValue(clave);
-    QSqlQuery agregar(bd);
-    agregar.prepare(QStringLiteral("INSERT INTO CostosUnitarios (idCodigoLocal, SellAsf, Bacheo,"
-                                   " Recapado, RehabAsf, SellJuGr, ReemParLos, RehabHCV)"
-                                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariant& v :
-         {QVariant(clave), QVariant(costos[SellAsf]), QVariant(costos[Bacheo]),
-          QVariant(costos[Recapado]), QVariant(costos[RehabAsf]), QVariant(costos[SellJuGr]),
-          QVariant(costos[ReemParLos]), QVariant(costos[RehabHCV])})
-        agregar.addBindValue(v);
-    if (borrar.exec() && agregar.exec() && bd.commit())
+    QVariantList valores{clave};
+    for (double c : costos)
+        valores << c;
+    if (!db::ejecutar(bd, QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"),
+                      {clave}, error) ||
+        !db::ejecutar(bd,
+                      QStringLiteral("INSERT INTO CostosUnitarios (idCodigoLocal, %1)"
+                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                          .arg(listaColumnas()),
+                      valores, error))
+        return false;
+    if (t.confirmar())
         return true;
-    *error = borrar.lastError().isValid()    ? borrar.lastError().text()
-             : agregar.lastError().isValid() ? agregar.lastError().text()
-                                             : bd.lastError().text();
-    bd.rollback();
+    *error = t.error();
     return false;
 }
 

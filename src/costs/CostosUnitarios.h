@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <array>
 #include <optional>
 
-// Unit-cost sets as the editor stores them in CostosUnitarios.
+// Unit-cost sets: the one reader and the one writer of the table CostosUnitarios.
 namespace costs {
 
 enum class Nivel { Regional, Provincial, Comunal };
@@ -19,17 +22,35 @@ using Costos = std::array<double, kAcciones>;
 // A stored set; a column without value is an invalid QVariant.
 using CostosGuardados = std::array<QVariant, kAcciones>;
 
+// The CostosUnitarios column of an action's cost.
+QString columna(Accion accion);
+
 // "Regional", "Provincial" or "Comunal".
 QString titulo(Nivel nivel);
 
 // Unit-cost key of the named region, province or commune; empty when the name is unknown.
-QString clave(Nivel nivel, const QString& nombre);
+QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd);
 
-// The set stored under a key, if any.
-std::optional<CostosGuardados> leer(const QString& clave, QString* error = nullptr);
+struct Conjunto {
+    QString clave; // as stored
+    CostosGuardados costos;
+};
+
+struct LecturaCostos {
+    QList<Conjunto> conjuntos; // in the order the database gives them
+    QString error;             // Spanish reason; empty when the table was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The sets stored under any of `claves`, matched without regard to case.
+LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd);
+
+// The set stored under a key, if any; with several, the first the database gives.
+std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd,
+                                    QString* error = nullptr);
 
 // Replaces every set of the key by this one, in one transaction.
-bool reemplazar(const QString& clave, const Costos& costos, QString* error);
+bool reemplazar(const QString& clave, const Costos& costos, const QSqlDatabase& bd, QString* error);
 
 // The nine-line replace confirmation, its lines joined by a carriage return.
 QString confirmacionReemplazo(Nivel nivel, const CostosGuardados& guardados);

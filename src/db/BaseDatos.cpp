@@ -1,13 +1,11 @@
 #include "db/BaseDatos.h"
 
-#include "app/Module1.h"
+#include "db/Consulta.h"
 #include "db/Esquema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 
 namespace db {
@@ -43,26 +41,18 @@ QVariant numeroONulo(const QString& texto) {
     return texto.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(texto.toDouble());
 }
 
-bool insertar(QSqlDatabase& bd, const QString& sentencia, const QList<QStringList>& filas,
+bool insertar(const QSqlDatabase& bd, const QString& sentencia, const QList<QStringList>& filas,
               const std::function<QVariantList(const QStringList&)>& valores, QString* error) {
-    QSqlQuery q(bd);
-    if (!q.prepare(sentencia)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QStringList& fila : filas) {
-        const QVariantList v = valores(fila);
-        for (qsizetype i = 0; i < v.size(); ++i)
-            q.bindValue(int(i), v.at(i));
-        if (!q.exec()) {
-            *error = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    Consulta q(bd, sentencia);
+    for (const QStringList& fila : filas)
+        if (!q.ejecutar(valores(fila)))
+            break;
+    if (!q.ok())
+        *error = q.error();
+    return q.ok();
 }
 
-bool cargarSemilla(QSqlDatabase& bd, QString* error) {
+bool cargarSemilla(const QSqlDatabase& bd, QString* error) {
     const auto regiones = leerSemilla(QStringLiteral("territorio/regiones.csv"), error);
     const auto provincias = leerSemilla(QStringLiteral("territorio/provincias.csv"), error);
     const auto comunas = leerSemilla(QStringLiteral("territorio/comunas.csv"), error);
@@ -117,30 +107,27 @@ bool cargarSemilla(QSqlDatabase& bd, QString* error) {
                error);
 }
 
-bool ejecutar(QSqlDatabase& bd, const QString& sentencia, QString* error) {
-    QSqlQuery q(bd);
-    if (!q.exec(sentencia)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+QString ilegible(const QString& error) {
+    return QStringLiteral("no es una base de datos SQLite legible (%1).").arg(error);
 }
 
-// What makes an existing file unfit; empty when it can serve.
-QString comprobar(QSqlDatabase& bd) {
-    QSqlQuery q(bd);
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return QStringLiteral("no es una base de datos SQLite legible (%1).")
-            .arg(q.lastError().text());
-    const int version = q.value(0).toInt();
-    if (version > kVersionEsquema)
+// What makes an existing file unfit; empty when it can serve. `version` receives the schema
+// version the file records.
+QString comprobar(const QSqlDatabase& bd, int* version) {
+    QString error;
+    *version = leerVersion(bd, &error);
+    if (*version < 0)
+        return ilegible(error);
+    if (*version > kVersionEsquema)
         return QStringLiteral("fue creado por una versión más reciente de TelpaVidu.");
-    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')")))
-        return QStringLiteral("no es una base de datos SQLite legible (%1).")
-            .arg(q.lastError().text());
+    Consulta q(bd,
+               QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
     QStringList presentes;
-    while (q.next())
-        presentes << q.value(0).toString();
+    if (q.ejecutar())
+        while (q.siguiente())
+            presentes << q.valor(0).toString();
+    if (!q.ok())
+        return ilegible(q.error());
     QStringList faltan;
     for (const QString& objeto : objetosRequeridos())
         if (!presentes.contains(objeto, Qt::CaseInsensitive))
@@ -148,8 +135,9 @@ QString comprobar(QSqlDatabase& bd) {
     if (!faltan.isEmpty())
         return QStringLiteral("le faltan las tablas o vistas %1.")
             .arg(faltan.join(QStringLiteral(", ")));
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next() ||
-        q.value(0).toString() != QLatin1String("ok"))
+    Consulta revision(bd, QStringLiteral("PRAGMA quick_check"));
+    if (!revision.ejecutar() || !revision.siguiente() ||
+        revision.valor(0).toString() != QLatin1String("ok"))
         return QStringLiteral("el archivo está dañado.");
     return {};
 }
@@ -185,29 +173,27 @@ bool crearArchivo(const QString& ruta, QString* error) {
 
 } // namespace
 
-bool crearDesdeSemilla(QSqlDatabase& bd, QString* error) {
+bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
     error->clear();
-    if (!bd.transaction()) {
-        *error = bd.lastError().text();
+    Transaccion t(bd);
+    if (!t.iniciada()) {
+        *error = t.error();
         return false;
     }
-    bool ok = true;
     for (const QString& s : sentenciasEsquema())
-        if (!(ok = ejecutar(bd, s, error)))
-            break;
-    ok = ok && cargarSemilla(bd, error) &&
-         ejecutar(bd, QStringLiteral("PRAGMA user_version = %1").arg(kVersionEsquema), error);
-    if (ok && bd.commit())
+        if (!ejecutar(bd, s, {}, error))
+            return false;
+    if (!cargarSemilla(bd, error) || !escribirVersion(bd, kVersionEsquema, error))
+        return false;
+    if (t.confirmar())
         return true;
-    if (error->isEmpty())
-        *error = bd.lastError().text();
-    bd.rollback();
+    *error = t.error();
     return false;
 }
 
-Apertura abrirBaseDatos(const QString& ruta) {
+Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
     Apertura r;
-    cerrarBaseDatos();
+    cerrarBaseDatos(conexion);
     const QFileInfo info(ruta);
     if (!info.exists()) {
         QString error;
@@ -221,37 +207,38 @@ Apertura abrirBaseDatos(const QString& ruta) {
         return r;
     }
 
-    QSqlDatabase bd =
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Module1::kNombreConexion);
+    QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
     bd.setDatabaseName(ruta);
     QString motivo;
+    int version = 0;
     if (!bd.open())
         motivo = bd.lastError().text();
-    else
-        motivo = comprobar(bd);
+    else if ((motivo = comprobar(bd, &version)).isEmpty())
+        migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
     if (motivo.isEmpty()) {
-        QSqlQuery q(bd);
-        q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // Settings of this connection, not of the file: a failure leaves the defaults.
+        QString ignorado;
+        ejecutar(bd, QStringLiteral("PRAGMA foreign_keys = ON"), {}, &ignorado);
         // A write-ahead log syncs the disk once per commit instead of twice.
-        q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        ejecutar(bd, QStringLiteral("PRAGMA journal_mode = WAL"), {}, &ignorado);
         r.ok = true;
         return r;
     }
     bd.close();
     bd = QSqlDatabase();
-    QSqlDatabase::removeDatabase(Module1::kNombreConexion);
+    QSqlDatabase::removeDatabase(conexion);
     r.error = mensajeNoSirve(ruta, motivo);
     return r;
 }
 
-void cerrarBaseDatos() {
-    if (!QSqlDatabase::contains(Module1::kNombreConexion))
+void cerrarBaseDatos(const QString& conexion) {
+    if (!QSqlDatabase::contains(conexion))
         return;
     {
-        QSqlDatabase bd = QSqlDatabase::database(Module1::kNombreConexion, false);
+        QSqlDatabase bd = QSqlDatabase::database(conexion, false);
         bd.close();
     }
-    QSqlDatabase::removeDatabase(Module1::kNombreConexion);
+    QSqlDatabase::removeDatabase(conexion);
 }
 
 } // namespace db

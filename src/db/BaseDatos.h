@@ -1,12 +1,11 @@
 #pragma once
 
+#include "db/Migraciones.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace db {
-
-// Schema version kept in PRAGMA user_version; raise it with a migration step.
-inline constexpr int kVersionEsquema = 1;
 
 struct Apertura {
     bool ok = false;
@@ -14,14 +13,15 @@ struct Apertura {
     QString error;       // Spanish, names the path
 };
 
-// Opens the case database at `ruta` as the process connection (Module1), creating it from the
-// built-in seed when the file does not exist. A file that cannot serve is left untouched.
-Apertura abrirBaseDatos(const QString& ruta);
+// Opens the case database at `ruta` as the connection named `conexion`, creating it from the
+// built-in seed when the file does not exist and bringing an older file up to the current schema
+// (the migration ladder). A file that cannot serve is left untouched and no connection remains.
+Apertura abrirBaseDatos(const QString& ruta, const QString& conexion);
 
-// Closes and removes the process connection (tests reopen another file).
-void cerrarBaseDatos();
+// Closes and removes the named connection.
+void cerrarBaseDatos(const QString& conexion);
 
 // Creates the schema and loads the seed into an empty, open database, in one transaction.
-bool crearDesdeSemilla(QSqlDatabase& bd, QString* error);
+bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error);
 
 } // namespace db

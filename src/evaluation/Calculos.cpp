@@ -1,5 +1,7 @@
 #include "evaluation/Calculos.h"
 
+#include "evaluation/Entradas.h"
+
 #include <cmath>
 
 namespace evaluation {
@@ -107,7 +109,8 @@ Indices CalcularIndices(const RegistroEncuesta& r) {
     if (r.hormigon)
         return CalcularIndicesHormigon(r.grieFisu, float(r.anchoTramo * r.largTramo),
                                        r.claseRugosidad);
-    return CalcularIndicesAsfalto(r.totalFallas(), r.claseRugosidad, r.coefAhuellamiento);
+    return CalcularIndicesAsfalto(totalFallas(r.baches, r.grietas, r.desprendim), r.claseRugosidad,
+                                  r.coefAhuellamiento);
 }
 
 QString claseCondicion(bool hormigon, float p) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
-#include "survey/RegistroEncuesta.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,27 +1,17 @@
 #include "evaluation/Consultas.h"
 
+#include "costs/CostosUnitarios.h"
+#include "db/Consulta.h"
 #include "scope/Territorio.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace evaluation {
 
 namespace {
 
-const char* const kColumnasCostos[] = {"SellAsf",  "Bacheo",     "Recapado", "RehabAsf",
-                                       "SellJuGr", "ReemParLos", "RehabHCV"};
-
-// A stored number; none for null, empty or non-numeric values.
-std::optional<double> numero(const QVariant& v) {
-    if (v.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return d;
-}
+// The actions of the budget's cost numbers 1 to 7.
+const costs::Accion kCostos[] = {costs::SellAsf,  costs::Bacheo,   costs::Recapado,
+                                 costs::RehabAsf, costs::SellJuGr, costs::ReemParLos,
+                                 costs::RehabHCV};
 
 } // namespace
 
@@ -35,42 +25,32 @@ QString mensajeNivelCostos(const QString& nivel) {
     return QStringLiteral("Costos Unitarios: valores por defecto");
 }
 
-ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, QSqlDatabase bd) {
+ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSqlDatabase& bd) {
     static const QString kNacional = QStringLiteral("00000");
-    const QString claves[] = {codigoComuna, scope::claveProvincia(codigoComuna),
-                              scope::claveRegion(codigoComuna), kNacional};
+    const QStringList claves = {codigoComuna, scope::claveProvincia(codigoComuna),
+                                scope::claveRegion(codigoComuna), kNacional};
     const QString niveles[] = {kNivelComunal, kNivelProvincial, kNivelRegional, kNivelNacional};
 
     ResolucionCostos res;
     // All candidate rows in one reading; the most local one wins.
-    QSqlQuery q(bd);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT idCodigoLocal, SellAsf, Bacheo, Recapado, RehabAsf, "
-                             "SellJuGr, ReemParLos, RehabHCV FROM CostosUnitarios "
-                             "WHERE idCodigoLocal IN (?, ?, ?, ?)"));
-    for (int i = 0; i < 4; ++i)
-        q.addBindValue(claves[i]);
-    if (!q.exec()) {
+    const costs::LecturaCostos lectura = costs::leerConjuntos(claves, bd);
+    if (!lectura.ok()) {
         res.nivel = kNivelNacional;
-        res.error = QStringLiteral("No se pudieron leer los costos unitarios: %1")
-                        .arg(q.lastError().text());
+        res.error =
+            QStringLiteral("No se pudieron leer los costos unitarios: %1").arg(lectura.error);
         return res;
     }
     int mejor = 4;
-    QVariantList valores;
-    while (q.next()) {
-        const QString clave = q.value(0).toString();
+    costs::CostosGuardados valores;
+    for (const costs::Conjunto& c : lectura.conjuntos) {
         for (int i = 0; i < mejor; ++i) {
-            if (clave.compare(claves[i], Qt::CaseInsensitive) == 0) {
+            if (c.clave.compare(claves[i], Qt::CaseInsensitive) == 0) {
                 mejor = i;
-                valores.clear();
-                for (int c = 1; c <= 7; ++c)
-                    valores.append(q.value(c));
+                valores = c.costos;
                 break;
             }
         }
     }
-    q.finish();
 
     // A commune, province or region without its own row falls back to the national set, which
     // is then reported as the default values whether or not the national row exists.
@@ -83,38 +63,34 @@ ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, QSqlDataba
                                    "de datos. Ingréselos en «Costos Unitarios».");
         return res;
     }
-    for (int c = 0; c < 7; ++c) {
-        const std::optional<double> v = numero(valores.at(c));
+    for (std::size_t c = 0; c < res.costos.size(); ++c) {
+        const std::optional<double> v = db::numero(valores[kCostos[c]]);
         if (!v) {
             res.error = QStringLiteral("Falta el costo unitario %1 de la clave %2 (valores %3).")
-                            .arg(QLatin1String(kColumnasCostos[c]), res.clave, res.nivel.toLower());
+                            .arg(costs::columna(kCostos[c]), res.clave, res.nivel.toLower());
             return res;
         }
-        res.costos[std::size_t(c)] = float(*v);
+        res.costos[c] = float(*v);
     }
     return res;
 }
 
 BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPolitica,
-                                      QSqlDatabase bd) {
+                                      const QSqlDatabase& bd) {
     BusquedaIndicadores res;
-    QSqlQuery q(bd);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT idCasoTipico, BNA, BC, TIR FROM IndicesModificados "
-                             "WHERE substr(idCasoTipico, 1, 4) = ? AND NomPolitica = ? "
-                             "ORDER BY idCasoTipico"));
-    q.addBindValue(clave);
-    q.addBindValue(nomPolitica);
-    if (!q.exec()) {
-        res.error = QStringLiteral("No se pudieron leer los indicadores económicos: %1")
-                        .arg(q.lastError().text());
+    db::Consulta q(bd, QStringLiteral("SELECT idCasoTipico, BNA, BC, TIR FROM IndicesModificados "
+                                      "WHERE substr(idCasoTipico, 1, 4) = ? AND NomPolitica = ? "
+                                      "ORDER BY idCasoTipico"));
+    if (!q.ejecutar({clave, nomPolitica})) {
+        res.error =
+            QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
         return res;
     }
-    while (q.next()) {
+    while (q.siguiente()) {
         Indicador fila;
-        fila.idCasoTipico = q.value(0).toString();
-        const std::optional<double> bna = numero(q.value(1));
-        const std::optional<double> bc = numero(q.value(2));
+        fila.idCasoTipico = q.valor(0).toString();
+        const std::optional<double> bna = db::numero(q.valor(1));
+        const std::optional<double> bc = db::numero(q.valor(2));
         if (!bna || !bc) {
             res.error = QStringLiteral("Falta el %1 del caso tipo %2 (política %3) en la tabla "
                                        "IndicesModificados.")
@@ -125,9 +101,15 @@ BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPo
         }
         fila.bna = *bna;
         fila.bc = *bc;
-        fila.tir = numero(q.value(3));
+        fila.tir = db::numero(q.valor(3));
         fila.referidoPol = fila.idCasoTipico.mid(4, 1);
         res.filas.append(fila);
+    }
+    if (!q.ok()) {
+        res.filas.clear();
+        res.error =
+            QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
+        return res;
     }
     if (res.filas.isEmpty())
         res.error = QStringLiteral("No hay indicadores económicos para el caso tipo %1 con la "

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Module1.h"
 #include "evaluation/Resultado.h"
 
 #include <QList>
@@ -27,8 +26,7 @@ QString mensajeNivelCostos(const QString& nivel);
 // The unit-cost set of a commune: its own key, else its province's (code + "00"), else its
 // region's (prefix + "000"), else the national "00000". Only exact keys count: a sibling
 // commune's set is never taken for the province's.
-ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna,
-                                         QSqlDatabase bd = Module1::conexion());
+ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSqlDatabase& bd);
 
 struct Indicador {
     QString idCasoTipico;
@@ -47,6 +45,6 @@ struct BusquedaIndicadores {
 // The indicator rows of IndicesModificados whose idCasoTipico begins with `clave`, for one
 // policy.
 BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPolitica,
-                                      QSqlDatabase bd = Module1::conexion());
+                                      const QSqlDatabase& bd);
 
 } // namespace evaluation

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/Module1.h"
 #include "evaluation/Consultas.h"
+#include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
-#include "survey/RegistroEncuesta.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -24,10 +23,6 @@ struct Evaluacion {
     bool ok() const { return resultado.has_value(); }
 };
 
-// The inputs the computation cannot work with (zero or negative dimensions, no lanes,
-// negative or oversized traffic counts); the message names the field. Empty when all is well.
-QString verificarEntradas(const RegistroEncuesta& r);
-
 // What a run of many evaluations reads only once: the unit costs of each commune and the
 // indicator rows of each typical case and policy. Valid while the database does not change.
 struct Memoria {
@@ -37,8 +32,9 @@ struct Memoria {
 
 // Evaluates one surveyed section of the commune `codigoComuna`: unit costs, traffic, indices,
 // typical case, quantities, policy, indicators and budget. Reads the database, writes nothing.
-// With `memoria`, readings already made by earlier evaluations are reused.
-Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna,
-                   QSqlDatabase bd = Module1::conexion(), Memoria* memoria = nullptr);
+// The inputs are checked first (verificarEntradas). With `memoria`, readings already made by
+// earlier evaluations are reused.
+Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const QSqlDatabase& bd,
+                   Memoria* memoria = nullptr);
 
 } // namespace evaluation

@@ -1,5 +1,6 @@
 #include "plan/ComandoPrograma.h"
 
+#include "db/Consulta.h"
 #include "fields/TextoNumero.h"
 #include "plan/DatosGraficos.h"
 #include "plan/PlanInversion.h"
@@ -8,8 +9,6 @@
 
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace plan {
 
@@ -22,7 +21,7 @@ std::optional<double> leerPresupuesto(const QString& texto) {
 }
 
 int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream& errores,
-                    QSqlDatabase bd) {
+                    const QSqlDatabase& bd) {
     if (o.metodo != QLatin1String("bc") && o.metodo != QLatin1String("optimo")) {
         errores << QStringLiteral("Método desconocido «%1»: use --metodo bc o --metodo optimo.\n")
                        .arg(o.metodo);
@@ -40,24 +39,18 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
         return 1;
     }
 
-    QSqlQuery q(bd);
-    if (!q.prepare(QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"))) {
-        errores
-            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
+    db::Consulta q(bd, QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"));
+    const bool hay = q.ejecutar({o.comuna}) && q.siguiente();
+    if (!q.ok()) {
+        errores << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.error());
         return 2;
     }
-    q.addBindValue(o.comuna);
-    if (!q.exec()) {
-        errores
-            << QStringLiteral("No se pudo leer la base de datos: %1\n").arg(q.lastError().text());
-        return 2;
-    }
-    if (!q.next()) {
+    if (!hay) {
         errores << QStringLiteral("No hay una comuna con el código «%1».\n").arg(o.comuna);
         return 1;
     }
-    const QString nombre = q.value(0).toString();
-    q.finish();
+    const QString nombre = q.valor(0).toString();
+    q.terminar();
 
     const Lectura<FilaPrograma> lectura = leerProgramaComunal(nombre, bd);
     if (!lectura.ok()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Module1.h"
+#include <QSqlDatabase>
 
 #include <QString>
 #include <QTextStream>
@@ -26,6 +26,6 @@ std::optional<double> leerPresupuesto(const QString& texto);
 // commune's programme becomes exactly that set, in one transaction. Returns the exit status
 // (0 done, 1 input refused, 2 cannot run).
 int programaComunal(const OpcionesPrograma& opciones, QTextStream& salida, QTextStream& errores,
-                    QSqlDatabase bd = Module1::conexion());
+                    const QSqlDatabase& bd);
 
 } // namespace plan

@@ -3,8 +3,7 @@
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "db/Consulta.h"
 
 #include <cmath>
 
@@ -85,32 +84,22 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
     return d;
 }
 
-Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, QSqlDatabase bd) {
+Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd) {
     Lectura<std::optional<double>> r;
-    QSqlQuery q(bd);
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT p.P FROM InformacionTerreno t"
-                                  " JOIN Comunas c ON c.idOficial = t.idOficial"
-                                  " LEFT JOIN InformacionProcesada p ON p.idProyecto = t.idProyecto"
-                                  " WHERE c.NombreComuna = ?"))) {
-        r.error = q.lastError().text();
-        return r;
-    }
-    q.addBindValue(nombreComuna);
-    if (!q.exec()) {
-        r.error = q.lastError().text();
-        return r;
-    }
-    while (q.next())
-        r.filas.append(q.value(0).isNull() ? std::nullopt
-                                           : std::optional<double>(q.value(0).toDouble()));
-    if (q.lastError().isValid()) {
+    db::Consulta q(bd, QStringLiteral("SELECT p.P FROM InformacionTerreno t"
+                                      " JOIN Comunas c ON c.idOficial = t.idOficial"
+                                      " LEFT JOIN InformacionProcesada p"
+                                      " ON p.idProyecto = t.idProyecto"
+                                      " WHERE c.NombreComuna = ?"));
+    if (q.ejecutar({nombreComuna}))
+        while (q.siguiente())
+            r.filas.append(q.valor(0).isNull() ? std::nullopt
+                                               : std::optional<double>(q.valor(0).toDouble()));
+    if (!q.ok()) {
         r.filas.clear();
-        r.error = q.lastError().text();
-    }
-    if (!r.ok())
         r.error = QStringLiteral("No se pudo leer el índice P de la comuna «%1»: %2")
-                      .arg(nombreComuna, r.error.trimmed());
+                      .arg(nombreComuna, q.error());
+    }
     return r;
 }
 

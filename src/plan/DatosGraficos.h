@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/Module1.h"
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
 
@@ -46,8 +45,7 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
             double presupuesto);
 
 // The serviceability index P of each section of the commune (no value when it is missing).
-Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna,
-                                            QSqlDatabase bd = Module1::conexion());
+Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd);
 
 // The plain projects of the choice, in list order, fixed when `fijos` says so.
 std::vector<seleccion::Proyecto> proyectos(const QList<FilaPrograma>& filas,

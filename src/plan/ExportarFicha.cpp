@@ -1,11 +1,7 @@
 #include "plan/ExportarFicha.h"
 
+#include "db/Consulta.h"
 #include "platform/Libro.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QVariant>
 
 namespace plan {
 
@@ -13,31 +9,24 @@ namespace {
 
 using platform::celda;
 
-struct Consulta {
-    QSqlQuery q;
-    QString error;
-};
-
-// Runs a statement with bound values; error names what was being read.
-Consulta consultar(const QSqlDatabase& bd, const QString& sql, const QVariantList& valores,
-                   const QString& que) {
-    Consulta c{QSqlQuery(bd), {}};
-    c.q.setForwardOnly(true);
-    bool ok = c.q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : valores)
-            c.q.addBindValue(v);
-        ok = c.q.exec();
-    }
-    if (!ok)
-        c.error = QStringLiteral("No se pudo leer %1 de la base de datos: %2")
-                      .arg(que, c.q.lastError().text());
-    return c;
+// The columns as SQL, in the order given.
+QString lista(const QStringList& columnas) {
+    QStringList c;
+    for (const QString& nombre : columnas)
+        c << db::identificador(nombre);
+    return c.join(QStringLiteral(", "));
 }
 
 // Column 14 of the view is a Yes/No: "SI" only when true, "NO" also when Null.
 QString siNo(const QVariant& v) {
     return !v.isNull() && v.toBool() ? QStringLiteral("SI") : QStringLiteral("NO");
+}
+
+QVariantList fila(const db::Consulta& q) {
+    QVariantList f;
+    for (int i = 0; i < q.columnas(); ++i)
+        f << q.valor(i);
+    return f;
 }
 
 } // namespace
@@ -52,124 +41,159 @@ QString claveCostos(const QString& nivel, const QString& codigoComuna) {
     return codigoComuna;
 }
 
-ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
-                                   const QDateTime& momento, QSqlDatabase bd,
-                                   const QString& plantilla) {
-    ResultadoExportacion r;
-    const auto fallar = [&r](const QString& e) {
-        r.error = e;
-        r.ruta.clear();
+LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
+    LecturaFicha r;
+    DatosFicha& d = r.datos;
+    d.idProyecto = idProyecto;
+    const QString proyecto = QStringLiteral("proyecto N° %1").arg(idProyecto);
+    const auto noSeLeyo = [&](const QString& que, const db::Consulta& q) {
+        r.error = QStringLiteral("No se pudo leer %1 del %2 de la base de datos: %3")
+                      .arg(que, proyecto, q.error());
         return r;
     };
-    const QString proyecto = QStringLiteral("proyecto N° %1").arg(idProyecto);
 
+    // 1. The sheet view, read by position.
+    db::Consulta vista(bd, QStringLiteral("SELECT * FROM InfoFichaProy WHERE idProyecto = ?"));
+    if (!vista.ejecutar({idProyecto}))
+        return noSeLeyo(QStringLiteral("la ficha"), vista);
+    if (!vista.siguiente()) {
+        if (!vista.ok())
+            return noSeLeyo(QStringLiteral("la ficha"), vista);
+        r.error = QStringLiteral("No se encontró el %1 en la base de datos.").arg(proyecto);
+        return r;
+    }
+    if (vista.columnas() < 24) {
+        r.error = QStringLiteral("La vista InfoFichaProy no tiene las 24 columnas que usa la "
+                                 "ficha de proyecto.");
+        return r;
+    }
+    d.vista = fila(vista);
+    vista.terminar();
+
+    // 2. The result row; with several, the last one stays in the sheet and gives the level.
+    db::Consulta resultado(bd, QStringLiteral("SELECT %1 FROM ResultProcesam WHERE idProyecto = ?"
+                                              " ORDER BY rowid")
+                                   .arg(lista(kColumnasResultadoFicha)));
+    if (resultado.ejecutar({idProyecto}))
+        while (resultado.siguiente())
+            d.resultado = fila(resultado);
+    // A read cut short by an error is no end of rows: the sheet would show an earlier row.
+    if (!resultado.ok()) {
+        r.error = QStringLiteral("No se pudo leer el resultado de la evaluación del %1: %2")
+                      .arg(proyecto, resultado.error());
+        return r;
+    }
+    if (d.resultado.isEmpty()) {
+        r.error =
+            QStringLiteral("No se encontró el resultado de la evaluación del %1.").arg(proyecto);
+        return r;
+    }
+    d.nivelCostos = d.resultado.at(2).toString();
+
+    // 3. The survey record.
+    db::Consulta terreno(bd,
+                         QStringLiteral("SELECT %1 FROM InformacionTerreno WHERE idProyecto = ?")
+                             .arg(lista(kColumnasTerrenoFicha)));
+    if (!terreno.ejecutar({idProyecto}))
+        return noSeLeyo(QStringLiteral("la información de terreno"), terreno);
+    if (!terreno.siguiente()) {
+        if (!terreno.ok())
+            return noSeLeyo(QStringLiteral("la información de terreno"), terreno);
+        r.error = QStringLiteral("No se encontró la información de terreno del %1.").arg(proyecto);
+        return r;
+    }
+    d.terreno = fila(terreno);
+    terreno.terminar();
+
+    // 4. The unit-cost set the evaluation used.
+    d.claveCostos = claveCostos(d.nivelCostos, d.terreno.at(0).toString());
+    QString error;
+    const std::optional<costs::CostosGuardados> costos = costs::leer(d.claveCostos, bd, &error);
+    if (!error.isEmpty()) {
+        r.error = QStringLiteral("No se pudo leer los costos unitarios del %1 de la base de "
+                                 "datos: %2")
+                      .arg(proyecto, error);
+        return r;
+    }
+    if (!costos) {
+        r.error = QStringLiteral("No se encontraron los costos unitarios %1 (nivel %2) con "
+                                 "que se evaluó el %3; pueden haberse borrado después de la "
+                                 "evaluación.")
+                      .arg(d.claveCostos,
+                           d.nivelCostos.isEmpty() ? QStringLiteral("sin indicar") : d.nivelCostos,
+                           proyecto);
+        return r;
+    }
+    d.costos = *costos;
+    return r;
+}
+
+void llenarFicha(platform::Libro& libro, const DatosFicha& d) {
+    // The view: 1-13 and 15-23 go as they are, 14 is a Yes/No.
+    for (int i = 1; i <= 4; ++i)
+        libro.escribir({4 + i, 3}, d.vista.value(i)); // C5:C8
+    for (int i = 5; i <= 13; ++i)
+        libro.escribir({6 + i, 3}, d.vista.value(i)); // C11:C19
+    libro.escribir(celda("C20"), siNo(d.vista.value(14)));
+    for (int i = 15; i <= 23; ++i)
+        libro.escribir({8 + i, 3}, d.vista.value(i)); // C23:C31
+
+    // The result row: B37, C37, D37, then F37:Q37 (E37 is left alone).
+    libro.escribir(celda("B37"), d.resultado.value(0));
+    libro.escribir(celda("C37"), d.resultado.value(1));
+    libro.escribir(celda("D37"), d.resultado.value(2));
+    for (int i = 3; i <= 14; ++i)
+        libro.escribir({37, 3 + i}, d.resultado.value(i)); // F37:Q37
+
+    // The survey row (idOficial and TipoPav are not shown).
+    libro.escribir(celda("C41"), d.terreno.value(1));
+    for (int i = 3; i <= 11; ++i)
+        libro.escribir({44, 2 + i}, d.terreno.value(i)); // E44:M44
+    // Rutting is an asphalt reading; a concrete sheet keeps the template's text.
+    if (d.terreno.value(2).toString() == QLatin1String("ASFALTO"))
+        libro.escribir(celda("N46"), d.terreno.value(12));
+    libro.escribir(celda("O44"), d.terreno.value(13));
+    for (int i = 14; i <= 21; ++i)
+        libro.escribir({48, i - 9}, d.terreno.value(i)); // E48:L48
+
+    int f = 53;
+    for (costs::Accion a : {costs::SellJuGr, costs::ReemParLos, costs::RehabHCV})
+        libro.escribir({f++, 8}, d.costos[a]); // H53:H55
+    f = 53;
+    for (costs::Accion a : {costs::SellAsf, costs::Recapado, costs::Bacheo, costs::RehabAsf})
+        libro.escribir({f++, 13}, d.costos[a]); // M53:M56
+}
+
+ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
+                                   const QDateTime& momento, const QSqlDatabase& bd,
+                                   const QString& plantilla) {
+    ResultadoExportacion r;
     const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaFicha, plantilla, &r.error);
     if (rutaPlantilla.isEmpty())
         return r;
     platform::Libro libro;
-    if (!libro.abrir(rutaPlantilla))
-        return fallar(libro.error());
-
-    // 1. The sheet view, read by position: 1-13 and 15-23 go as they are, 14 is a Yes/No.
-    Consulta c = consultar(bd, QStringLiteral("SELECT * FROM InfoFichaProy WHERE idProyecto = ?"),
-                           {idProyecto}, QStringLiteral("la ficha del ") + proyecto);
-    if (!c.error.isEmpty())
-        return fallar(c.error);
-    if (!c.q.next())
-        return fallar(QStringLiteral("No se encontró el %1 en la base de datos.").arg(proyecto));
-    if (c.q.record().count() < 24)
-        return fallar(QStringLiteral("La vista InfoFichaProy no tiene las 24 columnas que usa la "
-                                     "ficha de proyecto."));
-    for (int i = 1; i <= 4; ++i)
-        libro.escribir({4 + i, 3}, c.q.value(i)); // C5:C8
-    for (int i = 5; i <= 13; ++i)
-        libro.escribir({6 + i, 3}, c.q.value(i)); // C11:C19
-    libro.escribir(celda("C20"), siNo(c.q.value(14)));
-    for (int i = 15; i <= 23; ++i)
-        libro.escribir({8 + i, 3}, c.q.value(i)); // C23:C31
-    const QString calle = c.q.value(5).toString();
-
-    // 2. The result row; with several, the last one stays in the sheet and gives the level.
-    c = consultar(bd,
-                  QStringLiteral("SELECT PolMantenc, Presupuesto, CostosUnitarios, SelloJunt,"
-                                 " ReemplLosas, RepavHCV, SelloSuperf, Recapado, Bacheo, RepavAsf,"
-                                 " ReferidoPol, AnoPol, BNA, BC, TIR"
-                                 " FROM ResultProcesam WHERE idProyecto = ? ORDER BY rowid"),
-                  {idProyecto}, QStringLiteral("el resultado del ") + proyecto);
-    if (!c.error.isEmpty())
-        return fallar(c.error);
-    bool hayResultado = false;
-    QString nivel;
-    while (c.q.next()) {
-        hayResultado = true;
-        libro.escribir(celda("B37"), c.q.value(0));
-        libro.escribir(celda("C37"), c.q.value(1));
-        libro.escribir(celda("D37"), c.q.value(2));
-        for (int i = 3; i <= 14; ++i)
-            libro.escribir({37, 3 + i}, c.q.value(i)); // F37:Q37 (E37 is left alone)
-        nivel = c.q.value(2).toString();
+    if (!libro.abrir(rutaPlantilla)) {
+        r.error = libro.error();
+        return r;
     }
-    // A read cut short by an error is no end of rows: the sheet would show an earlier row.
-    if (c.q.lastError().isValid())
-        return fallar(QStringLiteral("No se pudo leer el resultado de la evaluación del %1: %2")
-                          .arg(proyecto, c.q.lastError().text()));
-    if (!hayResultado)
-        return fallar(
-            QStringLiteral("No se encontró el resultado de la evaluación del %1.").arg(proyecto));
-
-    // 3. The survey record.
-    c = consultar(bd,
-                  QStringLiteral("SELECT idOficial, AnoInform, TipoPav,"
-                                 " NoLosas, AnchoLosas, LargoLosas, GrieFisu, ReempLosas,"
-                                 " EstadoSellos, baches, Grietas, Desprendim, Ahuellam, Rugosidad,"
-                                 " VLfp, BUfp, C2Efp, \"C+2Efp\", VLpp, BUpp, C2Epp, \"C+2Epp\""
-                                 " FROM InformacionTerreno WHERE idProyecto = ?"),
-                  {idProyecto}, QStringLiteral("la información de terreno del ") + proyecto);
-    if (!c.error.isEmpty())
-        return fallar(c.error);
-    if (!c.q.next())
-        return fallar(
-            QStringLiteral("No se encontró la información de terreno del %1.").arg(proyecto));
-    const QString codigoComuna = c.q.value(0).toString();
-    libro.escribir(celda("C41"), c.q.value(1));
-    for (int i = 3; i <= 11; ++i)
-        libro.escribir({44, 2 + i}, c.q.value(i)); // E44:M44
-    // Rutting is an asphalt reading; a concrete sheet keeps the template's text.
-    if (c.q.value(2).toString() == QLatin1String("ASFALTO"))
-        libro.escribir(celda("N46"), c.q.value(12));
-    libro.escribir(celda("O44"), c.q.value(13));
-    for (int i = 14; i <= 21; ++i)
-        libro.escribir({48, i - 9}, c.q.value(i)); // E48:L48
-
-    // 4. The unit-cost set the evaluation used.
-    const QString clave = claveCostos(nivel, codigoComuna);
-    c = consultar(bd,
-                  QStringLiteral("SELECT SellJuGr, ReemParLos, RehabHCV,"
-                                 " SellAsf, Recapado, Bacheo, RehabAsf"
-                                 " FROM CostosUnitarios WHERE idCodigoLocal = ?"),
-                  {clave}, QStringLiteral("los costos unitarios del ") + proyecto);
-    if (!c.error.isEmpty())
-        return fallar(c.error);
-    if (!c.q.next())
-        return fallar(
-            QStringLiteral("No se encontraron los costos unitarios %1 (nivel %2) con "
-                           "que se evaluó el %3; pueden haberse borrado después de la "
-                           "evaluación.")
-                .arg(clave, nivel.isEmpty() ? QStringLiteral("sin indicar") : nivel, proyecto));
-    for (int i = 0; i < 3; ++i)
-        libro.escribir({53 + i, 8}, c.q.value(i)); // H53:H55
-    for (int i = 3; i < 7; ++i)
-        libro.escribir({50 + i, 13}, c.q.value(i)); // M53:M56
-    c.q.finish();
-
+    const LecturaFicha lectura = leerFicha(idProyecto, bd);
+    if (!lectura.ok()) {
+        r.error = lectura.error;
+        return r;
+    }
+    llenarFicha(libro, lectura.datos);
     libro.proteger(kClaveHojas);
-    const QString ruta = detalle::rutaSalida(
-        carpeta, QStringLiteral("Ficha proyecto %1 %2").arg(idProyecto).arg(calle), momento,
-        &r.error);
+    const QString ruta = detalle::rutaSalida(carpeta,
+                                             QStringLiteral("Ficha proyecto %1 %2")
+                                                 .arg(idProyecto)
+                                                 .arg(lectura.datos.vista.value(5).toString()),
+                                             momento, &r.error);
     if (ruta.isEmpty())
         return r;
-    if (!libro.guardarComo(ruta))
-        return fallar(libro.error());
+    if (!libro.guardarComo(ruta)) {
+        r.error = libro.error();
+        return r;
+    }
     r.ruta = ruta;
     return r;
 }

@@ -1,11 +1,17 @@
 #pragma once
 
-#include "app/Module1.h"
 #include "plan/Exportacion.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace platform {
+class Libro;
+}
 
 namespace plan {
 
@@ -19,15 +25,35 @@ struct AmbitoPrograma {
     QString ano; // application year, appended to the template's title
 };
 
+// Columns of one programme row, B to Q of the sheet.
+inline const QStringList kColumnasPrograma{
+    QStringLiteral("CalleCalz"),   QStringLiteral("IdentifCalz"), QStringLiteral("InicioTramo"),
+    QStringLiteral("FinTramo"),    QStringLiteral("Presupuesto"), QStringLiteral("PolMantenc"),
+    QStringLiteral("SelloJunt"),   QStringLiteral("ReemplLosas"), QStringLiteral("RepavHCV"),
+    QStringLiteral("SelloSuperf"), QStringLiteral("Recapado"),    QStringLiteral("Bacheo"),
+    QStringLiteral("RepavAsf"),    QStringLiteral("BNA"),         QStringLiteral("BC"),
+    QStringLiteral("TIR")};
+
+struct LecturaPrograma {
+    QList<QVariantList> filas; // values of kColumnasPrograma, in the programme's order
+    QString error;             // Spanish; also set when the programme has no project
+    bool ok() const { return error.isEmpty(); }
+};
+
 // The commune's programme as stored (InclProgram true), by benefit/cost ratio highest first
-// (a project without a ratio last), in sheet "Hoja1" of the template: title and scope, one row
-// per project from row 15, bordered, and a bold total line with the sum of the budgets.
-// Protected, A1 selected, saved in `carpeta` as
+// (a project without a ratio last).
+LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd);
+
+// Writes the title and scope, one row per project from row 15, bordered, and a bold total line
+// with the sum of the budgets; leaves A1 selected.
+void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
+                    const QList<QVariantList>& filas);
+
+// The commune's programme in sheet "Hoja1" of the template, protected and saved in `carpeta` as
 // "Programa comunal <comuna> <año> <fecha hora>.xlsx". A commune without projects in the
 // programme gets a message and no file. `plantilla` empty: the shipped template.
 ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QString& carpeta,
-                                      const QDateTime& momento,
-                                      QSqlDatabase bd = Module1::conexion(),
+                                      const QDateTime& momento, const QSqlDatabase& bd,
                                       const QString& plantilla = {});
 
 } // namespace plan

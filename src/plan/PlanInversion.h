@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/Module1.h"
-
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -41,12 +39,10 @@ template <typename Fila> struct Lectura {
 };
 
 // The commune's projects by project number.
-Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna,
-                                      QSqlDatabase bd = Module1::conexion());
+Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd);
 
 // The commune's projects by benefit/cost ratio, highest first; a project without a ratio last.
-Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna,
-                                          QSqlDatabase bd = Module1::conexion());
+Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd);
 
 struct Marca {
     qint64 idProyecto = 0;
@@ -55,7 +51,7 @@ struct Marca {
 
 // Writes each listed project's inclusion into its chosen result row, all in one transaction:
 // either every mark is stored or none is. Returns a Spanish message on failure, else empty.
-QString guardarProgramacion(const QList<Marca>& marcas, QSqlDatabase bd = Module1::conexion());
+QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd);
 
 // The marked-project line: "Calle  (Calzada: X)  Desde: A Hasta: B".
 QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,

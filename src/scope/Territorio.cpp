@@ -1,10 +1,9 @@
 #include "scope/Territorio.h"
 
-#include "app/Module1.h"
+#include "db/Consulta.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -12,66 +11,62 @@ namespace scope {
 
 namespace {
 
-QStringList columna(const QString& sentencia, const QVariantList& valores = {}) {
-    QSqlQuery q(Module1::conexion());
-    q.setForwardOnly(true);
-    q.prepare(sentencia);
-    for (qsizetype i = 0; i < valores.size(); ++i)
-        q.bindValue(int(i), valores.at(i));
+QStringList columna(const QString& sentencia, const QVariantList& valores, const QSqlDatabase& bd) {
+    db::Consulta q(bd, sentencia);
     QStringList r;
-    if (q.exec())
-        while (q.next())
-            r << q.value(0).toString();
+    if (q.ejecutar(valores))
+        while (q.siguiente())
+            r << q.valor(0).toString();
     return r;
 }
 
-QString primero(const QString& sentencia, const QString& valor) {
-    const QStringList r = columna(sentencia, {valor});
+QString primero(const QString& sentencia, const QString& valor, const QSqlDatabase& bd) {
+    const QStringList r = columna(sentencia, {valor}, bd);
     return r.isEmpty() ? QString() : r.first();
 }
 
 } // namespace
 
-QStringList regiones() {
-    return columna(QStringLiteral("SELECT NombreRegion FROM Regiones ORDER BY Ordenador"));
+QStringList regiones(const QSqlDatabase& bd) {
+    return columna(QStringLiteral("SELECT NombreRegion FROM Regiones ORDER BY Ordenador"), {}, bd);
 }
 
-QString codigoRegion(const QString& nombreRegion) {
+QString codigoRegion(const QString& nombreRegion, const QSqlDatabase& bd) {
     return primero(QStringLiteral("SELECT Codigo FROM Regiones WHERE NombreRegion = ?"),
-                   nombreRegion);
+                   nombreRegion, bd);
 }
 
-QStringList provincias(const QString& codigoRegion) {
+QStringList provincias(const QString& codigoRegion, const QSqlDatabase& bd) {
     return columna(QStringLiteral("SELECT NombreProvincia FROM Provincias"
                                   " WHERE substr(idProvincia, 1, 2) = ? ORDER BY rowid"),
-                   {codigoRegion.left(2)});
+                   {codigoRegion.left(2)}, bd);
 }
 
-QString codigoProvincia(const QString& nombreProvincia) {
+QString codigoProvincia(const QString& nombreProvincia, const QSqlDatabase& bd) {
     return primero(QStringLiteral("SELECT idProvincia FROM Provincias WHERE NombreProvincia = ?"),
-                   nombreProvincia);
+                   nombreProvincia, bd);
 }
 
-QString claveCostosProvincia(const QString& nombreProvincia) {
+QString claveCostosProvincia(const QString& nombreProvincia, const QSqlDatabase& bd) {
     return primero(QStringLiteral("SELECT Codigo FROM Provincias WHERE NombreProvincia = ?"),
-                   nombreProvincia);
+                   nombreProvincia, bd);
 }
 
-QStringList comunas(const QString& codigoProvincia) {
+QStringList comunas(const QString& codigoProvincia, const QSqlDatabase& bd) {
     QStringList r = columna(QStringLiteral("SELECT NombreComuna FROM Comunas"
                                            " WHERE substr(idOficial, 1, 3) = ?"),
-                            {codigoProvincia});
+                            {codigoProvincia}, bd);
     ordenarEspanol(r);
     return r;
 }
 
-QString codigoComuna(const QString& nombreComuna) {
+QString codigoComuna(const QString& nombreComuna, const QSqlDatabase& bd) {
     return primero(QStringLiteral("SELECT idOficial FROM Comunas WHERE NombreComuna = ?"),
-                   nombreComuna);
+                   nombreComuna, bd);
 }
 
-QStringList codigosComunas() {
-    return columna(QStringLiteral("SELECT idOficial FROM Comunas"));
+QStringList codigosComunas(const QSqlDatabase& bd) {
+    return columna(QStringLiteral("SELECT idOficial FROM Comunas"), {}, bd);
 }
 
 void ordenarEspanol(QStringList& nombres) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -17,14 +18,15 @@ inline QString claveProvincia(const QString& codigoComuna) {
     return codigoComuna.left(3) + QStringLiteral("00");
 }
 
-QStringList regiones();                                       // by Ordenador
-QString codigoRegion(const QString& nombreRegion);            // Regiones.Codigo, empty if none
-QStringList provincias(const QString& codigoRegion);          // first two characters; as stored
-QString codigoProvincia(const QString& nombreProvincia);      // idProvincia, empty if none
-QString claveCostosProvincia(const QString& nombreProvincia); // Provincias.Codigo
-QStringList comunas(const QString& codigoProvincia);          // whole code; sorted in Spanish
-QString codigoComuna(const QString& nombreComuna);            // idOficial, empty if none
-QStringList codigosComunas();                                 // every idOficial
+// Lookups in the case database `bd`.
+QStringList regiones(const QSqlDatabase& bd);                                    // by Ordenador
+QString codigoRegion(const QString& nombreRegion, const QSqlDatabase& bd);       // Codigo or empty
+QStringList provincias(const QString& codigoRegion, const QSqlDatabase& bd);     // as stored
+QString codigoProvincia(const QString& nombreProvincia, const QSqlDatabase& bd); // idProvincia
+QString claveCostosProvincia(const QString& nombreProvincia, const QSqlDatabase& bd); // Codigo
+QStringList comunas(const QString& codigoProvincia, const QSqlDatabase& bd); // Spanish order
+QString codigoComuna(const QString& nombreComuna, const QSqlDatabase& bd);   // idOficial or empty
+QStringList codigosComunas(const QSqlDatabase& bd);                          // every idOficial
 
 // Sorts names as a Spanish reader expects: accents ignored, "Ñ" after "N".
 void ordenarEspanol(QStringList& nombres);

@@ -1,11 +1,15 @@
 #include "survey/Campana.h"
 
+#include "evaluation/ColumnasEncuesta.h"
+#include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
+#include "fields/TextoNumero.h"
 #include "scope/Territorio.h"
-#include "survey/ListasEncuesta.h"
+#include "survey/Guardado.h"
 
-#include <QHash>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -13,59 +17,22 @@ namespace campana {
 
 namespace {
 
+using evaluation::ColumnaEncuesta;
+using evaluation::columnasEncuesta;
+using evaluation::TipoColumna;
+using survey::GuardadoLote;
+using survey::kColumnasCantidades;
+using survey::SeccionEvaluada;
+using survey::ValoresGuardados;
+using survey::valoresGuardados;
+
 const QChar kSeparador = QLatin1Char(';');
-
-enum class Tipo { Texto, Decimal, Entero, Lista, Comuna, Pavimento, Locomocion };
-
-struct Columna {
-    const char* nombre;
-    Tipo tipo;
-    const QStringList* entradas = nullptr; // for lists
-    bool noCero = false;
-};
-
-const QList<Columna>& definicion() {
-    static const QList<Columna> d{
-        {"idOficial", Tipo::Comuna},
-        {"Localidad", Tipo::Texto},
-        {"CalleCalz", Tipo::Texto},
-        {"IdentifCalz", Tipo::Lista, &encuesta::kCalzadas},
-        {"InicioTramo", Tipo::Texto},
-        {"FinTramo", Tipo::Texto},
-        {"LargTramo", Tipo::Decimal, nullptr, true},
-        {"AnchoTramo", Tipo::Decimal, nullptr, true},
-        {"NoPistas", Tipo::Lista, &encuesta::kPistas},
-        {"TipoPav", Tipo::Pavimento},
-        {"EstadoPav", Tipo::Lista, &encuesta::kEstadosPavimento},
-        {"GrieFisu", Tipo::Entero},
-        {"ReempLosas", Tipo::Entero},
-        {"NoLosas", Tipo::Entero},
-        {"AnchoLosas", Tipo::Decimal},
-        {"LargoLosas", Tipo::Decimal},
-        {"EstadoSellos", Tipo::Lista, &encuesta::kEstadosSello},
-        {"baches", Tipo::Lista, &encuesta::kBaches},
-        {"Grietas", Tipo::Lista, &encuesta::kGrietas},
-        {"Desprendim", Tipo::Lista, &encuesta::kGrietas},
-        {"Ahuellam", Tipo::Lista, &encuesta::kAhuellamientos},
-        {"Rugosidad", Tipo::Lista, &encuesta::kRugosidades},
-        {"VLfp", Tipo::Entero},
-        {"BUfp", Tipo::Entero},
-        {"C2Efp", Tipo::Entero},
-        {"C+2Efp", Tipo::Entero},
-        {"VLpp", Tipo::Entero},
-        {"BUpp", Tipo::Entero},
-        {"C2Epp", Tipo::Entero},
-        {"C+2Epp", Tipo::Entero},
-        {"LocColect", Tipo::Locomocion},
-    };
-    return d;
-}
 
 // Digits with optional points between thousands, then an optional comma and decimals.
 const QRegularExpression kNumero(QStringLiteral(R"(^(\d{1,3}(\.\d{3})+|\d+)(,(\d*))?$)"));
 
 // The number of a cell, or a reason why it is not one of the field's kind.
-std::optional<double> leerNumero(const QString& texto, Tipo tipo, QString* motivo) {
+std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString* motivo) {
     const QRegularExpressionMatch m = kNumero.match(texto);
     if (!m.hasMatch()) {
         *motivo = texto.isEmpty() ? QStringLiteral("falta el valor")
@@ -73,7 +40,7 @@ std::optional<double> leerNumero(const QString& texto, Tipo tipo, QString* motiv
         return std::nullopt;
     }
     const QString decimales = m.captured(4);
-    if (tipo == Tipo::Entero && m.hasCaptured(3)) {
+    if (tipo == TipoColumna::Entero && m.hasCaptured(3)) {
         *motivo = QStringLiteral("«%1» debe ser un número entero").arg(texto);
         return std::nullopt;
     }
@@ -96,81 +63,67 @@ QString entradaDeLista(const QStringList& entradas, const QString& texto) {
     return {};
 }
 
+// Why a cell is not an entry of its list; a choice of two is named in full.
+QString noEsDeLaLista(const QStringList& entradas, const QString& celda) {
+    if (entradas.size() == 2)
+        return QStringLiteral("«%1» debe ser %2 o %3")
+            .arg(celda, entradas.first(), entradas.last());
+    return QStringLiteral("«%1» no es una entrada de la lista (%2)")
+        .arg(celda, entradas.join(QStringLiteral(", ")));
+}
+
 QString textoLibre(QString texto) {
     // As the form leaves a free-text field: apostrophe typed as double quote, upper case.
     return texto.replace(QLatin1Char('\''), QLatin1Char('"')).toUpper();
 }
 
-void asignar(RegistroEncuesta& r, const QString& columna, const QString& texto, double numero) {
-    static const QHash<QString, std::function<void(RegistroEncuesta&, const QString&, double)>>
-        destino{
-            {"idOficial", [](auto& r, auto& t, double) { r.idOficial = t; }},
-            {"Localidad", [](auto& r, auto& t, double) { r.localidad = textoLibre(t); }},
-            {"CalleCalz", [](auto& r, auto& t, double) { r.calleCalz = textoLibre(t); }},
-            {"IdentifCalz", [](auto& r, auto& t, double) { r.identifCalz = t; }},
-            {"InicioTramo", [](auto& r, auto& t, double) { r.inicioTramo = textoLibre(t); }},
-            {"FinTramo", [](auto& r, auto& t, double) { r.finTramo = textoLibre(t); }},
-            {"LargTramo", [](auto& r, auto&, double n) { r.largTramo = n; }},
-            {"AnchoTramo", [](auto& r, auto&, double n) { r.anchoTramo = n; }},
-            {"NoPistas", [](auto& r, auto&, double n) { r.noPistas = n; }},
-            {"TipoPav",
-             [](auto& r, auto& t, double) { r.hormigon = t == QStringLiteral("HORMIGÓN"); }},
-            {"EstadoPav", [](auto& r, auto& t, double) { r.estadoPav = t; }},
-            {"GrieFisu", [](auto& r, auto&, double n) { r.grieFisu = n; }},
-            {"ReempLosas", [](auto& r, auto&, double n) { r.reempLosas = n; }},
-            {"NoLosas", [](auto& r, auto&, double n) { r.noLosas = n; }},
-            {"AnchoLosas", [](auto& r, auto&, double n) { r.anchoLosas = n; }},
-            {"LargoLosas", [](auto& r, auto&, double n) { r.largoLosas = n; }},
-            {"EstadoSellos", [](auto& r, auto& t, double) { r.estadoSellos = t; }},
-            {"baches", [](auto& r, auto&, double n) { r.baches = n; }},
-            {"Grietas", [](auto& r, auto&, double n) { r.grietas = n; }},
-            {"Desprendim", [](auto& r, auto&, double n) { r.desprendim = n; }},
-            {"Ahuellam",
-             [](auto& r, auto& t, double) {
-                 r.ahuellam = t;
-                 r.coefAhuellamiento =
-                     encuesta::coeficienteAhuellamiento(encuesta::kAhuellamientos.indexOf(t));
-             }},
-            {"Rugosidad",
-             [](auto& r, auto& t, double) {
-                 r.rugosidad = t;
-                 r.claseRugosidad = encuesta::claseRugosidad(encuesta::kRugosidades.indexOf(t));
-             }},
-            {"VLfp", [](auto& r, auto&, double n) { r.vlFp = n; }},
-            {"BUfp", [](auto& r, auto&, double n) { r.buFp = n; }},
-            {"C2Efp", [](auto& r, auto&, double n) { r.c2eFp = n; }},
-            {"C+2Efp", [](auto& r, auto&, double n) { r.cMas2eFp = n; }},
-            {"VLpp", [](auto& r, auto&, double n) { r.vlPp = n; }},
-            {"BUpp", [](auto& r, auto&, double n) { r.buPp = n; }},
-            {"C2Epp", [](auto& r, auto&, double n) { r.c2ePp = n; }},
-            {"C+2Epp", [](auto& r, auto&, double n) { r.cMas2ePp = n; }},
-            {"LocColect",
-             [](auto& r, auto& t, double) { r.locColect = t == QStringLiteral("Si"); }},
-        };
-    destino.value(columna)(r, texto, numero);
-}
-
-QSet<QString> codigosDeComunas() {
+QSet<QString> codigosDeComunas(const QSqlDatabase& bd) {
     QSet<QString> codigos;
-    for (const QString& c : scope::codigosComunas())
+    for (const QString& c : scope::codigosComunas(bd))
         codigos.insert(c);
     return codigos;
+}
+
+QString numero(double v) {
+    return fields::textoPlano(v);
+}
+QString numero(const std::optional<double>& v) {
+    return v ? fields::textoPlano(*v) : QString();
+}
+
+QStringList cabecera(bool guardar) {
+    QStringList c{
+        QStringLiteral("linea"),       QStringLiteral("IndiceGr"),    QStringLiteral("C1"),
+        QStringLiteral("C2"),          QStringLiteral("C3"),          QStringLiteral("P"),
+        QStringLiteral("TMDA"),        QStringLiteral("VP"),          QStringLiteral("CasoTipo"),
+        QStringLiteral("PolSugerida"), QStringLiteral("ReferidoPol"), QStringLiteral("BNA"),
+        QStringLiteral("BC"),          QStringLiteral("TIR")};
+    c << kColumnasCantidades;
+    c << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios");
+    if (guardar)
+        c << QStringLiteral("idProyecto");
+    return c;
+}
+
+QStringList fila(int linea, const evaluation::Resultado& r) {
+    const ValoresGuardados v = valoresGuardados(r);
+    if (!v.error.isEmpty())
+        return {};
+    QStringList f{QString::number(linea), numero(v.indiceGr), numero(v.c1),
+                  numero(v.c2),           numero(v.c3),       numero(v.p),
+                  numero(v.tmda),         numero(v.vp),       r.casoTipo,
+                  r.polSugerida,          r.referidoPol,      numero(v.bna),
+                  numero(v.bc),           numero(v.tir)};
+    for (const QString& columna : kColumnasCantidades)
+        f << numero(v.cantidad(columna));
+    f << numero(v.presupuesto) << r.nivelCostos;
+    return f;
 }
 
 } // namespace
 
 QString Problema::texto() const {
     return QStringLiteral("línea %1, columna %2: %3").arg(linea).arg(columna, motivo);
-}
-
-const QStringList& columnas() {
-    static const QStringList nombres = [] {
-        QStringList n;
-        for (const Columna& c : definicion())
-            n << QLatin1String(c.nombre);
-        return n;
-    }();
-    return nombres;
 }
 
 QStringList dividirLinea(const QString& linea) {
@@ -214,7 +167,7 @@ QString unirLinea(const QStringList& campos) {
     return salida.join(kSeparador);
 }
 
-Lectura leer(const QByteArray& contenido) {
+Lectura leer(const QByteArray& contenido, const QSqlDatabase& bd) {
     Lectura r;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texto = utf8.decode(contenido);
@@ -237,19 +190,19 @@ Lectura leer(const QByteArray& contenido) {
         cabecera.chop(1);
     const QStringList nombres = dividirLinea(cabecera);
     QList<int> posicion; // position in the file of each defined column
-    for (const Columna& c : definicion()) {
+    for (const ColumnaEncuesta& c : columnasEncuesta()) {
         int encontrada = -1;
         for (int i = 0; i < nombres.size(); ++i)
-            if (nombres.at(i).trimmed().compare(QLatin1String(c.nombre), Qt::CaseInsensitive) == 0)
+            if (nombres.at(i).trimmed().compare(c.nombre, Qt::CaseInsensitive) == 0)
                 encontrada = i;
         if (encontrada < 0)
-            r.problemas << Problema{1, QLatin1String(c.nombre), QStringLiteral("falta la columna")};
+            r.problemas << Problema{1, c.nombre, QStringLiteral("falta la columna")};
         posicion << encontrada;
     }
     if (!r.problemas.isEmpty())
         return r;
 
-    const QSet<QString> comunas = codigosDeComunas();
+    const QSet<QString> comunas = codigosDeComunas(bd);
     for (int n = 1; n < lineas.size(); ++n) {
         QString linea = lineas.at(n);
         if (linea.endsWith(QLatin1Char('\r')))
@@ -260,21 +213,22 @@ Lectura leer(const QByteArray& contenido) {
         const QStringList celdas = dividirLinea(linea);
         Seccion s{numeroLinea, {}};
         bool valida = true;
-        const auto problema = [&](const char* columna, const QString& motivo) {
-            r.problemas << Problema{numeroLinea, QLatin1String(columna), motivo};
+        const auto problema = [&](const QString& columna, const QString& motivo) {
+            r.problemas << Problema{numeroLinea, columna, motivo};
             valida = false;
         };
-        for (int i = 0; i < definicion().size(); ++i) {
-            const Columna& c = definicion().at(i);
+        for (int i = 0; i < columnasEncuesta().size(); ++i) {
+            const ColumnaEncuesta& c = columnasEncuesta().at(i);
             const QString celda = celdas.value(posicion.at(i)).trimmed();
             QString valor = celda;
             double numero = 0;
             QString motivo;
             switch (c.tipo) {
-            case Tipo::Texto:
+            case TipoColumna::Texto:
+                valor = textoLibre(celda);
                 break;
-            case Tipo::Decimal:
-            case Tipo::Entero:
+            case TipoColumna::Decimal:
+            case TipoColumna::Entero:
                 if (const auto v = leerNumero(celda, c.tipo, &motivo))
                     numero = *v;
                 else
@@ -282,34 +236,21 @@ Lectura leer(const QByteArray& contenido) {
                 if (motivo.isEmpty() && c.noCero && numero == 0)
                     problema(c.nombre, QStringLiteral("no se acepta 0"));
                 break;
-            case Tipo::Lista:
-                valor = entradaDeLista(*c.entradas, celda);
+            case TipoColumna::Lista:
+                valor = entradaDeLista(*c.lista, celda);
                 if (valor.isEmpty())
-                    problema(c.nombre, QStringLiteral("«%1» no es una entrada de la lista (%2)")
-                                           .arg(celda, c.entradas->join(QStringLiteral(", "))));
+                    problema(c.nombre, noEsDeLaLista(*c.lista, celda));
                 else
                     numero = valor.toDouble();
                 break;
-            case Tipo::Comuna:
+            case TipoColumna::Comuna:
                 if (!comunas.contains(celda))
                     problema(c.nombre,
                              QStringLiteral("«%1» no es el código de una comuna").arg(celda));
                 break;
-            case Tipo::Pavimento:
-                valor =
-                    entradaDeLista({QStringLiteral("HORMIGÓN"), QStringLiteral("ASFALTO")}, celda);
-                if (valor.isEmpty())
-                    problema(c.nombre,
-                             QStringLiteral("«%1» debe ser HORMIGÓN o ASFALTO").arg(celda));
-                break;
-            case Tipo::Locomocion:
-                valor = entradaDeLista(encuesta::kLocomocion, celda);
-                if (valor.isEmpty())
-                    problema(c.nombre, QStringLiteral("«%1» debe ser Si o No").arg(celda));
-                break;
             }
             if (valida)
-                asignar(s.registro, QLatin1String(c.nombre), valor, numero);
+                c.acceso.asignar(s.registro, valor, numero);
         }
         if (valida && s.registro.hormigon) {
             const RegistroEncuesta& e = s.registro;
@@ -317,18 +258,122 @@ Lectura leer(const QByteArray& contenido) {
                  {std::pair{"NoLosas", e.noLosas}, std::pair{"AnchoLosas", e.anchoLosas},
                   std::pair{"LargoLosas", e.largoLosas}})
                 if (valor == 0)
-                    problema(columna, QStringLiteral("no se acepta 0 en un pavimento de hormigón"));
+                    problema(QLatin1String(columna),
+                             QStringLiteral("no se acepta 0 en un pavimento de hormigón"));
         }
         if (valida) {
             // What the evaluation itself cannot work with (slab data of concrete, traffic).
             const QString motivo = evaluation::verificarEntradas(s.registro);
             if (!motivo.isEmpty())
-                problema("-", motivo);
+                problema(QStringLiteral("-"), motivo);
         }
         if (valida)
             r.secciones << s;
     }
     return r;
+}
+
+int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
+                   QTextStream& errores, const QSqlDatabase& bd) {
+    QFile archivo(opciones.archivo);
+    if (!archivo.open(QIODevice::ReadOnly)) {
+        errores << QStringLiteral("No se puede leer el archivo «%1»: %2\n")
+                       .arg(opciones.archivo, archivo.errorString());
+        return 2;
+    }
+    const Lectura lectura = leer(archivo.readAll(), bd);
+    for (const Problema& p : lectura.problemas)
+        errores << p.texto() << '\n';
+    if (!lectura.problemas.isEmpty()) {
+        errores << QStringLiteral("No se evaluó ni guardó nada: corrija las %1 observaciones.\n")
+                       .arg(lectura.problemas.size());
+        return 1;
+    }
+
+    // Every section is evaluated before anything is stored, so one failure stores nothing.
+    QList<SeccionEvaluada> evaluadas;
+    evaluadas.reserve(lectura.secciones.size());
+    QStringList fallas;
+    evaluation::Memoria memoria;
+    for (const Seccion& s : lectura.secciones) {
+        evaluation::Evaluacion ev =
+            evaluation::evaluar(s.registro, s.registro.idOficial, bd, &memoria);
+        if (ev.ok() && ev.error.isEmpty())
+            ev.error = valoresGuardados(*ev.resultado).error;
+        if (ev.ok() && ev.error.isEmpty())
+            evaluadas.append({s.registro, std::move(*ev.resultado)});
+        else
+            fallas << QStringLiteral("línea %1: %2").arg(s.linea).arg(ev.error);
+    }
+    for (const QString& f : fallas)
+        errores << f << '\n';
+    if (!fallas.isEmpty()) {
+        errores << QStringLiteral("No se guardó nada: %1 tramos no se pudieron evaluar.\n")
+                       .arg(fallas.size());
+        return 1;
+    }
+
+    QList<qint64> ids;
+    if (opciones.guardar) {
+        const GuardadoLote guardado = survey::guardarProyectos(evaluadas, reloj, bd);
+        if (!guardado.ok()) {
+            errores << QStringLiteral("No se guardó nada: %1\n").arg(guardado.error);
+            return 1;
+        }
+        ids = guardado.ids;
+    }
+
+    QString texto = unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n');
+    for (qsizetype i = 0; i < evaluadas.size(); ++i) {
+        QStringList f = fila(lectura.secciones.at(i).linea, evaluadas.at(i).resultado);
+        if (opciones.guardar)
+            f << QString::number(ids.at(i));
+        texto += unirLinea(f) + QLatin1Char('\n');
+    }
+    if (opciones.salida.isEmpty()) {
+        salida << texto;
+        salida.flush();
+    } else {
+        QSaveFile destino(opciones.salida);
+        if (!destino.open(QIODevice::WriteOnly) || destino.write(texto.toUtf8()) < 0 ||
+            !destino.commit()) {
+            errores << QStringLiteral("No se pudo escribir «%1»: %2\n")
+                           .arg(opciones.salida, destino.errorString());
+            return 2;
+        }
+    }
+    errores << QStringLiteral("%1 tramos evaluados%2.\n")
+                   .arg(evaluadas.size())
+                   .arg(opciones.guardar ? QStringLiteral(" y guardados") : QString());
+    return 0;
+}
+
+QString ayuda() {
+    // The column names wrapped as a terminal shows them, indented by two.
+    QString columnas;
+    QString linea = QStringLiteral(" ");
+    for (const QString& nombre : evaluation::nombresColumnasEncuesta()) {
+        if (linea.size() + 1 + nombre.size() > 90) {
+            columnas += linea + QLatin1Char('\n');
+            linea = QStringLiteral(" ");
+        }
+        linea += QLatin1Char(' ') + nombre;
+    }
+    columnas += linea + QLatin1Char('\n');
+    return QStringLiteral(
+               "Archivo de campaña: texto separado por punto y coma, como lo guarda una planilla "
+               "en\nespañol (UTF-8, coma decimal, punto de miles opcional, campos entre comillas "
+               "opcionales).\nLa primera línea nombra las columnas, en cualquier orden:\n") +
+           columnas +
+           QStringLiteral(
+               "idOficial es el código de 5 dígitos de la comuna; las listas aceptan los textos "
+               "del\nformulario; TipoPav es HORMIGÓN o ASFALTO; LocColect es Si o No.\n"
+               "Si alguna línea tiene errores se informan todos como \"línea N, columna X: "
+               "motivo\" y no se\nguarda nada.\n"
+               "\n"
+               "Salida: una línea por tramo con el número de línea, los resultados (IndiceGr, C1, "
+               "C2, C3,\nP, TMDA, VP, CasoTipo, PolSugerida, ReferidoPol, BNA, BC, TIR, las siete "
+               "cantidades,\nPresupuesto, CostosUnitarios) y, con --guardar, idProyecto.\n");
 }
 
 } // namespace campana

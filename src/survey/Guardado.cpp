@@ -1,9 +1,9 @@
 #include "survey/Guardado.h"
 
+#include "db/Consulta.h"
+#include "evaluation/ColumnasEncuesta.h"
 #include "fields/TextoNumero.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <cmath>
@@ -16,11 +16,6 @@ namespace survey {
 namespace {
 
 using evaluation::Resultado;
-
-QString motivo(const QSqlError& e) {
-    const QString texto = e.text().trimmed();
-    return texto.isEmpty() ? QStringLiteral("error desconocido de la base de datos") : texto;
-}
 
 QVariant nulo() {
     return QVariant(QMetaType(QMetaType::Double));
@@ -74,32 +69,37 @@ QList<std::pair<QString, double>> cantidades(const Resultado& r) {
     return l;
 }
 
+// The survey row's statement: every survey column, then the date of the save.
+QString sentenciaTerreno() {
+    QStringList nombres = evaluation::nombresColumnasEncuesta();
+    nombres << QStringLiteral("AnoInform");
+    QStringList columnas, marcas;
+    for (const QString& c : nombres) {
+        columnas << db::identificador(c);
+        marcas << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO InformacionTerreno (%1) VALUES (%2)")
+        .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+}
+
 // Writes sections inside a transaction opened by the caller; statements are prepared once.
 class Escritor {
 public:
-    Escritor(QSqlDatabase bd, const platform::Reloj& reloj)
-        : bd_(bd), terreno_(bd), procesada_(bd), comuna_(bd),
+    Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj)
+        : bd_(bd), comuna_(bd, QStringLiteral("SELECT COUNT(*) FROM Comunas WHERE idOficial = ?")),
+          terreno_(bd, sentenciaTerreno()),
+          procesada_(bd, QStringLiteral("INSERT INTO InformacionProcesada (idProyecto, IndiceGr,"
+                                        " C1, C2, C3, P, TMDA, VP, CasoTipo, PolSugerida)"
+                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
           anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {}
 
     bool preparar(QString* error) {
-        const bool ok =
-            comuna_.prepare(QStringLiteral("SELECT COUNT(*) FROM Comunas WHERE idOficial = ?")) &&
-            terreno_.prepare(QStringLiteral(
-                "INSERT INTO InformacionTerreno (idOficial, Localidad, AnoInform, CalleCalz,"
-                " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav,"
-                " EstadoPav, GrieFisu, ReempLosas, NoLosas, AnchoLosas, LargoLosas,"
-                " EstadoSellos, baches, Grietas, Desprendim, Ahuellam, Rugosidad, VLfp, BUfp,"
-                " C2Efp, \"C+2Efp\", VLpp, BUpp, C2Epp, \"C+2Epp\", LocColect) VALUES (?, ?, ?,"
-                " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?,"
-                " ?, ?, ?)")) &&
-            procesada_.prepare(QStringLiteral(
-                "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, C3, P, TMDA,"
-                " VP, CasoTipo, PolSugerida) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        if (!ok)
-            *error = motivo(comuna_.lastError().isValid()    ? comuna_.lastError()
-                            : terreno_.lastError().isValid() ? terreno_.lastError()
-                                                             : procesada_.lastError());
-        return ok;
+        for (const db::Consulta* c : {&comuna_, &terreno_, &procesada_})
+            if (!c->ok()) {
+                *error = c->error();
+                return false;
+            }
+        return true;
     }
 
     // The new project number, or 0 with a Spanish reason in *error.
@@ -111,13 +111,13 @@ public:
                               e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
             return 0;
         }
-        comuna_.addBindValue(e.idOficial);
-        if (!comuna_.exec() || !comuna_.next()) {
-            *error = motivo(comuna_.lastError());
+        if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
+            *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
+                                  : comuna_.error();
             return 0;
         }
-        const bool comunaExiste = comuna_.value(0).toInt() > 0;
-        comuna_.finish();
+        const bool comunaExiste = comuna_.valor(0).toInt() > 0;
+        comuna_.terminar();
         if (!comunaExiste) {
             *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
                          .arg(e.idOficial);
@@ -130,43 +130,13 @@ public:
             return 0;
         }
 
-        const QVariantList terreno = {
-            e.idOficial,
-            e.localidad,
-            anoInform_,
-            e.calleCalz,
-            e.identifCalz,
-            e.inicioTramo,
-            e.finTramo,
-            e.largTramo,
-            e.anchoTramo,
-            e.noPistas,
-            e.tipoPav(),
-            e.estadoPav,
-            e.grieFisu,
-            e.reempLosas,
-            e.noLosas,
-            e.anchoLosas,
-            e.largoLosas,
-            e.estadoSellos,
-            e.baches,
-            e.grietas,
-            e.desprendim,
-            e.hormigon ? QStringLiteral("--") : e.ahuellam,
-            e.rugosidad.toUpper(),
-            e.vlFp,
-            e.buFp,
-            e.c2eFp,
-            e.cMas2eFp,
-            e.vlPp,
-            e.buPp,
-            e.c2ePp,
-            e.cMas2ePp,
-            e.locColect ? 1 : 0,
-        };
+        QVariantList terreno;
+        for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
+            terreno << c.acceso.guardado(e);
+        terreno << anoInform_;
         if (!ejecutar(terreno_, terreno, error))
             return 0;
-        const qint64 id = terreno_.lastInsertId().toLongLong();
+        const qint64 id = terreno_.idInsertado().toLongLong();
         if (id <= 0) {
             *error = QStringLiteral("la base de datos no devolvió el número del proyecto.");
             return 0;
@@ -196,45 +166,44 @@ public:
         columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
                  << QStringLiteral("Seleccionado");
         resultado << v.presupuesto << r.nivelCostos << 1;
-        QSqlQuery* q = consultaResultado(columnas, error);
+        db::Consulta* q = consultaResultado(columnas, error);
         if (!q || !ejecutar(*q, resultado, error))
             return 0;
         return id;
     }
 
 private:
-    bool ejecutar(QSqlQuery& q, const QVariantList& valores, QString* error) {
-        for (qsizetype i = 0; i < valores.size(); ++i)
-            q.bindValue(int(i), valores.at(i));
-        if (q.exec())
+    static bool ejecutar(db::Consulta& q, const QVariantList& valores, QString* error) {
+        if (q.ejecutar(valores))
             return true;
-        *error = motivo(q.lastError());
+        *error = q.error();
         return false;
     }
 
     // One prepared statement per set of written columns (at most a handful).
-    QSqlQuery* consultaResultado(const QStringList& columnas, QString* error) {
+    db::Consulta* consultaResultado(const QStringList& columnas, QString* error) {
         const QString clave = columnas.join(QLatin1Char(','));
         auto it = resultado_.find(clave);
         if (it != resultado_.end())
             return it->second.get();
-        auto q = std::make_unique<QSqlQuery>(bd_);
         QStringList marcas;
         for (qsizetype i = 0; i < columnas.size(); ++i)
             marcas << QStringLiteral("?");
-        if (!q->prepare(QStringLiteral("INSERT INTO ResultProcesam (%1) VALUES (%2)")
-                            .arg(clave, marcas.join(QStringLiteral(", "))))) {
-            *error = motivo(q->lastError());
+        auto q = std::make_unique<db::Consulta>(
+            bd_, QStringLiteral("INSERT INTO ResultProcesam (%1) VALUES (%2)")
+                     .arg(clave, marcas.join(QStringLiteral(", "))));
+        if (!q->ok()) {
+            *error = q->error();
             return nullptr;
         }
         return resultado_.emplace(clave, std::move(q)).first->second.get();
     }
 
     QSqlDatabase bd_;
-    QSqlQuery terreno_;
-    QSqlQuery procesada_;
-    QSqlQuery comuna_;
-    std::map<QString, std::unique_ptr<QSqlQuery>> resultado_;
+    db::Consulta comuna_;
+    db::Consulta terreno_;
+    db::Consulta procesada_;
+    std::map<QString, std::unique_ptr<db::Consulta>> resultado_;
     QString anoInform_;
 };
 
@@ -243,17 +212,13 @@ QString sinConexion() {
 }
 
 // Runs `escribir` inside one transaction; on any failure everything is rolled back.
-template <typename F> QString enTransaccion(QSqlDatabase& bd, F escribir) {
-    if (!bd.transaction())
-        return motivo(bd.lastError());
-    QString error = escribir();
-    if (error.isEmpty()) {
-        if (bd.commit())
-            return {};
-        error = motivo(bd.lastError());
-    }
-    bd.rollback();
-    return error;
+template <typename F> QString enTransaccion(const QSqlDatabase& bd, F escribir) {
+    db::Transaccion t(bd);
+    if (!t.iniciada())
+        return t.error();
+    if (QString error = escribir(); !error.isEmpty())
+        return error;
+    return t.confirmar() ? QString() : t.error();
 }
 
 } // namespace
@@ -313,7 +278,7 @@ double ValoresGuardados::cantidad(const QString& columna) const {
 }
 
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
-                         const platform::Reloj& reloj, QSqlDatabase bd) {
+                         const platform::Reloj& reloj, const QSqlDatabase& bd) {
     Guardado g;
     if (!bd.isOpen()) {
         g.error = sinConexion();
@@ -337,7 +302,7 @@ Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Res
 }
 
 GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const platform::Reloj& reloj,
-                              QSqlDatabase bd) {
+                              const QSqlDatabase& bd) {
     GuardadoLote lote;
     if (!bd.isOpen()) {
         lote.error = sinConexion();

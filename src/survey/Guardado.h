@@ -1,9 +1,8 @@
 #pragma once
 
-#include "app/Module1.h"
+#include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
 #include "platform/Reloj.h"
-#include "survey/RegistroEncuesta.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -54,7 +53,7 @@ struct Guardado {
 // Stores one section in one transaction: all three rows or none. AnoInform is the clock's day
 // as "dd-mm-yy". Indices and indicators are stored with the precision the result panels show.
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
-                         const platform::Reloj& reloj, QSqlDatabase bd = Module1::conexion());
+                         const platform::Reloj& reloj, const QSqlDatabase& bd);
 
 struct SeccionEvaluada {
     RegistroEncuesta registro;
@@ -69,6 +68,6 @@ struct GuardadoLote {
 
 // Stores many sections in one transaction: every one of them or none.
 GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const platform::Reloj& reloj,
-                              QSqlDatabase bd = Module1::conexion());
+                              const QSqlDatabase& bd);
 
 } // namespace survey

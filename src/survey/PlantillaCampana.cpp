@@ -1,12 +1,15 @@
 #include "survey/PlantillaCampana.h"
 
+#include "evaluation/ColumnasEncuesta.h"
 #include "platform/LibroNuevo.h"
-#include "survey/ColumnasCampana.h"
 
 namespace campana {
 
 namespace {
 
+using evaluation::ColumnaEncuesta;
+using evaluation::columnasEncuesta;
+using evaluation::TipoColumna;
 using platform::Celda;
 using platform::LibroNuevo;
 using Estilo = LibroNuevo::Estilo;
@@ -29,64 +32,64 @@ const QStringList kInstrucciones{
                    "«telpavidu evaluar ARCHIVO». También puede guardarlo como CSV."),
 };
 
-Estilo estiloDe(Clase clase) {
+Estilo estiloDe(TipoColumna clase) {
     switch (clase) {
-    case Clase::Decimal:
+    case TipoColumna::Decimal:
         return Estilo::Decimal;
-    case Clase::Entero:
+    case TipoColumna::Entero:
         return Estilo::Entero;
-    case Clase::Comuna:
-    case Clase::Texto:
+    case TipoColumna::Comuna:
+    case TipoColumna::Texto:
         return Estilo::Texto;
-    case Clase::Lista:
+    case TipoColumna::Lista:
         return Estilo::Normal;
     }
     return Estilo::Normal;
 }
 
-QString valores(const ColumnaCampana& c) {
-    switch (c.clase) {
-    case Clase::Comuna:
+QString valores(const ColumnaEncuesta& c) {
+    switch (c.tipo) {
+    case TipoColumna::Comuna:
         return QStringLiteral("código de 5 dígitos");
-    case Clase::Texto:
+    case TipoColumna::Texto:
         return QStringLiteral("texto de hasta %1 caracteres%2")
             .arg(c.largoMaximo)
             .arg(c.obligatoria ? QString() : QStringLiteral(", puede quedar vacío"));
-    case Clase::Decimal:
+    case TipoColumna::Decimal:
         return c.noCero ? QStringLiteral("número mayor que 0, un decimal")
                         : QStringLiteral("número, un decimal");
-    case Clase::Entero:
+    case TipoColumna::Entero:
         return QStringLiteral("número entero");
-    case Clase::Lista:
-        return c.entradas->join(QStringLiteral(" · "));
+    case TipoColumna::Lista:
+        return c.lista->join(QStringLiteral(" · "));
     }
     return {};
 }
 
-Validacion validacion(const ColumnaCampana& c, const QString& lista) {
+Validacion validacion(const ColumnaEncuesta& c, const QString& lista) {
     Validacion v;
     v.titulo = c.titulo;
-    switch (c.clase) {
-    case Clase::Lista:
+    switch (c.tipo) {
+    case TipoColumna::Lista:
         v.tipo = Validacion::Tipo::Lista;
         v.lista = lista;
         v.mensaje = QStringLiteral("Elija una entrada de la lista.");
         break;
-    case Clase::Decimal:
+    case TipoColumna::Decimal:
         v.tipo = Validacion::Tipo::Decimal;
         v.minimoIncluido = !c.noCero;
         v.mensaje = c.noCero ? QStringLiteral("Un número mayor que 0, con un decimal.")
                              : QStringLiteral("Un número de 0 o más, con un decimal.");
         break;
-    case Clase::Entero:
+    case TipoColumna::Entero:
         v.tipo = Validacion::Tipo::Entero;
         v.mensaje = QStringLiteral("Un número entero de 0 o más.");
         break;
-    case Clase::Texto:
-    case Clase::Comuna:
+    case TipoColumna::Texto:
+    case TipoColumna::Comuna:
         v.tipo = Validacion::Tipo::LargoTexto;
         v.largoMaximo = c.largoMaximo;
-        v.mensaje = c.clase == Clase::Comuna
+        v.mensaje = c.tipo == TipoColumna::Comuna
                         ? QStringLiteral("Los 5 dígitos del código oficial de la comuna.")
                         : QStringLiteral("Hasta %1 caracteres.").arg(c.largoMaximo);
         break;
@@ -94,21 +97,21 @@ Validacion validacion(const ColumnaCampana& c, const QString& lista) {
     return v;
 }
 
-void escribirEjemplo(LibroNuevo& libro, int hoja, int fila, const ColumnaCampana& c, int col) {
+void escribirEjemplo(LibroNuevo& libro, int hoja, int fila, const ColumnaEncuesta& c, int col) {
     bool esNumero = false;
     QString texto = c.ejemplo;
     const double n = texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&esNumero);
-    if (esNumero && c.clase != Clase::Comuna && c.clase != Clase::Texto)
-        libro.numero(hoja, {fila, col}, n, estiloDe(c.clase));
+    if (esNumero && c.tipo != TipoColumna::Comuna && c.tipo != TipoColumna::Texto)
+        libro.numero(hoja, {fila, col}, n, estiloDe(c.tipo));
     else
-        libro.texto(hoja, {fila, col}, c.ejemplo, estiloDe(c.clase));
+        libro.texto(hoja, {fila, col}, c.ejemplo, estiloDe(c.tipo));
 }
 
 // Wide enough for the caption and for every entry or example, so nothing shows cut.
-double ancho(const ColumnaCampana& c) {
+double ancho(const ColumnaEncuesta& c) {
     qsizetype largo = std::max(c.titulo.size(), c.ejemplo.size());
-    if (c.entradas)
-        for (const QString& e : *c.entradas)
+    if (c.lista)
+        for (const QString& e : *c.lista)
             largo = std::max(largo, e.size());
     return double(std::max<qsizetype>(largo, 8) + 3);
 }
@@ -118,33 +121,33 @@ LibroNuevo armar() {
     const int datos = libro.agregarHoja(QStringLiteral("Campaña"));
     const int ayuda = libro.agregarHoja(QStringLiteral("Instrucciones"));
     const int listas = libro.agregarHoja(QStringLiteral("Listas"), true);
-    const QList<ColumnaCampana>& columnas = columnasCampana();
+    const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
 
     libro.inmovilizarHasta(datos, 2);
     int columnaLista = 0;
     for (int i = 0; i < columnas.size(); ++i) {
-        const ColumnaCampana& c = columnas.at(i);
+        const ColumnaEncuesta& c = columnas.at(i);
         const int col = i + 1;
-        libro.columna(datos, col, ancho(c), estiloDe(c.clase));
+        libro.columna(datos, col, ancho(c), estiloDe(c.tipo));
         libro.columna(ayuda, col, ancho(c));
         libro.texto(datos, {1, col}, c.titulo, Estilo::Encabezado);
         QString lista;
-        if (c.clase == Clase::Lista) {
+        if (c.tipo == TipoColumna::Lista) {
             // Entries live on a hidden sheet: some hold commas, which an inline list would split.
             ++columnaLista;
             libro.texto(listas, {1, columnaLista}, c.nombre);
-            for (int k = 0; k < c.entradas->size(); ++k) {
+            for (int k = 0; k < c.lista->size(); ++k) {
                 bool esNumero = false;
-                const double n = c.entradas->at(k).toDouble(&esNumero);
+                const double n = c.lista->at(k).toDouble(&esNumero);
                 // Numbers as numbers, so a value typed by hand passes the list check too.
                 if (esNumero)
                     libro.numero(listas, {k + 2, columnaLista}, n);
                 else
-                    libro.texto(listas, {k + 2, columnaLista}, c.entradas->at(k));
+                    libro.texto(listas, {k + 2, columnaLista}, c.lista->at(k));
             }
             lista = QStringLiteral("Lista_") + QString(c.nombre).remove(QLatin1Char('+'));
             libro.nombrarRango(lista, listas, {2, columnaLista},
-                               {int(c.entradas->size()) + 1, columnaLista});
+                               {int(c.lista->size()) + 1, columnaLista});
         }
         libro.validar(datos, col, 2, kUltimaFila, validacion(c, lista));
     }
@@ -164,7 +167,7 @@ LibroNuevo armar() {
     }
     fila += 3;
     libro.texto(ayuda, {fila++, 1}, QStringLiteral("Las columnas:"), Estilo::Titulo);
-    for (const ColumnaCampana& c : columnas)
+    for (const ColumnaEncuesta& c : columnas)
         libro.texto(ayuda, {fila++, 1},
                     QStringLiteral("%1 (%2): %3.").arg(c.titulo, c.nombre, valores(c)));
     return libro;

@@ -1,7 +1,8 @@
 #include "RegistroPruebas.h"
 
-#include "app/Module1.h"
 #include "db/BaseDatos.h"
+#include "db/Consulta.h"
+#include "db/Migraciones.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -12,8 +13,18 @@
 
 namespace {
 
+const QString kConexion = QStringLiteral("prueba");
+
+QSqlDatabase conexion() {
+    return QSqlDatabase::database(kConexion, false);
+}
+
+db::Apertura abrir(const QString& ruta) {
+    return db::abrirBaseDatos(ruta, kConexion);
+}
+
 int contar(const QString& sentencia) {
-    QSqlQuery q(Module1::conexion());
+    QSqlQuery q(conexion());
     if (!q.exec(sentencia) || !q.next())
         return -1;
     return q.value(0).toInt();
@@ -24,18 +35,36 @@ QByteArray leer(const QString& ruta) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A file made from the seed, then taken back to version 1 as files made before the regions'
+// index were: without it.
+void archivoVersion1(const QString& ruta) {
+    QVERIFY(abrir(ruta).ok);
+    QString error;
+    QVERIFY2(db::ejecutar(conexion(), QStringLiteral("DROP INDEX RegionesCodigo"), {}, &error),
+             qPrintable(error));
+    QVERIFY2(db::escribirVersion(conexion(), 1, &error), qPrintable(error));
+    // Back to a rollback journal, so that the file alone holds everything.
+    QVERIFY(db::ejecutar(conexion(), QStringLiteral("PRAGMA journal_mode = DELETE"), {}, &error));
+    db::cerrarBaseDatos(kConexion);
+}
+
+bool hayIndiceRegiones() {
+    return contar(QStringLiteral("SELECT count(*) FROM sqlite_master"
+                                 " WHERE type = 'index' AND name = 'RegionesCodigo'")) == 1;
+}
+
 } // namespace
 
 class TestBaseDatos : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { db::cerrarBaseDatos(); }
+    void cleanup() { db::cerrarBaseDatos(kConexion); }
 
     void primerInicioCreaLaBaseYLaReabre() {
         QTemporaryDir dir;
         const QString ruta = dir.filePath(QStringLiteral("sub/CasosTipicos.sqlite"));
-        const db::Apertura primera = db::abrirBaseDatos(ruta);
+        const db::Apertura primera = abrir(ruta);
         QVERIFY2(primera.ok, qPrintable(primera.error));
         QVERIFY(primera.creada);
         QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Regiones")), 16);
@@ -49,7 +78,7 @@ private slots:
                                        " NomPolitica) FROM IndicesModificados")),
                  (4 * 3 * 5 + 4 * 3 * 4 * 2) * 3);
 
-        QSqlQuery q(Module1::conexion());
+        QSqlQuery q(conexion());
         QVERIFY(q.exec(QStringLiteral("SELECT * FROM CostosUnitarios")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("00000"));
@@ -64,9 +93,9 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("SELECT Codigo FROM Provincias WHERE idProvincia = '152'")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("15200"));
-        db::cerrarBaseDatos();
+        db::cerrarBaseDatos(kConexion);
 
-        const db::Apertura segunda = db::abrirBaseDatos(ruta);
+        const db::Apertura segunda = abrir(ruta);
         QVERIFY2(segunda.ok, qPrintable(segunda.error));
         QVERIFY(!segunda.creada);
         QVERIFY(!QFile::exists(ruta + QStringLiteral(".creando")));
@@ -74,8 +103,8 @@ private slots:
 
     void columnasYVistas() {
         QTemporaryDir dir;
-        QVERIFY(db::abrirBaseDatos(dir.filePath(QStringLiteral("c.sqlite"))).ok);
-        const QSqlDatabase bd = Module1::conexion();
+        QVERIFY(abrir(dir.filePath(QStringLiteral("c.sqlite"))).ok);
+        const QSqlDatabase bd = conexion();
         const QSqlRecord terreno = bd.record(QStringLiteral("InformacionTerreno"));
         QCOMPARE(terreno.count(), 33);
         QCOMPARE(terreno.fieldName(0), QStringLiteral("idProyecto"));
@@ -137,12 +166,12 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(contenido);
         }
-        const db::Apertura a = db::abrirBaseDatos(ruta);
+        const db::Apertura a = abrir(ruta);
         QVERIFY(!a.ok);
         QVERIFY2(a.error.contains(ruta), qPrintable(a.error));
         QVERIFY2(a.error.contains(motivo), qPrintable(a.error));
         QCOMPARE(leer(ruta), contenido);
-        QVERIFY(!Module1::conexion().isOpen());
+        QVERIFY(!conexion().isOpen());
     }
 
     void otraBaseSinTablasNiVersionMasNueva() {
@@ -160,9 +189,61 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("x"));
         const QByteArray antes = leer(ruta);
-        const db::Apertura a = db::abrirBaseDatos(ruta);
+        const db::Apertura a = abrir(ruta);
         QVERIFY(!a.ok);
         QVERIFY2(a.error.contains(QStringLiteral("versión más reciente")), qPrintable(a.error));
+        QCOMPARE(leer(ruta), antes);
+    }
+
+    // Opening a file of an earlier version climbs the migration ladder to the current one.
+    void archivoAntiguoSeActualiza() {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("antigua.sqlite"));
+        archivoVersion1(ruta);
+        const db::Apertura a = abrir(ruta);
+        QVERIFY2(a.ok, qPrintable(a.error));
+        QVERIFY(!a.creada);
+        QCOMPARE(contar(QStringLiteral("PRAGMA user_version")), db::kVersionEsquema);
+        QVERIFY(hayIndiceRegiones());
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Comunas")), 346);
+    }
+
+    // The climb is one transaction: when a rung fails, the rungs before it are undone too, the
+    // version stays and the file is as it was.
+    void escalonFallidoNoCambiaNada() {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("antigua.sqlite"));
+        archivoVersion1(ruta);
+        const QByteArray antes = leer(ruta);
+        const QList<db::PasoMigracion> escalera{
+            {1, QStringLiteral("índice"),
+             [](const QSqlDatabase& bd, QString* error) {
+                 return db::ejecutar(bd,
+                                     QStringLiteral("CREATE INDEX RegionesCodigo"
+                                                    " ON Regiones (Codigo)"),
+                                     {}, error);
+             }},
+            {2, QStringLiteral("tabla imposible"),
+             [](const QSqlDatabase& bd, QString* error) {
+                 return db::ejecutar(bd, QStringLiteral("CREATE TABLE Regiones (a)"), {}, error);
+             }},
+        };
+        {
+            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConexion);
+            bd.setDatabaseName(ruta);
+            QVERIFY(bd.open());
+            QString error;
+            QVERIFY(!db::migrar(bd, 1, 3, escalera, &error));
+            QVERIFY2(error.contains(QStringLiteral("de la versión 2 a la 3 (tabla imposible)")),
+                     qPrintable(error));
+            QCOMPARE(contar(QStringLiteral("PRAGMA user_version")), 1);
+            QVERIFY(!hayIndiceRegiones());
+            // A ladder that stops short of the target is no climb either.
+            QVERIFY(!db::migrar(bd, 1, 3, escalera.mid(0, 1), &error));
+            QVERIFY2(error.contains(QStringLiteral("de la versión 2 a la 3")), qPrintable(error));
+            QVERIFY(!hayIndiceRegiones());
+        }
+        db::cerrarBaseDatos(kConexion);
         QCOMPARE(leer(ruta), antes);
     }
 };

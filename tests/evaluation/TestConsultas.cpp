@@ -60,7 +60,7 @@ private slots:
     }
     void resolverCostos() {
         QFETCH(QString, comuna);
-        const ResolucionCostos r = ResolverCostosUnitarios(comuna);
+        const ResolucionCostos r = ResolverCostosUnitarios(comuna, BaseTemporal::bd());
         QVERIFY2(r.ok(), qPrintable(r.error));
         QTEST(r.nivel, "nivel");
         QTEST(r.clave, "clave");
@@ -70,7 +70,8 @@ private slots:
 
     void costosEnOrdenDeColumnas() {
         fixture::costos(QStringLiteral("13102"), {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5});
-        const ResolucionCostos r = ResolverCostosUnitarios(QStringLiteral("13102"));
+        const ResolucionCostos r =
+            ResolverCostosUnitarios(QStringLiteral("13102"), BaseTemporal::bd());
         QVERIFY(r.ok());
         QCOMPARE(r.costos, (CostosUnitarios{1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f}));
     }
@@ -92,7 +93,7 @@ private slots:
         fixture::ejecutar(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"),
                           {QStringLiteral("00000")});
         fixture::costos(QStringLiteral("13103"), {1.0, 1.0, 1.0, 1.0, fixture::nulo(), 1.0, 1.0});
-        const ResolucionCostos r = ResolverCostosUnitarios(comuna);
+        const ResolucionCostos r = ResolverCostosUnitarios(comuna, BaseTemporal::bd());
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(nombra), qPrintable(r.error));
         // The level is known and announced even though its costs cannot be read.
@@ -109,7 +110,7 @@ private slots:
         fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("9990"), 5.0, 1.0, 3.0);
 
         const BusquedaIndicadores b =
-            BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("BÁSICA"));
+            BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("BÁSICA"), BaseTemporal::bd());
         QVERIFY2(b.ok(), qPrintable(b.error));
         QCOMPARE(b.filas.size(), 2);
         QCOMPARE(b.filas.at(0).referidoPol, QStringLiteral("1"));
@@ -121,8 +122,8 @@ private slots:
         QVERIFY(!ultima.tir.has_value());
 
         // An identifier without a fifth character leaves the reference empty.
-        const BusquedaIndicadores corta =
-            BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("INTERMEDIA"));
+        const BusquedaIndicadores corta = BuscarIndicadores(
+            QStringLiteral("9990"), QStringLiteral("INTERMEDIA"), BaseTemporal::bd());
         QVERIFY(corta.ok());
         QCOMPARE(corta.filas.size(), 1);
         QCOMPARE(corta.filas.at(0).referidoPol, QString());
@@ -147,7 +148,8 @@ private slots:
         QFETCH(QString, nombra);
         fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99951"), bna, bc, 1.0);
         fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99952"), 1.0, 1.0, 1.0);
-        const BusquedaIndicadores b = BuscarIndicadores(QStringLiteral("9995"), politica);
+        const BusquedaIndicadores b =
+            BuscarIndicadores(QStringLiteral("9995"), politica, BaseTemporal::bd());
         QVERIFY(!b.ok());
         QVERIFY(b.filas.isEmpty());
         QVERIFY2(b.error.contains(nombra), qPrintable(b.error));

@@ -2,6 +2,7 @@
 #include "Fixture.h"
 #include "RegistroPruebas.h"
 
+#include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
 #include "evaluation/Textos.h"
 
@@ -62,7 +63,7 @@ private slots:
     void cleanup() { base.reset(); }
 
     void hormigon() {
-        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"));
+        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY2(ev.ok(), qPrintable(ev.error));
         const Resultado& r = *ev.resultado;
         QCOMPARE(ev.mensajeCostos, QStringLiteral("Costos Unitarios: valores por defecto"));
@@ -98,7 +99,7 @@ private slots:
     }
 
     void asfaltoConTransitoSobre16383() {
-        const Evaluacion ev = evaluar(tramoAsfalto(), QStringLiteral("13101"));
+        const Evaluacion ev = evaluar(tramoAsfalto(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY2(ev.ok(), qPrintable(ev.error));
         const Resultado& r = *ev.resultado;
         QCOMPARE(r.indiceGr, 15.0f);
@@ -127,7 +128,7 @@ private slots:
     // Rows come in ascending idCasoTipico and the last one decides what is shown and stored.
     void ultimaFilaDeIndicadores() {
         fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11402"), 500.0, 1.5, 9.0);
-        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"));
+        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY2(ev.ok(), qPrintable(ev.error));
         QCOMPARE(ev.resultado->referidoPol, QStringLiteral("2"));
         QCOMPARE(ev.resultado->bna, 500.0);
@@ -173,7 +174,7 @@ private slots:
         QFETCH(std::function<void(RegistroEncuesta&)>, cambio);
         RegistroEncuesta r = tramoHormigon();
         cambio(r);
-        const Evaluacion ev = evaluar(r, QStringLiteral("13101"));
+        const Evaluacion ev = evaluar(r, QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY(!ev.ok());
         QTEST(ev.error, "mensaje");
         // Refused before the unit costs: no cost message is due.
@@ -189,7 +190,7 @@ private slots:
 
     void faltanIndicadores() {
         fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
-        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"));
+        const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY(!ev.ok());
         QVERIFY2(ev.error.contains(QStringLiteral("1140")), qPrintable(ev.error));
         // The costs were resolved first, so their message is still due before the error.

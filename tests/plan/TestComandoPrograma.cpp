@@ -2,6 +2,7 @@
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
+#include "app/Module1.h"
 #include "plan/ComandoPrograma.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ class TestComandoPrograma : public QObject {
 
     int correr(const plan::OpcionesPrograma& o, QString* salida, QString* errores) {
         QTextStream out(salida), err(errores);
-        return plan::programaComunal(o, out, err);
+        return plan::programaComunal(o, out, err, Module1::conexion());
     }
 
 private slots:

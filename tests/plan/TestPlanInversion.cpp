@@ -2,6 +2,7 @@
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
+#include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
@@ -32,7 +33,8 @@ private slots:
         });
         QCOMPARE(ids.at(2), qint64(40000));
 
-        const auto programa = plan::leerProgramaComunal(QStringLiteral("O'Higgins"));
+        const auto programa =
+            plan::leerProgramaComunal(QStringLiteral("O'Higgins"), Module1::conexion());
         QVERIFY2(programa.ok(), qPrintable(programa.error));
         QStringList calles;
         for (const auto& f : programa.filas)
@@ -42,7 +44,8 @@ private slots:
         QVERIFY(!programa.filas.at(2).bc.has_value());
         QVERIFY(programa.filas.at(1).incluido);
 
-        const auto ficha = plan::leerProyectosFicha(QStringLiteral("O'Higgins"));
+        const auto ficha =
+            plan::leerProyectosFicha(QStringLiteral("O'Higgins"), Module1::conexion());
         QVERIFY2(ficha.ok(), qPrintable(ficha.error));
         QCOMPARE(ficha.filas.size(), 3);
         QCOMPARE(ficha.filas.last().idProyecto, qint64(40000));
@@ -61,7 +64,9 @@ private slots:
                                       " InclProgram) VALUES (%1, 0, 0)")
                            .arg(ids.at(0))));
 
-        QCOMPARE(plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), false}}), QString());
+        QCOMPARE(
+            plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), false}}, Module1::conexion()),
+            QString());
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1}));
         QVERIFY(q.exec(
             QStringLiteral("SELECT InclProgram FROM ResultProcesam WHERE Seleccionado = 0")));
@@ -82,8 +87,8 @@ private slots:
                                       " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
                            .arg(ids.at(2))));
 
-        const QString error =
-            plan::guardarProgramacion({{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}});
+        const QString error = plan::guardarProgramacion(
+            {{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}}, Module1::conexion());
         QVERIFY(error.startsWith(QStringLiteral("No se pudo guardar la programación")));
         QVERIFY(error.contains(QStringLiteral("disco lleno")));
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0}));

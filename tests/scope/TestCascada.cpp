@@ -39,7 +39,7 @@ class TestCascada : public QObject {
     // The main window's three choices, the plan labels and the editor's lists agree.
     void verificarCoherencia() {
         QCOMPARE(f->principal()->codigoComunaSeleccionada(),
-                 scope::codigoComuna(lista("cbxComuna")->currentText()));
+                 scope::codigoComuna(lista("cbxComuna")->currentText(), Module1::conexion()));
         QCOMPARE(etiquetaPlan("lblRegion"), lista("cbxRegiones")->currentText());
         QCOMPARE(etiquetaPlan("lblProvincia"), lista("cbxProvincia")->currentText());
         QCOMPARE(etiquetaPlan("lblComuna"), lista("cbxComuna")->currentText());

@@ -1,16 +1,15 @@
 #include "BaseTemporal.h"
 #include "RegistroPruebas.h"
 
+#include "evaluation/ColumnasEncuesta.h"
 #include "survey/Campana.h"
 
 #include <QTest>
 
 namespace {
 
-const QByteArray kCabecera =
-    "idOficial;Localidad;CalleCalz;IdentifCalz;InicioTramo;FinTramo;LargTramo;AnchoTramo;NoPistas;"
-    "TipoPav;EstadoPav;GrieFisu;ReempLosas;NoLosas;AnchoLosas;LargoLosas;EstadoSellos;baches;"
-    "Grietas;Desprendim;Ahuellam;Rugosidad;VLfp;BUfp;C2Efp;C+2Efp;VLpp;BUpp;C2Epp;C+2Epp;LocColect";
+// The survey columns in table order; the cells below follow it.
+const QByteArray kCabecera = evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8();
 
 // A valid concrete line; `cambio` replaces one column's cell.
 QByteArray lineaHormigon(const QByteArray& columna = {}, const QByteArray& valor = {}) {
@@ -78,7 +77,7 @@ private slots:
         const QByteArray archivo = "\xEF\xBB\xBF" + nombres.join(';') + "\r\n" + celdas.join(';') +
                                    "\r\n" + celdasAsf.join(';') + "\r\n\r\n";
 
-        const campana::Lectura l = campana::leer(archivo);
+        const campana::Lectura l = campana::leer(archivo, base->bd());
         QVERIFY2(l.problemas.isEmpty(), qPrintable(l.problemas.value(0).texto()));
         QCOMPARE(l.secciones.size(), 2);
         const RegistroEncuesta& h = l.secciones.at(0).registro;
@@ -125,8 +124,8 @@ private slots:
         QFETCH(QByteArray, columna);
         QFETCH(QByteArray, valor);
         QFETCH(QString, motivo);
-        const campana::Lectura l = campana::leer(kCabecera + "\n" + lineaHormigon() + "\n" +
-                                                 lineaHormigon(columna, valor));
+        const campana::Lectura l = campana::leer(
+            kCabecera + "\n" + lineaHormigon() + "\n" + lineaHormigon(columna, valor), base->bd());
         QCOMPARE(l.problemas.size(), 1);
         const campana::Problema& p = l.problemas.first();
         QCOMPARE(p.linea, 3);
@@ -138,7 +137,7 @@ private slots:
 
     void cabeceraIncompleta() {
         const campana::Lectura l =
-            campana::leer(QByteArray(kCabecera).replace(";Rugosidad", "") + "\n");
+            campana::leer(QByteArray(kCabecera).replace(";Rugosidad", "") + "\n", base->bd());
         QCOMPARE(l.problemas.size(), 1);
         QCOMPARE(l.problemas.first().texto(),
                  QStringLiteral("línea 1, columna Rugosidad: falta la columna"));

@@ -1,6 +1,7 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
+#include "evaluation/Entradas.h"
 #include "plan/gui/frmPlanInv.h"
 
 #include <QLayout>
@@ -168,7 +169,8 @@ private slots:
         f->elegir(f->lista("cbxDespr"), QStringLiteral("10"));
         QCOMPARE(f->linea("txtPorcTot")->text(), QStringLiteral("93"));
         QCOMPARE(f->mensajes(), 3); // passing 20 on the way back: 103
-        QCOMPARE(f->principal()->leerRegistro().totalFallas(), 93.0);
+        const RegistroEncuesta r = f->principal()->leerRegistro();
+        QCOMPARE(evaluation::totalFallas(r.baches, r.grietas, r.desprendim), 93.0);
     }
 
     void listasDerivadas_data() {
@@ -244,10 +246,10 @@ private slots:
         QLineEdit* c = f->linea(qPrintable(campo));
         f->entrar(c);
         f->teclear(QStringLiteral(" av. o'higgins "));
-        QCOMPARE(c->text(), QStringLiteral(" av. o'higgins "));
+        QCOMPARE(c->text(), QStringLiteral(" av. o\"higgins "));
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(!c->hasFocus());
-        QCOMPARE(c->text(), QStringLiteral(" AV. O'HIGGINS "));
+        QCOMPARE(c->text(), QStringLiteral(" AV. O\"HIGGINS "));
     }
 
     // Enter walks the form top to bottom and left to right, through the visible survey panel,

@@ -101,7 +101,8 @@ private slots:
 
     // Every column of the three rows of a concrete section.
     void seccionHormigon() {
-        const survey::Guardado g = survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj);
+        const survey::Guardado g =
+            survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj, Module1::conexion());
         QVERIFY2(g.ok(), qPrintable(g.error));
 
         const QVariantMap t = fila(QStringLiteral("InformacionTerreno"), g.idProyecto);
@@ -151,7 +152,7 @@ private slots:
         r.c3 = 1.5f;
         r.tir.reset();
         r.polSugerida = evaluation::kAccionSelloAsfaltico;
-        const survey::Guardado g = survey::guardarProyecto(e, r, reloj);
+        const survey::Guardado g = survey::guardarProyecto(e, r, reloj, Module1::conexion());
         QVERIFY2(g.ok(), qPrintable(g.error));
         QCOMPARE(fila(QStringLiteral("InformacionTerreno"), g.idProyecto).value("Ahuellam"),
                  QVariant(QStringLiteral("5,1 a 10 mm")));
@@ -193,7 +194,7 @@ private slots:
         Resultado r = resultadoHormigon();
         r.hormigon = esHormigon;
         r.polSugerida = accion;
-        const survey::Guardado g = survey::guardarProyecto(e, r, reloj);
+        const survey::Guardado g = survey::guardarProyecto(e, r, reloj, Module1::conexion());
         QVERIFY2(g.ok(), qPrintable(g.error));
         const QVariantMap f = fila(QStringLiteral("ResultProcesam"), g.idProyecto);
         QList<double> guardado;
@@ -215,7 +216,8 @@ private slots:
         QFETCH(double, guardado);
         Resultado r = resultadoHormigon();
         r.presupuesto = presupuesto;
-        const survey::Guardado g = survey::guardarProyecto(hormigon(), r, reloj);
+        const survey::Guardado g =
+            survey::guardarProyecto(hormigon(), r, reloj, Module1::conexion());
         QVERIFY2(g.ok(), qPrintable(g.error));
         QCOMPARE(fila(QStringLiteral("ResultProcesam"), g.idProyecto).value("Presupuesto"),
                  QVariant(guardado));
@@ -226,8 +228,10 @@ private slots:
         QSqlQuery q(Module1::conexion());
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO InformacionTerreno (idProyecto, idOficial) VALUES (40000, '13101')")));
-        const survey::Guardado a = survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj);
-        const survey::Guardado b = survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj);
+        const survey::Guardado a =
+            survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj, Module1::conexion());
+        const survey::Guardado b =
+            survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj, Module1::conexion());
         QVERIFY2(a.ok() && b.ok(), qPrintable(a.error + b.error));
         QCOMPARE(a.idProyecto, qint64(40001));
         QCOMPARE(b.idProyecto, qint64(40002));
@@ -259,7 +263,8 @@ private slots:
         RegistroEncuesta e = hormigon();
         e.idOficial = comuna;
         e.hormigon = esHormigon;
-        const survey::Guardado g = survey::guardarProyecto(e, resultadoHormigon(), reloj);
+        const survey::Guardado g =
+            survey::guardarProyecto(e, resultadoHormigon(), reloj, Module1::conexion());
         QVERIFY(!g.ok());
         QVERIFY2(g.error.startsWith(QStringLiteral("No se guardó el tramo")), qPrintable(g.error));
         QVERIFY2(g.error.contains(motivo), qPrintable(g.error));
@@ -269,7 +274,8 @@ private slots:
     // Many sections in one transaction: all of them, or none when one fails.
     void lote() {
         const survey::GuardadoLote bien = survey::guardarProyectos(
-            {{hormigon(), resultadoHormigon()}, {hormigon(), resultadoHormigon()}}, reloj);
+            {{hormigon(), resultadoHormigon()}, {hormigon(), resultadoHormigon()}}, reloj,
+            Module1::conexion());
         QVERIFY2(bien.ok(), qPrintable(bien.error));
         QCOMPARE(bien.ids.size(), 2);
         QCOMPARE(cuentas(), (QList<int>{2, 2, 2}));
@@ -277,7 +283,8 @@ private slots:
         RegistroEncuesta ajena = hormigon();
         ajena.idOficial = QStringLiteral("99999");
         const survey::GuardadoLote mal = survey::guardarProyectos(
-            {{hormigon(), resultadoHormigon()}, {ajena, resultadoHormigon()}}, reloj);
+            {{hormigon(), resultadoHormigon()}, {ajena, resultadoHormigon()}}, reloj,
+            Module1::conexion());
         QVERIFY(!mal.ok());
         QVERIFY(mal.ids.isEmpty());
         QVERIFY2(mal.error.contains(QStringLiteral("tramo 2")), qPrintable(mal.error));

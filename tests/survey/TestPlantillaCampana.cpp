@@ -1,17 +1,17 @@
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
 
+#include "evaluation/ColumnasEncuesta.h"
 #include "platform/LectorTabla.h"
 #include "platform/Libro.h"
-#include "survey/ColumnasCampana.h"
 #include "survey/PlantillaCampana.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-using campana::Clase;
-using campana::columnasCampana;
+using evaluation::columnasEncuesta;
+using evaluation::TipoColumna;
 
 class TestPlantillaCampana : public QObject {
     Q_OBJECT
@@ -34,7 +34,7 @@ private slots:
         platform::FilaTabla fila;
         QVERIFY(lector.siguiente(fila));
         QStringList titulos;
-        for (const auto& c : columnasCampana())
+        for (const auto& c : columnasEncuesta())
             titulos << c.titulo;
         QCOMPARE(fila.celdas, titulos);
         QVERIFY(!lector.siguiente(fila));
@@ -50,9 +50,9 @@ private slots:
         const std::string listas = "xl/worksheets/sheet3.xml";
         const auto validaciones =
             x.xml(hoja).select_nodes("/worksheet/dataValidations/dataValidation");
-        QCOMPARE(validaciones.size(), std::size_t(columnasCampana().size()));
-        for (qsizetype i = 0; i < columnasCampana().size(); ++i) {
-            const campana::ColumnaCampana& c = columnasCampana().at(i);
+        QCOMPARE(validaciones.size(), std::size_t(columnasEncuesta().size()));
+        for (qsizetype i = 0; i < columnasEncuesta().size(); ++i) {
+            const evaluation::ColumnaEncuesta& c = columnasEncuesta().at(i);
             const pugi::xml_node v = validaciones[std::size_t(i)].node();
             const QString columna = platform::referencia({2, int(i + 1)}).chopped(1);
             QVERIFY2(QString::fromUtf8(v.attribute("sqref").value()).startsWith(columna + "2:"),
@@ -64,9 +64,9 @@ private slots:
                     .node();
             const int formato =
                 x.xf(col.attribute("style").as_int()).attribute("numFmtId").as_int();
-            if (c.clase == Clase::Comuna || c.clase == Clase::Texto)
+            if (c.tipo == TipoColumna::Comuna || c.tipo == TipoColumna::Texto)
                 QCOMPARE(formato, 49);
-            if (c.clase != Clase::Lista)
+            if (c.tipo != TipoColumna::Lista)
                 continue;
             QCOMPARE(v.attribute("type").value(), "list");
             const std::string nombre = v.child("formula1").text().get();
@@ -81,10 +81,10 @@ private slots:
             QVERIFY2(rango.startsWith(QStringLiteral("'Listas'!$")), qPrintable(rango));
             const QString letra = rango.section(u'$', 1, 1);
             QStringList entradas;
-            for (int k = 0; k < c.entradas->size(); ++k)
+            for (int k = 0; k < c.lista->size(); ++k)
                 entradas << x.valor(listas, (letra + QString::number(k + 2)).toLatin1());
-            QCOMPARE(entradas, *c.entradas);
-            QCOMPARE(rango.section(u'$', 4, 4).toInt(), c.entradas->size() + 1);
+            QCOMPARE(entradas, *c.lista);
+            QCOMPARE(rango.section(u'$', 4, 4).toInt(), c.lista->size() + 1);
         }
         QCOMPARE(x.xml("xl/workbook.xml")
                      .select_node("/workbook/sheets/sheet[@name='Listas']")

@@ -1,5 +1,6 @@
 #include "costs/gui/frmCostosUnitarios.h"
 
+#include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
 #include "scope/Territorio.h"
@@ -197,8 +198,8 @@ void frmCostosUnitarios::regionElegida() {
 
 void frmCostosUnitarios::provinciaElegida() {
     fijarNivel(Nivel::Provincial);
-    const QString codigo = scope::codigoProvincia(cbxProvincia->currentText());
-    rellenarComunas(scope::comunas(codigo));
+    const QSqlDatabase bd = Module1::conexion();
+    rellenarComunas(scope::comunas(scope::codigoProvincia(cbxProvincia->currentText(), bd), bd));
     if (cbxComuna->count() > 0)
         cbxComuna->setCurrentIndex(0);
 }
@@ -233,7 +234,8 @@ void frmCostosUnitarios::cmdGuardar_Click() {
     const QComboBox* lista = n == Nivel::Regional     ? cbxRegiones
                              : n == Nivel::Provincial ? cbxProvincia
                                                       : cbxComuna;
-    const QString clave = costs::clave(n, lista->currentText());
+    const QSqlDatabase bd = Module1::conexion();
+    const QString clave = costs::clave(n, lista->currentText(), bd);
     if (clave.isEmpty()) {
         plataforma_.mensajes.error(
             platform::kTituloError,
@@ -243,7 +245,7 @@ void frmCostosUnitarios::cmdGuardar_Click() {
         return;
     }
     QString error;
-    if (const auto guardados = costs::leer(clave, &error)) {
+    if (const auto guardados = costs::leer(clave, bd, &error)) {
         if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion,
                                             costs::confirmacionReemplazo(n, *guardados))) {
             LimpiarCostos();
@@ -254,7 +256,7 @@ void frmCostosUnitarios::cmdGuardar_Click() {
     costs::Costos costos{};
     for (int i = 0; i < costs::kAcciones; ++i)
         costos[i] = fields::leerCampo(campos_[i]->text());
-    if (!error.isEmpty() || !costs::reemplazar(clave, costos, &error)) {
+    if (!error.isEmpty() || !costs::reemplazar(clave, costos, bd, &error)) {
         // Nothing was stored: the typed costs stay so that the user can try again.
         plataforma_.mensajes.error(
             platform::kTituloError,

@@ -205,6 +205,7 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         return false; // control keys (Backspace, Delete, arrows, shortcuts) go to the field
     }
 
+    const char16_t tecleada = tecla;
     bool saltar = false;
     auto* linea = qobject_cast<QLineEdit*>(control);
     switch (campo.tipo) {
@@ -220,6 +221,8 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         saltar = BloquearTeclasEntero(tecla);
         break;
     case Tipo::TextoLibre:
+        saltar = FiltrarTextoLibre(tecla);
+        break;
     case Tipo::Otro:
         saltar = SaltarConEnter(tecla);
         break;
@@ -229,7 +232,13 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         tabular(control);
         return true;
     }
-    return tecla == 0;
+    if (tecla == 0)
+        return true;
+    if (tecla != tecleada && linea) {
+        linea->insert(QString(QChar(tecla)));
+        return true;
+    }
+    return false;
 }
 
 bool Campos::clicFueraDelCampo(QEvent* evento) {

@@ -1,12 +1,12 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "app/Module1.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,11 +31,7 @@ frmDatosTerreno::frmDatosTerreno(platform::Plataforma plataforma, QWidget* paren
 
 void frmDatosTerreno::construir() {
     auto* raiz = new QHBoxLayout(this);
-    auto* izquierda = new QVBoxLayout;
-    izquierda->addWidget(construirSelectores());
-    izquierda->addStretch();
-    izquierda->addWidget(construirEstado());
-    raiz->addLayout(izquierda);
+    raiz->addWidget(construirSelectores(), 0, Qt::AlignTop);
 
     auto* derecha = new QVBoxLayout;
     raiz->addLayout(derecha, 1);
@@ -66,7 +62,6 @@ void frmDatosTerreno::construir() {
 
     derecha->addWidget(construirResultados());
     ordenarTabulacion();
-    vigilarEntradas();
     construirMenu();
 }
 
@@ -117,54 +112,6 @@ QWidget* frmDatosTerreno::construirSelectores() {
     connect(Ayuda, &QPushButton::clicked, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
     connect(obSalir, &QPushButton::clicked, this, &frmDatosTerreno::terminar);
     return pbxSelectores;
-}
-
-// Under the selectors, where it takes no height from the form: the line that says what was
-// stored, and the mark of a project being corrected with the way out of it.
-QWidget* frmDatosTerreno::construirEstado() {
-    auto* area = new QWidget(this);
-    auto* columna = new QVBoxLayout(area);
-    columna->setContentsMargins(0, 0, 0, 0);
-    area->setMaximumWidth(pbxSelectores->sizeHint().width());
-
-    pbxCorreccion = new QFrame(area);
-    pbxCorreccion->setObjectName(QStringLiteral("pbxCorreccion"));
-    pbxCorreccion->setFrameShape(QFrame::StyledPanel);
-    pbxCorreccion->setAutoFillBackground(true);
-    QPalette amarillo = pbxCorreccion->palette();
-    amarillo.setColor(QPalette::Window, QColor(255, 244, 196));
-    amarillo.setColor(QPalette::WindowText, Qt::black);
-    pbxCorreccion->setPalette(amarillo);
-    auto* marca = new QVBoxLayout(pbxCorreccion);
-    lblCorreccion = new QLabel(pbxCorreccion);
-    lblCorreccion->setObjectName(QStringLiteral("lblCorreccion"));
-    lblCorreccion->setWordWrap(true);
-    QFont negrita = lblCorreccion->font();
-    negrita.setBold(true);
-    lblCorreccion->setFont(negrita);
-    marca->addWidget(lblCorreccion);
-    cmdCancelarCorreccion = new QPushButton(QStringLiteral("Cancelar"), pbxCorreccion);
-    cmdCancelarCorreccion->setObjectName(QStringLiteral("cmdCancelarCorreccion"));
-    cmdCancelarCorreccion->setToolTip(
-        QStringLiteral("Dejar la corrección sin cambiar el proyecto guardado"));
-    cmdCancelarCorreccion->setAccessibleName(QStringLiteral("Cancelar corrección"));
-    cmdCancelarCorreccion->setAccessibleDescription(cmdCancelarCorreccion->toolTip());
-    marca->addWidget(cmdCancelarCorreccion);
-    pbxCorreccion->hide();
-    columna->addWidget(pbxCorreccion);
-    connect(cmdCancelarCorreccion, &QPushButton::clicked, this,
-            &frmDatosTerreno::cancelarCorreccion);
-
-    lblAviso = new QLabel(area);
-    lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setAccessibleName(QStringLiteral("Aviso"));
-    lblAviso->setWordWrap(true);
-    lblAviso->setFont(negrita);
-    QPalette verde = lblAviso->palette();
-    verde.setColor(QPalette::WindowText, QColor(0, 100, 0));
-    lblAviso->setPalette(verde);
-    columna->addWidget(lblAviso);
-    return area;
 }
 
 QGroupBox* frmDatosTerreno::construirAmbito() {
@@ -333,7 +280,7 @@ void frmDatosTerreno::iniciar() {
     llenarAnos();
     aplicarValoresPredeterminados();
 
-    const QStringList regiones = scope::regiones();
+    const QStringList regiones = scope::regiones(Module1::conexion());
     scope::rellenarLista(cbxRegiones, regiones);
     emit regionesListadas(regiones);
     if (!regiones.isEmpty()) {
@@ -361,7 +308,8 @@ void frmDatosTerreno::regionElegida(int) {
     const QString region = cbxRegiones->currentText();
     emit regionMostrada(region);
     emit regionSeleccionada(region);
-    const QStringList provincias = scope::provincias(scope::codigoRegion(region));
+    const QStringList provincias =
+        scope::provincias(scope::codigoRegion(region, Module1::conexion()), Module1::conexion());
     scope::rellenarLista(cbxProvincia, provincias);
     emit provinciasListadas(provincias);
     if (provincias.isEmpty()) {
@@ -378,7 +326,8 @@ void frmDatosTerreno::provinciaElegida(int) {
     const QString provincia = cbxProvincia->currentText();
     emit provinciaMostrada(provincia);
     emit provinciaSeleccionada(provincia);
-    const QStringList comunas = scope::comunas(scope::codigoProvincia(provincia));
+    const QStringList comunas =
+        scope::comunas(scope::codigoProvincia(provincia, Module1::conexion()), Module1::conexion());
     scope::rellenarLista(cbxComuna, comunas);
     emit comunasListadas(comunas);
     if (comunas.isEmpty()) {
@@ -395,9 +344,8 @@ void frmDatosTerreno::provinciaElegida(int) {
 void frmDatosTerreno::comunaElegida(int) {
     const QString comuna = cbxComuna->currentText();
     emit comunaMostrada(comuna);
-    codigoComuna_ = scope::codigoComuna(comuna);
+    codigoComuna_ = scope::codigoComuna(comuna, Module1::conexion());
     emit comunaSeleccionada(comuna);
-    entradaCambiada();
 }
 
 // A scope without communes (a database short of them) leaves no commune chosen, rather than
@@ -410,7 +358,6 @@ void frmDatosTerreno::sinComunas() {
     }
     codigoComuna_ = scope::kComunaNinguna;
     emit comunaMostrada(QString());
-    entradaCambiada();
 }
 
 void frmDatosTerreno::habilitarPaneles(bool habilitar) {
@@ -443,15 +390,9 @@ void frmDatosTerreno::volverAPrincipal() {
 }
 
 void frmDatosTerreno::cmdCancelar_Click() {
-    registroEvaluado_.reset();
-    mostrarVigencia(false);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
     cmdProces->setEnabled(true);
-}
-
-void frmDatosTerreno::avisar(const QString& texto) {
-    lblAviso->setText(texto);
 }
 
 void frmDatosTerreno::closeEvent(QCloseEvent* evento) {

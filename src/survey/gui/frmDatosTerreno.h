@@ -1,8 +1,8 @@
 #pragma once
 
+#include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
 #include "platform/Plataforma.h"
-#include "survey/RegistroEncuesta.h"
 
 #include <QWidget>
 
@@ -10,7 +10,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,21 +36,13 @@ public:
     void LimpiarFormulario();
     // Brings the main window back when the window it led to is left.
     void volverAPrincipal();
-    // Brings a stored project's survey into the form (scope, every field, pavement) and marks
-    // the form as correcting it: the next "Evaluar" and "Guardar" replace that project, keeping
-    // its number and its programme tick. False, with a message, when it cannot be read.
-    bool corregirProyecto(qint64 idProyecto);
-    // Leaves correction mode; the stored project stays as it was.
-    void cancelarCorreccion();
-    qint64 proyectoEnCorreccion() const { return proyectoEnCorreccion_; }
 
     // Menu bar of the window, for the commands of the application.
     QMenu* menuArchivo() const { return menuArchivo_; }
     QMenu* menuAyuda() const { return menuAyuda_; }
 
     const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
-    // The survey record as the form holds it, with the values its lists derive. The free texts
-    // are read in upper case, as leaving their fields writes them.
+    // The survey record as the form holds it, with the values its lists derive.
     RegistroEncuesta leerRegistro() const;
     // The last completed evaluation, which "Guardar" stores.
     const std::optional<evaluation::Resultado>& ultimaEvaluacion() const {
@@ -77,8 +68,6 @@ signals:
     void abrirPlan();
     // "Terminar", or the window closed from its title bar.
     void terminar();
-    // A stored project was replaced: lists that show projects need refilling.
-    void proyectosCambiados();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -88,7 +77,6 @@ private:
     void construir();
     void construirMenu();
     QWidget* construirSelectores();
-    QWidget* construirEstado();
     QGroupBox* construirAmbito();
     QWidget* construirComandos();
     QWidget* construirResultados();
@@ -105,20 +93,10 @@ private:
     void sinComunas();
     void anoElegido(int indice);
     void cmdCancelar_Click();
-    // The non-modal line under the results ("Proyecto N° 52 guardado").
-    void avisar(const QString& texto);
 
     // Evaluation run (frmDatosTerreno_Evaluar.cpp).
     void cmdProces_Click();
     void mostrarResultado(const evaluation::Resultado& r);
-    // An input changed: a result on screen for other inputs no longer applies.
-    void entradaCambiada();
-    void vigilarEntradas();
-    // Result labels greyed while what they show does not belong to the inputs on screen.
-    void mostrarVigencia(bool vigente);
-
-    // Correction of a stored project (frmDatosTerreno_Corregir.cpp); 0 ends the mark.
-    void marcarCorreccion(qint64 idProyecto);
 
     // Save of the evaluated section (frmDatosTerreno_Guardar.cpp).
     void cmdGuardar_Click();
@@ -226,15 +204,6 @@ private:
     QPushButton* cmdCancelar = nullptr;
     // Kept from one run to the next; a failed run leaves it as it was.
     std::optional<evaluation::Resultado> ultimaEvaluacion_;
-    // The inputs of the result on screen while it still applies; "Guardar" stores these, never
-    // what the fields hold later. Empty once any input changes, and after a reset or Cancelar.
-    std::optional<RegistroEncuesta> registroEvaluado_;
-    // Correction of a stored project: its number while its survey is in the form, else 0.
-    qint64 proyectoEnCorreccion_ = 0;
-    QFrame* pbxCorreccion = nullptr;
-    QLabel* lblCorreccion = nullptr;
-    QPushButton* cmdCancelarCorreccion = nullptr;
-    QLabel* lblAviso = nullptr;
 
     // Result labels.
     QLabel* lblIGr = nullptr;

@@ -1,9 +1,10 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "evaluation/Entradas.h"
+#include "evaluation/ListasEncuesta.h"
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
 #include "scope/gui/Listas.h"
-#include "survey/ListasEncuesta.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -16,23 +17,12 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 // Survey form: fields, defaults, reset, pavement switch, failure total and leave checks.
 
 namespace {
 
 const QString kCeroDecimal = QStringLiteral("0,0");
 const QString kCeroEntero = QStringLiteral("0");
-
-// The slabs across the road must add up to its width. The difference is compared in single
-// precision, so 3 slabs of 2,3 on a road of 7,0 (a difference of 0,1 plus a binary tail) pass.
-bool anchoLosasCorresponde(double noLosas, double anchoLosas, double anchoTramo) {
-    const double producto = noLosas * anchoLosas;
-    if (producto == anchoTramo)
-        return true;
-    return !(static_cast<float>(std::fabs(producto - anchoTramo)) > 0.1f);
-}
 
 QString sinDosPuntos(const QString& titulo) {
     return QString(titulo).remove(QLatin1Char(':')).trimmed();
@@ -369,9 +359,6 @@ void frmDatosTerreno::LimpiarFormulario() {
           lblTIR, lblSJGr, lblRPL, lblRePavCap, lblRepavAsf, lblPresup, lblPolitica})
         l->clear();
 
-    registroEvaluado_.reset();
-    mostrarVigencia(true);
-    marcarCorreccion(0);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
     cmdProces->setEnabled(false);
@@ -423,16 +410,16 @@ void frmDatosTerreno::ahuellamientoElegido() {
 }
 
 void frmDatosTerreno::fallaElegida() {
-    const double total = fields::leerNumero(cbxBaches->currentText()) +
-                         fields::leerNumero(cbxGrietas->currentText()) +
-                         fields::leerNumero(cbxDespr->currentText());
+    const double total = evaluation::totalFallas(fields::leerNumero(cbxBaches->currentText()),
+                                                 fields::leerNumero(cbxGrietas->currentText()),
+                                                 fields::leerNumero(cbxDespr->currentText()));
     txtPorcTot->setText(fields::textoPlano(total));
     cmdProces->setEnabled(true);
 }
 
 void frmDatosTerreno::totalFallasCambiado() {
     // Reported, not refused: the lists keep their values and the evaluation can still run.
-    if (fields::leerNumero(txtPorcTot->text()) > 100)
+    if (evaluation::totalFallasExcede(fields::leerNumero(txtPorcTot->text())))
         plataforma_.mensajes.error(platform::kTituloError,
                                    QStringLiteral("La Superficie fallada excede") + QChar(13) +
                                        QStringLiteral("el 100% del Pavimento"));
@@ -456,9 +443,10 @@ bool frmDatosTerreno::comprobarNoLosas() {
         plataforma_.mensajes.informar(platform::kTituloInformacion, QStringLiteral("N° Losas > 0"));
         return false;
     }
-    if (n > 5 && !plataforma_.mensajes.preguntar(platform::kTituloInformacion,
-                                                 QStringLiteral("¿Está seguro del número de "
-                                                                "losas?"))) {
+    if (evaluation::numeroLosasDudoso(n) &&
+        !plataforma_.mensajes.preguntar(platform::kTituloInformacion,
+                                        QStringLiteral("¿Está seguro del número de "
+                                                       "losas?"))) {
         fields::Campos::seleccionarTexto(txtNoLosas);
         return false;
     }
@@ -473,8 +461,8 @@ bool frmDatosTerreno::comprobarAnchoLosas() {
                                       QStringLiteral("Ancho Losas > 0"));
         acepta = false;
     }
-    if (!anchoLosasCorresponde(fields::leerCampo(txtNoLosas->text()), ancho,
-                               fields::leerCampo(txtAncho->text()))) {
+    if (!evaluation::anchoLosasCorresponde(fields::leerCampo(txtNoLosas->text()), ancho,
+                                           fields::leerCampo(txtAncho->text()))) {
         const QString pregunta = QStringLiteral("Ancho losas no corresponde.") + QChar(13) +
                                  QChar(13) + QStringLiteral("¿Necesita hacer cambios?");
         if (plataforma_.mensajes.preguntar(platform::kTituloInformacion, pregunta)) {
@@ -499,11 +487,11 @@ RegistroEncuesta frmDatosTerreno::leerRegistro() const {
     auto lista = [](const QComboBox* c) { return fields::leerNumero(c->currentText()); };
     RegistroEncuesta r;
     r.idOficial = codigoComunaSeleccionada();
-    r.localidad = txtLocalidad->text().toUpper();
-    r.calleCalz = txtNombreVia->text().toUpper();
+    r.localidad = txtLocalidad->text();
+    r.calleCalz = txtNombreVia->text();
     r.identifCalz = cbxCalzada->currentText();
-    r.inicioTramo = txtTrInicio->text().toUpper();
-    r.finTramo = txtTrFin->text().toUpper();
+    r.inicioTramo = txtTrInicio->text();
+    r.finTramo = txtTrFin->text();
     r.largTramo = numero(txtLong);
     r.anchoTramo = numero(txtAncho);
     r.noPistas = lista(cbxNumPist);

@@ -1,8 +1,8 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
-#include "app/Lote.h"
 #include "app/Module1.h"
+#include "evaluation/ColumnasEncuesta.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Campana.h"
 
@@ -13,12 +13,10 @@
 
 namespace {
 
-// One concrete and one asphalt section of Arica, the commune selected at start-up.
+// One concrete and one asphalt section of Arica, the commune selected at start-up, under a
+// header of the survey columns in table order.
 const QByteArray kCampana =
-    "idOficial;Localidad;CalleCalz;IdentifCalz;InicioTramo;FinTramo;LargTramo;AnchoTramo;NoPistas;"
-    "TipoPav;EstadoPav;GrieFisu;ReempLosas;NoLosas;AnchoLosas;LargoLosas;EstadoSellos;baches;"
-    "Grietas;Desprendim;Ahuellam;Rugosidad;VLfp;BUfp;C2Efp;C+2Efp;VLpp;BUpp;C2Epp;C+2Epp;"
-    "LocColect\n"
+    evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8() + "\n" +
     "15101;;AV. MATTA;ÚNICA;SAN DIEGO;SANTA ROSA;120,0;7,0;2;HORMIGÓN;REGULAR;10;2;2;3,5;4,0;"
     "REGULAR;0;0;0;5,1 a 10 mm;3 Medianamente Rugoso;1.200;30;12;6;1.500;40;15;8;Si\n"
     "15101;;AV. MATTA;NORTE;SANTA ROSA;VICUÑA MACKENNA;250,5;10,5;3;ASFALTO;REGULAR;0;0;0;0,0;0,0;"
@@ -44,14 +42,14 @@ QStringList filasGuardadas() {
 
 } // namespace
 
-class TestLote : public QObject {
+class TestCampanaGuardada : public QObject {
     Q_OBJECT
 
     std::unique_ptr<FixturaVentanas> f;
 
-    int correr(const lote::Opciones& o, QString* salida, QString* errores) {
+    int correr(const campana::Opciones& o, QString* salida, QString* errores) {
         QTextStream out(salida), err(errores);
-        return lote::evaluarCampana(o, f->falsa.reloj, out, err);
+        return campana::evaluarCampana(o, f->falsa.reloj, out, err, Module1::conexion());
     }
 
     QString escribirArchivo(const QByteArray& contenido) {
@@ -180,5 +178,5 @@ private slots:
     }
 };
 
-TELPA_PRUEBA(TestLote)
-#include "TestLote.moc"
+TELPA_PRUEBA(TestCampanaGuardada)
+#include "TestCampanaGuardada.moc"

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-// Entries of the survey form's pick lists, shared by the form and the campaign import.
+// Entries of the survey form's pick lists, shared by the form and the campaign file, and the
+// values the evaluation derives from them.
 namespace encuesta {
 
 inline const QStringList kCalzadas{QStringLiteral("ÚNICA"), QStringLiteral("NORTE"),
@@ -31,6 +32,8 @@ inline const QStringList kRugosidades{
     QStringLiteral("3 Medianamente Rugoso"), QStringLiteral("4 Rugosidad Alta"),
     QStringLiteral("5 Muy Deformado")};
 inline const QStringList kLocomocion{QStringLiteral("Si"), QStringLiteral("No")};
+// TipoPav as stored; the form chooses it with two option buttons.
+inline const QStringList kPavimentos{QStringLiteral("HORMIGÓN"), QStringLiteral("ASFALTO")};
 
 // Rutting coefficient of each kAhuellamientos entry: 1.0, 1.5, 2.0, 2.5, 3.0.
 inline float coeficienteAhuellamiento(int posicion) {

@@ -38,9 +38,6 @@ struct RegistroEncuesta {
     unsigned char claseRugosidad = 3;
     float coefAhuellamiento = 2.0f;
 
-    bool operator==(const RegistroEncuesta&) const = default;
-
-    double totalFallas() const { return baches + grietas + desprendim; }
     QString tipoPav() const {
         return hormigon ? QStringLiteral("HORMIGÓN") : QStringLiteral("ASFALTO");
     }

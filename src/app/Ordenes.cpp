@@ -1,0 +1,202 @@
+#include "app/Ordenes.h"
+
+#include "app/Module1.h"
+#include "survey/Campana.h"
+
+namespace app {
+
+namespace {
+
+const QString kBaseDatos = QStringLiteral("--base-datos");
+
+// The options of a command in the usage line: "[--salida ARCHIVO]".
+QString usoOpcion(const QString& nombre) {
+    for (const Opcion& o : opciones())
+        if (o.nombre == nombre)
+            return QStringLiteral("[%1]").arg(
+                o.valor.isEmpty() ? o.nombre : o.nombre + QLatin1Char(' ') + o.valor);
+    return {};
+}
+
+QString sangrar(const QString& texto, int columnas) {
+    const QString sangria(columnas, QLatin1Char(' '));
+    return sangria + QString(texto).replace(QLatin1Char('\n'), QLatin1Char('\n') + sangria);
+}
+
+const Opcion* buscarOpcion(const QString& nombre) {
+    for (const Opcion& o : opciones())
+        if (o.nombre == nombre)
+            return &o;
+    return nullptr;
+}
+
+const Orden* buscarOrden(const QString& nombre) {
+    for (const Orden& o : ordenes())
+        if (o.nombre == nombre)
+            return &o;
+    return nullptr;
+}
+
+// "«telpavidu evaluar»" for each command that takes the option.
+QString ordenesConOpcion(const QString& opcion) {
+    QStringList nombres;
+    for (const Orden& o : ordenes())
+        if (o.opciones.contains(opcion))
+            nombres << QStringLiteral("«telpavidu %1»").arg(o.nombre);
+    return nombres.join(QStringLiteral(" o "));
+}
+
+} // namespace
+
+const QList<Opcion>& opciones() {
+    static const QList<Opcion> o{
+        {kBaseDatos, QStringLiteral("RUTA"),
+         QStringLiteral("Base de datos de casos a usar; se crea si no existe. Por omisión,\n"
+                        "CasosTipicos.sqlite en la carpeta de datos del usuario.")},
+        {QStringLiteral("--guardar"),
+         {},
+         QStringLiteral("Guarda cada tramo evaluado como proyecto, igual que \"Guardar\";\n"
+                        "todos o ninguno.")},
+        {QStringLiteral("--salida"), QStringLiteral("ARCHIVO"),
+         QStringLiteral("Escribe los resultados en ARCHIVO en vez de la salida estándar.")},
+    };
+    return o;
+}
+
+const QList<Orden>& ordenes() {
+    static const QList<Orden> o{
+        {QStringLiteral("evaluar"),
+         {QStringLiteral("ARCHIVO")},
+         QStringLiteral("un archivo de campaña"),
+         {QStringLiteral("--guardar"), QStringLiteral("--salida")},
+         QStringLiteral("Evalúa sin ventanas cada tramo de una campaña de encuestas, con el mismo "
+                        "cálculo que\nel botón \"Evaluar\"."),
+         true,
+         [](Contexto& c) {
+             return campana::evaluarCampana({c.argumentos.at(0),
+                                             c.valor(QStringLiteral("--salida")),
+                                             c.tiene(QStringLiteral("--guardar"))},
+                                            c.reloj, c.salida, c.errores, c.bd);
+         },
+         &campana::ayuda},
+    };
+    return o;
+}
+
+Llamada analizar(const QStringList& args) {
+    Llamada l;
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        l.accion = Llamada::Accion::Ayuda;
+        return l;
+    }
+    if (args.contains(QStringLiteral("--version"))) {
+        l.accion = Llamada::Accion::Version;
+        return l;
+    }
+    QStringList libres;
+    QStringList dadas; // options in the order given
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (!arg.startsWith(QLatin1Char('-'))) {
+            libres << arg;
+            continue;
+        }
+        const Opcion* o = buscarOpcion(arg);
+        if (!o) {
+            l.error = QStringLiteral("Opción desconocida: %1").arg(arg);
+            return l;
+        }
+        QString valor;
+        if (!o->valor.isEmpty()) {
+            if (++i >= args.size()) {
+                l.error = QStringLiteral("Falta el valor de %1.").arg(arg);
+                return l;
+            }
+            valor = args.at(i);
+        }
+        if (arg == kBaseDatos) {
+            l.rutaBase = valor;
+        } else {
+            l.opciones.insert(arg, valor);
+            dadas << arg;
+        }
+    }
+
+    if (!libres.isEmpty()) {
+        l.orden = buscarOrden(libres.first());
+        if (!l.orden) {
+            l.error = QStringLiteral("Orden desconocida: %1").arg(libres.first());
+            return l;
+        }
+        l.accion = Llamada::Accion::Orden;
+        l.argumentos = libres.mid(1);
+        if (l.argumentos.size() != l.orden->argumentos.size()) {
+            l.error = QStringLiteral("Indique %1: telpavidu %2 %3")
+                          .arg(l.orden->queFalta, l.orden->nombre,
+                               l.orden->argumentos.join(QLatin1Char(' ')));
+            return l;
+        }
+    }
+    for (const QString& opcion : dadas) {
+        if (l.orden && l.orden->opciones.contains(opcion))
+            continue;
+        l.error = QStringLiteral("%1 es una opción de %2.").arg(opcion, ordenesConOpcion(opcion));
+        return l;
+    }
+    return l;
+}
+
+int ejecutarOrden(const Llamada& llamada, const QString& rutaBase, const platform::Reloj& reloj,
+                  QTextStream& salida, QTextStream& errores) {
+    const Orden& orden = *llamada.orden;
+    Contexto c{llamada.argumentos, llamada.opciones, rutaBase, {}, reloj, salida, errores};
+    if (orden.abreBase) {
+        const db::Apertura apertura = Module1::abrir(rutaBase);
+        if (!apertura.ok) {
+            errores << apertura.error << '\n';
+            return kSalidaNoPuede;
+        }
+        c.bd = Module1::conexion();
+    }
+    return orden.ejecutar(c);
+}
+
+QString textoAyuda() {
+    QString t = QStringLiteral(
+        "TelpaVidu: aplicación simplificada de la metodología TELPA de conservación de "
+        "pavimentos\nurbanos. Encueste cada tramo de una vía, evalúelo (índices de estado, "
+        "tránsito, caso tipo,\nacción de conservación, indicadores económicos, cantidades y "
+        "presupuesto en UF), guárdelo\ncomo proyecto y arme el plan comunal de mantenimiento.\n"
+        "\n"
+        "Uso:\n"
+        "  telpavidu [--base-datos RUTA]\n"
+        "      Abre la aplicación.\n");
+    for (const Orden& o : ordenes()) {
+        QStringList uso{QStringLiteral("telpavidu"), o.nombre};
+        uso << o.argumentos;
+        for (const QString& opcion : o.opciones)
+            uso << usoOpcion(opcion);
+        uso << usoOpcion(kBaseDatos);
+        t += QStringLiteral("  ") + uso.join(QLatin1Char(' ')) + QLatin1Char('\n') +
+             sangrar(o.descripcion, 6) + QLatin1Char('\n');
+    }
+    t += QStringLiteral("\nOpciones:\n");
+    const auto opcion = [&t](const QString& nombre, const QString& ayuda) {
+        t += QStringLiteral("  ") + nombre.leftJustified(18) + QStringLiteral("  ") +
+             sangrar(ayuda, 22).mid(22) + QLatin1Char('\n');
+    };
+    for (const Opcion& o : opciones())
+        opcion(o.valor.isEmpty() ? o.nombre : o.nombre + QLatin1Char(' ') + o.valor, o.ayuda);
+    opcion(QStringLiteral("-h, --help"), QStringLiteral("Muestra esta ayuda."));
+    opcion(QStringLiteral("--version"), QStringLiteral("Muestra la versión del programa."));
+    for (const Orden& o : ordenes())
+        if (o.ayuda)
+            t += QLatin1Char('\n') + o.ayuda();
+    return t;
+}
+
+QString textoVersion() {
+    return QStringLiteral("TelpaVidu %1\n").arg(QStringLiteral(TELPA_VERSION));
+}
+
+} // namespace app

@@ -1,0 +1,102 @@
+#include "db/Consulta.h"
+
+#include "db/Causas.h"
+
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace db {
+
+Motor motor(const QSqlDatabase& bd) {
+    return bd.driverName() == QLatin1String("QSQLITE") ? Motor::SQLite : Motor::Otro;
+}
+
+std::optional<double> numero(const QVariant& valor) {
+    if (valor.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = valor.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+QString identificador(const QString& nombre) {
+    const bool simple = !nombre.isEmpty() && !nombre.front().isDigit() &&
+                        std::all_of(nombre.begin(), nombre.end(), [](QChar c) {
+                            return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_';
+                        });
+    if (simple)
+        return nombre;
+    return QLatin1Char('"') + QString(nombre).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : q_(bd) {
+    q_.setForwardOnly(true);
+    if (!bd.isOpen())
+        error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
+    else if (!q_.prepare(sentencia))
+        error_ = explicar(q_.lastError());
+}
+
+bool Consulta::ejecutar(const QVariantList& valores) {
+    if (!ok())
+        return false;
+    for (qsizetype i = 0; i < valores.size(); ++i)
+        q_.bindValue(int(i), valores.at(i));
+    if (q_.exec())
+        return true;
+    error_ = explicar(q_.lastError());
+    return false;
+}
+
+bool Consulta::siguiente() {
+    if (!ok())
+        return false;
+    if (q_.next())
+        return true;
+    // A read cut short by an error is no end of rows.
+    if (q_.lastError().isValid())
+        error_ = explicar(q_.lastError());
+    return false;
+}
+
+int Consulta::columnas() const {
+    return q_.record().count();
+}
+
+bool ejecutar(const QSqlDatabase& bd, const QString& sentencia, const QVariantList& valores,
+              QString* error) {
+    Consulta c(bd, sentencia);
+    if (c.ejecutar(valores))
+        return true;
+    *error = c.error();
+    return false;
+}
+
+Transaccion::Transaccion(QSqlDatabase bd) : bd_(bd) {
+    if (!bd_.isOpen())
+        error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
+    else if (!(iniciada_ = bd_.transaction()))
+        error_ = explicar(bd_.lastError());
+}
+
+Transaccion::~Transaccion() {
+    if (iniciada_ && !confirmada_)
+        bd_.rollback();
+}
+
+bool Transaccion::confirmar() {
+    if (!iniciada_)
+        return false;
+    if (bd_.commit()) {
+        confirmada_ = true;
+        return true;
+    }
+    error_ = explicar(bd_.lastError());
+    return false;
+}
+
+} // namespace db

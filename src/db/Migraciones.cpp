@@ -1,0 +1,76 @@
+#include "db/Migraciones.h"
+
+#include "db/Consulta.h"
+
+#include <algorithm>
+
+namespace db {
+
+const QList<PasoMigracion>& escaleraMigraciones() {
+    static const QList<PasoMigracion> escalera{
+        {1, QStringLiteral("índice de regiones por código"),
+         [](const QSqlDatabase& bd, QString* error) {
+             // Files made before the project-sheet view reached regions through an index.
+             return ejecutar(bd,
+                             QStringLiteral("CREATE INDEX IF NOT EXISTS RegionesCodigo"
+                                            " ON Regiones (Codigo)"),
+                             {}, error);
+         }},
+    };
+    return escalera;
+}
+
+int leerVersion(const QSqlDatabase& bd, QString* error) {
+    Consulta c(bd, QStringLiteral("PRAGMA user_version"));
+    if (c.ejecutar() && c.siguiente())
+        return c.valor(0).toInt();
+    *error = c.ok() ? QStringLiteral("no se pudo leer la versión del esquema.") : c.error();
+    return -1;
+}
+
+bool escribirVersion(const QSqlDatabase& bd, int version, QString* error) {
+    // A pragma takes no bound values; the version is a number of ours, not user input.
+    return ejecutar(bd, QStringLiteral("PRAGMA user_version = %1").arg(version), {}, error);
+}
+
+bool migrar(const QSqlDatabase& bd, int version, int hasta, const QList<PasoMigracion>& escalera,
+            QString* error) {
+    if (version >= hasta)
+        return true;
+    Transaccion t(bd);
+    if (!t.iniciada()) {
+        *error = t.error();
+        return false;
+    }
+    int actual = escalera.isEmpty() ? version : std::max(version, escalera.first().desde);
+    for (const PasoMigracion& paso : escalera) {
+        if (paso.desde < actual || actual >= hasta)
+            continue;
+        if (paso.desde != actual)
+            break;
+        QString motivo;
+        if (!paso.aplicar(bd, &motivo)) {
+            *error = QStringLiteral("no se pudo actualizar de la versión %1 a la %2 (%3): %4")
+                         .arg(paso.desde)
+                         .arg(paso.desde + 1)
+                         .arg(paso.descripcion, motivo);
+            return false;
+        }
+        ++actual;
+    }
+    if (actual != hasta) {
+        *error = QStringLiteral("no hay paso de actualización de la versión %1 a la %2.")
+                     .arg(actual)
+                     .arg(actual + 1);
+        return false;
+    }
+    if (!escribirVersion(bd, hasta, error))
+        return false;
+    if (!t.confirmar()) {
+        *error = t.error();
+        return false;
+    }
+    return true;
+}
+
+} // namespace db

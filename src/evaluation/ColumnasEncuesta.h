@@ -1,0 +1,50 @@
+#pragma once
+
+#include "evaluation/RegistroEncuesta.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// The survey columns of InformacionTerreno and the record field behind each: what a campaign
+// file must hold, what its template shows, what the save stores and what the help lists all come
+// from this one table.
+namespace evaluation {
+
+enum class TipoColumna {
+    Comuna,  // code of a commune of the database
+    Texto,   // free text, left as the form leaves it (apostrophe as double quote, upper case)
+    Decimal, // at most one decimal
+    Entero,  // whole number
+    Lista,   // one of the entries of `lista`, matched without regard to case
+};
+
+// How a column reaches its record field.
+struct AccesoCampo {
+    // The value the save stores in the column.
+    QVariant (*guardado)(const RegistroEncuesta& r) = nullptr;
+    // Fills the field from a checked cell: its text (the list entry for a Lista column) and its
+    // number (for Decimal, Entero and numeric list columns).
+    void (*asignar)(RegistroEncuesta& r, const QString& texto, double numero) = nullptr;
+};
+
+struct ColumnaEncuesta {
+    QString nombre; // as in InformacionTerreno, e.g. "C+2Efp"
+    QString titulo; // the form's caption, unique among the columns
+    TipoColumna tipo;
+    const QStringList* lista = nullptr; // entries of a Lista column
+    bool noCero = false;                // 0 is refused
+    int largoMaximo = 0;                // texts
+    bool obligatoria = false;
+    QString ejemplo; // a value for the campaign template's example row
+    AccesoCampo acceso;
+};
+
+// The 31 survey columns in table order. AnoInform, the date of the save, is not among them.
+const QList<ColumnaEncuesta>& columnasEncuesta();
+
+// Their names, in the same order.
+QStringList nombresColumnasEncuesta();
+
+} // namespace evaluation

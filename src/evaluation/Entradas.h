@@ -1,0 +1,33 @@
+#pragma once
+
+#include "evaluation/RegistroEncuesta.h"
+#include "evaluation/Resultado.h"
+
+#include <QString>
+
+// The checks and small rules of the survey inputs, shared by the survey form, the campaign file
+// and the evaluation.
+namespace evaluation {
+
+// The inputs the computation cannot work with (zero or negative dimensions, no lanes,
+// negative or oversized traffic counts); the message names the field. Empty when all is well.
+QString verificarEntradas(const RegistroEncuesta& r);
+
+// The slabs across the road must add up to its width. The difference is compared in single
+// precision, so 3 slabs of 2,3 on a road of 7,0 (a difference of 0,1 plus a binary tail) pass.
+bool anchoLosasCorresponde(double noLosas, double anchoLosas, double anchoTramo);
+
+// More than five slabs across a road is unusual enough to ask the surveyor again.
+bool numeroLosasDudoso(double noLosas);
+
+// The asphalt failure total: the three surveyed percentages added up. Over 100 it is reported,
+// not refused.
+double totalFallas(double baches, double grietas, double desprendim);
+bool totalFallasExcede(double total);
+
+// A run computes only the quantities of its own pavement: the other pavement's stay those of the
+// previous run, as the save expects.
+void conservarCantidadesDelOtroPavimento(Cantidades& nuevas, bool hormigon,
+                                         const Cantidades& anteriores);
+
+} // namespace evaluation

@@ -1,0 +1,130 @@
+#include "RegistroPruebas.h"
+
+#include "Dobles.h"
+#include "app/Ordenes.h"
+#include "evaluation/ColumnasEncuesta.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using app::Llamada;
+
+Q_DECLARE_METATYPE(Llamada::Accion)
+
+class TestOrdenes : public QObject {
+    Q_OBJECT
+
+private slots:
+    void analizar_data() {
+        QTest::addColumn<QStringList>("argumentos");
+        QTest::addColumn<Llamada::Accion>("accion");
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<QStringList>("posicionales");
+        QTest::addColumn<QStringList>("opciones"); // "--x=valor"
+        QTest::addColumn<QString>("rutaBase");
+        QTest::addColumn<QString>("error"); // empty: accepted
+
+        using A = Llamada::Accion;
+        const QString sinError;
+        QTest::newRow("nada abre las ventanas")
+            << QStringList{} << A::Ventanas << QString() << QStringList{} << QStringList{}
+            << QString() << sinError;
+        QTest::newRow("ventanas con otra base")
+            << QStringList{"--base-datos", "b.sqlite"} << A::Ventanas << QString() << QStringList{}
+            << QStringList{} << "b.sqlite" << sinError;
+        QTest::newRow("evaluar") << QStringList{"evaluar", "c.csv"} << A::Orden << "evaluar"
+                                 << QStringList{"c.csv"} << QStringList{} << QString() << sinError;
+        QTest::newRow("opciones antes y después")
+            << QStringList{"--guardar", "evaluar",      "--salida", "r.csv",
+                           "c.csv",     "--base-datos", "b.sqlite"}
+            << A::Orden << "evaluar" << QStringList{"c.csv"}
+            << QStringList{"--guardar=", "--salida=r.csv"} << "b.sqlite" << sinError;
+        QTest::newRow("un valor que parece orden")
+            << QStringList{"evaluar", "--salida", "evaluar", "c.csv"} << A::Orden << "evaluar"
+            << QStringList{"c.csv"} << QStringList{"--salida=evaluar"} << QString() << sinError;
+        QTest::newRow("ayuda gana a todo")
+            << QStringList{"--nada", "evaluar", "-h"} << A::Ayuda << QString() << QStringList{}
+            << QStringList{} << QString() << sinError;
+        QTest::newRow("ayuda larga") << QStringList{"--help"} << A::Ayuda << QString()
+                                     << QStringList{} << QStringList{} << QString() << sinError;
+        QTest::newRow("versión") << QStringList{"evaluar", "--version"} << A::Version << QString()
+                                 << QStringList{} << QStringList{} << QString() << sinError;
+        QTest::newRow("falta el archivo")
+            << QStringList{"evaluar", "--guardar"} << A::Orden << "evaluar" << QStringList{}
+            << QStringList{"--guardar="} << QString()
+            << "Indique un archivo de campaña: telpavidu evaluar ARCHIVO";
+        QTest::newRow("archivo de más")
+            << QStringList{"evaluar", "a.csv", "b.csv"} << A::Orden << "evaluar"
+            << QStringList{"a.csv", "b.csv"} << QStringList{} << QString()
+            << "Indique un archivo de campaña: telpavidu evaluar ARCHIVO";
+        QTest::newRow("orden desconocida")
+            << QStringList{"evaluarr", "c.csv"} << A::Ventanas << QString() << QStringList{}
+            << QStringList{} << QString() << "Orden desconocida: evaluarr";
+        QTest::newRow("opción desconocida")
+            << QStringList{"evaluar", "c.csv", "--guarda"} << A::Ventanas << QString()
+            << QStringList{} << QStringList{} << QString() << "Opción desconocida: --guarda";
+        QTest::newRow("valor que falta")
+            << QStringList{"evaluar", "c.csv", "--salida"} << A::Ventanas << QString()
+            << QStringList{} << QStringList{} << QString() << "Falta el valor de --salida.";
+        QTest::newRow("opción de una orden sin ella")
+            << QStringList{"--salida", "r.csv"} << A::Ventanas << QString() << QStringList{}
+            << QStringList{"--salida=r.csv"} << QString()
+            << "--salida es una opción de «telpavidu evaluar».";
+    }
+
+    void analizar() {
+        QFETCH(QStringList, argumentos);
+        QFETCH(QString, error);
+        const Llamada l = app::analizar(argumentos);
+        QCOMPARE(l.error, error);
+        if (!error.isEmpty())
+            return;
+        QTEST(l.accion, "accion");
+        QTEST(l.orden ? l.orden->nombre : QString(), "orden");
+        QTEST(l.argumentos, "posicionales");
+        QStringList opciones;
+        for (auto it = l.opciones.cbegin(); it != l.opciones.cend(); ++it)
+            opciones << it.key() + QLatin1Char('=') + it.value();
+        opciones.sort();
+        QTEST(opciones, "opciones");
+        QTEST(l.rutaBase, "rutaBase");
+    }
+
+    // The help is drawn from the tables: every command's usage, every option, every survey
+    // column of the campaign file.
+    void ayudaDeLasTablas() {
+        const QString ayuda = app::textoAyuda();
+        for (const app::Orden& o : app::ordenes())
+            QVERIFY2(ayuda.contains(QStringLiteral("\n  telpavidu %1 ").arg(o.nombre)),
+                     qPrintable(o.nombre));
+        for (const app::Opcion& o : app::opciones())
+            QVERIFY2(ayuda.contains(QStringLiteral("\n  ") + o.nombre), qPrintable(o.nombre));
+        for (const QString& c : evaluation::nombresColumnasEncuesta())
+            QVERIFY2(ayuda.contains(QLatin1Char(' ') + c + QLatin1Char(' ')) ||
+                         ayuda.contains(QLatin1Char(' ') + c + QLatin1Char('\n')),
+                     qPrintable(c));
+        for (const QString& linea : ayuda.split(QLatin1Char('\n')))
+            QVERIFY2(linea.size() <= 92, qPrintable(linea));
+    }
+
+    // A database that cannot serve stops a command before it runs, with status 2.
+    void baseQueNoSirve() {
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("mala.sqlite"));
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("no es una base de datos");
+        f.close();
+        QString salida, errores;
+        QTextStream out(&salida), err(&errores);
+        platform::RelojFijo reloj{QDateTime(QDate(2026, 12, 12), QTime(10, 30))};
+        const Llamada l = app::analizar({QStringLiteral("evaluar"), QStringLiteral("c.csv")});
+        QCOMPARE(app::ejecutarOrden(l, ruta, reloj, out, err), int(app::kSalidaNoPuede));
+        QVERIFY2(errores.contains(ruta), qPrintable(errores));
+        QVERIFY(salida.isEmpty());
+    }
+};
+
+TELPA_PRUEBA(TestOrdenes)
+#include "TestOrdenes.moc"
