@@ -3,8 +3,8 @@
 //
 // Usage: bench_plan [repetitions]
 
-#include "../tests/plan/FixturaPlan.h"
 #include "Dobles.h"
+#include "FixturaPlan.h"
 #include "Medicion.h"
 
 #include "app/Module1.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseTemporal.h"
+#include "Controles.h"
 #include "Dobles.h"
 #include "Teclado.h"
 
@@ -15,14 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-// A control of a window, by object name; a missing one ends the test program.
-template <typename T> T* control(const QWidget* ventana, const char* nombre) {
-    T* c = ventana->findChild<T*>(QLatin1String(nombre));
-    if (!c)
-        qFatal("falta %s", nombre);
-    return c;
-}
 
 // The application's three windows on a fresh database, as start-up leaves them: the main
 // window shown and active, messages answered in advance. The helpers find controls of the

@@ -1,5 +1,5 @@
 #include "BaseTemporal.h"
-#include "Fixture.h"
+#include "FixturaDatos.h"
 #include "RegistroPruebas.h"
 
 #include "evaluation/Consultas.h"
@@ -19,10 +19,10 @@ class TestConsultas : public QObject {
 private slots:
     void init() {
         base = std::make_unique<BaseTemporal>();
-        fixture::costos(QStringLiteral("13101"), 1.0); // a commune with its own set
-        fixture::costos(QStringLiteral("13200"), 2.0); // a province's set
-        fixture::costos(QStringLiteral("05101"), 3.0); // a sibling commune's set only
-        fixture::costos(QStringLiteral("07000"), 4.0); // a region's set
+        fixtura::costos(QStringLiteral("13101"), 1.0); // a commune with its own set
+        fixtura::costos(QStringLiteral("13200"), 2.0); // a province's set
+        fixtura::costos(QStringLiteral("05101"), 3.0); // a sibling commune's set only
+        fixtura::costos(QStringLiteral("07000"), 4.0); // a region's set
     }
     void cleanup() { base.reset(); }
 
@@ -69,7 +69,7 @@ private slots:
     }
 
     void costosEnOrdenDeColumnas() {
-        fixture::costos(QStringLiteral("13102"), {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5});
+        fixtura::costos(QStringLiteral("13102"), {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5});
         const ResolucionCostos r =
             ResolverCostosUnitarios(QStringLiteral("13102"), BaseTemporal::bd());
         QVERIFY(r.ok());
@@ -90,9 +90,9 @@ private slots:
     void costosFaltantes() {
         QFETCH(QString, comuna);
         QFETCH(QString, nombra);
-        fixture::ejecutar(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"),
+        fixtura::ejecutar(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"),
                           {QStringLiteral("00000")});
-        fixture::costos(QStringLiteral("13103"), {1.0, 1.0, 1.0, 1.0, fixture::nulo(), 1.0, 1.0});
+        fixtura::costos(QStringLiteral("13103"), {1.0, 1.0, 1.0, 1.0, fixtura::nulo(), 1.0, 1.0});
         const ResolucionCostos r = ResolverCostosUnitarios(comuna, BaseTemporal::bd());
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(nombra), qPrintable(r.error));
@@ -103,11 +103,11 @@ private slots:
 
     void indicadores() {
         // Inserted out of order: the rows come back in ascending idCasoTipico.
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99902"), 200.4, 2.25,
-                           fixture::nulo());
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99901"), 100.0, 1.5, 12.5);
-        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("99911"), 7.0, 7.0, 7.0);
-        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("9990"), 5.0, 1.0, 3.0);
+        fixtura::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99902"), 200.4, 2.25,
+                           fixtura::nulo());
+        fixtura::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99901"), 100.0, 1.5, 12.5);
+        fixtura::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("99911"), 7.0, 7.0, 7.0);
+        fixtura::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("9990"), 5.0, 1.0, 3.0);
 
         const BusquedaIndicadores b =
             BuscarIndicadores(QStringLiteral("9990"), QStringLiteral("BÁSICA"), BaseTemporal::bd());
@@ -136,9 +136,9 @@ private slots:
         QTest::addColumn<QString>("nombra");
         QTest::newRow("sin fila") << QVariant(1.0) << QVariant(1.0) << "REPAVIMENTACIÓN"
                                   << "No hay indicadores";
-        QTest::newRow("BNA vacío") << fixture::nulo() << QVariant(1.0) << "BÁSICA"
+        QTest::newRow("BNA vacío") << fixtura::nulo() << QVariant(1.0) << "BÁSICA"
                                    << "BNA";
-        QTest::newRow("B/C vacío") << QVariant(1.0) << fixture::nulo() << "BÁSICA"
+        QTest::newRow("B/C vacío") << QVariant(1.0) << fixtura::nulo() << "BÁSICA"
                                    << "B/C";
     }
     void indicadoresFaltantes() {
@@ -146,8 +146,8 @@ private slots:
         QFETCH(QVariant, bc);
         QFETCH(QString, politica);
         QFETCH(QString, nombra);
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99951"), bna, bc, 1.0);
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99952"), 1.0, 1.0, 1.0);
+        fixtura::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99951"), bna, bc, 1.0);
+        fixtura::indicador(QStringLiteral("BÁSICA"), QStringLiteral("99952"), 1.0, 1.0, 1.0);
         const BusquedaIndicadores b =
             BuscarIndicadores(QStringLiteral("9995"), politica, BaseTemporal::bd());
         QVERIFY(!b.ok());

@@ -1,5 +1,5 @@
 #include "BaseTemporal.h"
-#include "Fixture.h"
+#include "FixturaDatos.h"
 #include "RegistroPruebas.h"
 
 #include "evaluation/Entradas.h"
@@ -54,11 +54,7 @@ class TestEvaluacion : public QObject {
 private slots:
     void init() {
         base = std::make_unique<BaseTemporal>();
-        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96,
-                           fixture::nulo());
-        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75,
-                           14.2);
+        fixtura::indicadoresDelEjemplo();
     }
     void cleanup() { base.reset(); }
 
@@ -127,7 +123,7 @@ private slots:
 
     // Rows come in ascending idCasoTipico and the last one decides what is shown and stored.
     void ultimaFilaDeIndicadores() {
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11402"), 500.0, 1.5, 9.0);
+        fixtura::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11402"), 500.0, 1.5, 9.0);
         const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY2(ev.ok(), qPrintable(ev.error));
         QCOMPARE(ev.resultado->referidoPol, QStringLiteral("2"));
@@ -189,7 +185,7 @@ private slots:
     }
 
     void faltanIndicadores() {
-        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
+        fixtura::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
         const Evaluacion ev = evaluar(tramoHormigon(), QStringLiteral("13101"), BaseTemporal::bd());
         QVERIFY(!ev.ok());
         QVERIFY2(ev.error.contains(QStringLiteral("1140")), qPrintable(ev.error));

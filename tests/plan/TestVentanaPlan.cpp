@@ -1,4 +1,5 @@
 #include "BaseTemporal.h"
+#include "Controles.h"
 #include "Dobles.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
@@ -30,12 +31,7 @@ class TestVentanaPlan : public QObject {
     std::unique_ptr<platform::PlataformaFalsa> falsa;
     std::unique_ptr<frmPlanInv> ventana;
 
-    template <typename T> T* en(const char* nombre) {
-        T* c = ventana->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
-    }
+    template <typename T> T* en(const char* nombre) { return control<T>(ventana.get(), nombre); }
     QTreeView* proyectos() { return en<QTreeView>("lvwVisorProyecto"); }
     QTreeView* programa() { return en<QTreeView>("lvwVisorSeleccion"); }
     QString texto(const char* etiqueta) { return en<QLabel>(etiqueta)->text(); }

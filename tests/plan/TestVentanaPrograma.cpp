@@ -1,4 +1,5 @@
 #include "BaseTemporal.h"
+#include "Controles.h"
 #include "Dobles.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
@@ -32,12 +33,7 @@ class TestVentanaPrograma : public QObject {
     std::unique_ptr<frmPlanInv> ventana;
     QList<qint64> ids;
 
-    template <typename T> T* en(const char* nombre) {
-        T* c = ventana->findChild<T*>(QLatin1String(nombre));
-        if (!c)
-            qFatal("falta %s", nombre);
-        return c;
-    }
+    template <typename T> T* en(const char* nombre) { return control<T>(ventana.get(), nombre); }
     QTreeView* lista() { return en<QTreeView>("lvwVisorSeleccion"); }
     plan::ModeloPrograma* modelo() { return static_cast<plan::ModeloPrograma*>(lista()->model()); }
     QStringList columna(int col) {

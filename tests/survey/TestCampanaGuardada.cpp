@@ -148,7 +148,7 @@ private slots:
                  QString());
 
         f->boton("obProgInv")->click();
-        auto* ficha = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        auto* ficha = control<QTreeView>(f->plan(), "lvwVisorProyecto");
         QCOMPARE(ficha->model()->rowCount(), 4);
     }
 

@@ -1,7 +1,7 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
-#include "../fields/NotacionCampo.h"
+#include "NotacionCampo.h"
 
 using Tipo = platform::MensajeMostrado::Tipo;
 
@@ -32,6 +32,29 @@ class TestEncuestaSalidas : public QObject {
                 t << m.texto;
         }
         return t;
+    }
+
+    // With the row's answers queued, types `teclas` into `campo` and leaves it with Tab: the
+    // row's messages are shown, then the focus is on `siguiente`, or stays on the field, which
+    // holds `quedaCon`.
+    void salirConTab(const char* campo, const char* siguiente) {
+        QFETCH(QString, teclas);
+        QFETCH(QList<bool>, respuestas);
+        QFETCH(QStringList, mensajes);
+        QFETCH(QString, quedaCon);
+        for (bool r : respuestas)
+            f->falsa.mensajes.responder(r);
+        QLineEdit* c = f->linea(campo);
+        f->entrar(c);
+        f->teclear(teclas);
+        QTest::keyClick(c, Qt::Key_Tab);
+        QCOMPARE(textosMostrados(), mensajes);
+        if (quedaCon.isEmpty()) {
+            QCOMPARE(FixturaVentanas::nombreFoco(), QLatin1String(siguiente));
+        } else {
+            QCOMPARE(FixturaVentanas::nombreFoco(), QLatin1String(campo));
+            QCOMPARE(pruebas::notacion(c), quedaCon);
+        }
     }
 
 private slots:
@@ -101,25 +124,7 @@ private slots:
         QTest::newRow("6, Sí") << "6" << QList<bool>{true} << QStringList{kPreguntaLosas} << "";
         QTest::newRow("0") << "" << QList<bool>{} << QStringList{"N° Losas > 0"} << "[0]";
     }
-    void numeroLosas() {
-        QFETCH(QString, teclas);
-        QFETCH(QList<bool>, respuestas);
-        QFETCH(QStringList, mensajes);
-        QFETCH(QString, quedaCon);
-        for (bool r : respuestas)
-            f->falsa.mensajes.responder(r);
-        QLineEdit* c = f->linea("txtNoLosas");
-        f->entrar(c);
-        f->teclear(teclas);
-        QTest::keyClick(c, Qt::Key_Tab);
-        QCOMPARE(textosMostrados(), mensajes);
-        if (quedaCon.isEmpty()) {
-            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtAnchoLosas"));
-        } else {
-            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtNoLosas"));
-            QCOMPARE(pruebas::notacion(c), quedaCon);
-        }
-    }
+    void numeroLosas() { salirConTab("txtNoLosas", "txtAnchoLosas"); }
 
     // Width of the slabs against the road width (7,0 unless said otherwise), compared in single
     // precision; the zero message comes first and the width question can follow it.
@@ -157,25 +162,9 @@ private slots:
     void anchoLosas() {
         QFETCH(QString, anchoVia);
         QFETCH(QString, noLosas);
-        QFETCH(QString, teclas);
-        QFETCH(QList<bool>, respuestas);
-        QFETCH(QStringList, mensajes);
-        QFETCH(QString, quedaCon);
         f->linea("txtAncho")->setText(anchoVia);
         f->linea("txtNoLosas")->setText(noLosas);
-        for (bool r : respuestas)
-            f->falsa.mensajes.responder(r);
-        QLineEdit* c = f->linea("txtAnchoLosas");
-        f->entrar(c);
-        f->teclear(teclas);
-        QTest::keyClick(c, Qt::Key_Tab);
-        QCOMPARE(textosMostrados(), mensajes);
-        if (quedaCon.isEmpty()) {
-            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtLargoLosas"));
-        } else {
-            QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtAnchoLosas"));
-            QCOMPARE(pruebas::notacion(c), quedaCon);
-        }
+        salirConTab("txtAnchoLosas", "txtLargoLosas");
     }
 
     // After a reset, leaving a slab field enables "Evaluar" only when none of the three is zero.

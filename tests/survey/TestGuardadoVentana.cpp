@@ -65,19 +65,19 @@ private slots:
         f->boton("obProgInv")->click();
         frmPlanInv* plan = f->plan();
         QVERIFY(plan->isVisible());
-        auto* ficha = plan->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        auto* ficha = control<QTreeView>(plan, "lvwVisorProyecto");
         QCOMPARE(ficha->model()->rowCount(), 1);
         QCOMPARE(ficha->model()->index(0, 0).data().toString(), QStringLiteral("AV. MATTA"));
 
-        plan->findChild<QPushButton*>(QStringLiteral("obProgrComunal"))->click();
-        auto* programa = plan->findChild<QTreeView*>(QStringLiteral("lvwVisorSeleccion"));
+        control<QPushButton>(plan, "obProgrComunal")->click();
+        auto* programa = control<QTreeView>(plan, "lvwVisorSeleccion");
         QCOMPARE(programa->model()->rowCount(), 1);
         // "UF  1.234" on the main window, "1.234" in the list.
         QCOMPARE(QStringLiteral("UF  ") + programa->model()->index(0, 4).data().toString(),
                  presupuesto);
         QVERIFY(programa->model()->setData(programa->model()->index(0, 0), Qt::Checked,
                                            Qt::CheckStateRole));
-        plan->findChild<QPushButton*>(QStringLiteral("cmdGuardar"))->click();
+        control<QPushButton>(plan, "cmdGuardar")->click();
         QSqlQuery q(Module1::conexion());
         QVERIFY(q.exec(QStringLiteral("SELECT InclProgram FROM ResultProcesam")));
         QVERIFY(q.next());

@@ -1,4 +1,4 @@
-#include "../evaluation/Fixture.h"
+#include "FixturaDatos.h"
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
@@ -72,11 +72,7 @@ class TestVentanaEvaluar : public QObject {
 private slots:
     void init() {
         f = std::make_unique<FixturaVentanas>();
-        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
-        fixture::indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96,
-                           fixture::nulo());
-        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75,
-                           14.2);
+        fixtura::indicadoresDelEjemplo();
     }
     void cleanup() { f.reset(); }
 
@@ -94,7 +90,7 @@ private slots:
     void evaluarMuestraTodo() {
         QFETCH(bool, hormigon);
         if (hormigon) {
-            fixture::costos(f->principal()->codigoComunaSeleccionada(),
+            fixtura::costos(f->principal()->codigoComunaSeleccionada(),
                             {1.0, 1.0, 1.0, 1.0, 0.5, 1.0, 1.0});
             llenarHormigon();
         } else {
@@ -141,7 +137,7 @@ private slots:
         QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
         boton("obHcv")->click();
         escribir("txtRL", QStringLiteral("2"));
-        fixture::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42401"), 1.0, 1.0, 1.0);
+        fixtura::indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42401"), 1.0, 1.0, 1.0);
         evaluar();
         const evaluation::Resultado& h = *f->principal()->ultimaEvaluacion();
         QVERIFY2(h.hormigon, qPrintable(f->falsa.mensajes.ultimoTexto()));
@@ -173,7 +169,7 @@ private slots:
         evaluar();
         QTest::mouseClick(boton("cmdCancelar"), Qt::LeftButton);
         const QStringList mostradas = leyendas();
-        fixture::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
+        fixtura::ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
         const int antes = int(mensajes().size());
         evaluar();
         QCOMPARE(mensajes().size(), antes + 2);

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/Module1.h"
+#include "BaseTemporal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QVariant>
 
-// Small fixtures in the open test database: unit-cost sets and indicator rows.
-namespace fixture {
+// Rows written into the open test database: unit-cost sets and indicator rows.
+namespace fixtura {
 
 inline void ejecutar(const QString& sentencia, const QVariantList& valores = {}) {
-    QSqlQuery q(Module1::conexion());
+    QSqlQuery q(BaseTemporal::bd());
     QVERIFY2(q.prepare(sentencia), qPrintable(q.lastError().text()));
     for (const QVariant& v : valores)
         q.addBindValue(v);
@@ -39,4 +39,12 @@ inline void indicador(const QString& politica, const QString& idCasoTipico, cons
              {politica, idCasoTipico, bna, bc, tir});
 }
 
-} // namespace fixture
+// The only indicators of the worked concrete and asphalt roads (cases 11401 and 42223), so
+// that their expected figures do not follow the seed.
+inline void indicadoresDelEjemplo() {
+    ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
+    indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96, nulo());
+    indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75, 14.2);
+}
+
+} // namespace fixtura
