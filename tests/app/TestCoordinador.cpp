@@ -38,10 +38,12 @@ private slots:
                  QKeySequence(Qt::CTRL | Qt::Key_Q));
         QCOMPARE(accion(menu("menuAyuda"), QStringLiteral("&Formularios Instructivos"))->shortcut(),
                  QKeySequence(Qt::Key_F1));
-        // With its menu bar and a title bar the window still fits a 1366 x 768 laptop screen.
-        const QSize tamano = f->principal()->size();
-        QVERIFY2(tamano.width() <= 1366 && tamano.height() + 30 <= 768,
+        // With its menu bar the window fits a 1366 x 768 laptop screen under a title bar and
+        // a 48 px panel: 680 px of height at the default font.
+        const QSize tamano = f->principal()->minimumSizeHint();
+        QVERIFY2(tamano.width() <= 1366 && tamano.height() <= 680,
                  qPrintable(QStringLiteral("%1 x %2").arg(tamano.width()).arg(tamano.height())));
+        QVERIFY(f->principal()->size().height() <= 680);
     }
 
     void ayudaDelMenu() {

@@ -79,11 +79,11 @@ private slots:
 
         QVERIFY(en<QPushButton>(f->principal(), "bopInfTerreno")->isChecked());
         QCOMPARE(f->principal()->windowTitle(), QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
-        // A caption bar without a maximise button.
+        // A caption bar; the window can be maximised.
         const Qt::WindowFlags marco = f->principal()->windowFlags();
         QVERIFY(marco.testFlag(Qt::WindowTitleHint));
         QVERIFY(marco.testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!marco.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(marco.testFlag(Qt::WindowMaximizeButtonHint));
     }
 
     void elegirRegionProvinciaYComuna() {

@@ -2,6 +2,8 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
+#include <QAccessible>
+
 #include <memory>
 
 namespace {
@@ -107,6 +109,49 @@ private slots:
         QCOMPARE(comandos(), (QList<bool>{false, true, true}));
         QVERIFY(f->principal()->ultimaEvaluacion().has_value());
         QTEST(f->principal()->ultimaEvaluacion()->nivelCostos, "nivel");
+    }
+
+    // A screen reader reads each result as "caption: value" with the tooltip as description,
+    // following the caption the pavement gives the quantity labels; a reset (back to concrete)
+    // leaves the caption alone. The run is started with Enter on the focused command.
+    void resultadosLegibles_data() {
+        QTest::addColumn<QString>("etiqueta");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("descripcion");
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("índice") << "lblIGr"
+                                << "IGr: 15"
+                                << "Índice de Grietas"
+                                << "IGr";
+        QTest::newRow("dos líneas") << "lblCasoTipo"
+                                    << "Caso Tipo: 4222"
+                                    << "Caso Tipo"
+                                    << "Caso Tipo";
+        QTest::newRow("cantidad de asfalto") << "lblRPL"
+                                             << "Recapado: 700 m2"
+                                             << "Racapado asfáltico"
+                                             << "R. Losas";
+        QTest::newRow("presupuesto") << "lblPresup"
+                                     << "Presupuesto: UF 677"
+                                     << "Presupuesto en UF"
+                                     << "Presupuesto";
+    }
+    void resultadosLegibles() {
+        QFETCH(QString, etiqueta);
+        llenarAsfalto();
+        QPushButton* evaluar = boton("cmdProces");
+        QCOMPARE(evaluar->text(), QStringLiteral("&Evaluar"));
+        evaluar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(evaluar, Qt::Key_Return);
+        QCOMPARE(comandos(), (QList<bool>{false, true, true}));
+
+        QLabel* l = f->etiqueta(qPrintable(etiqueta));
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(l);
+        QVERIFY(i);
+        QTEST(i->text(QAccessible::Name), "nombre");
+        QTEST(i->text(QAccessible::Description), "descripcion");
+        f->principal()->LimpiarFormulario();
+        QTEST(i->text(QAccessible::Name), "titulo");
     }
 
     // Cancel arms Evaluar again; each run announces the costs again. An asphalt run keeps the

@@ -2,12 +2,13 @@
 
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
+#include "platform/gui/Pantalla.h"
+#include "scope/AmbitoRecordado.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
-#include <QScreen>
 
 namespace app {
 
@@ -68,10 +69,17 @@ void Coordinador::construirMenus() {
     formularios->setShortcut(QKeySequence(Qt::Key_F1));
 }
 
+void Coordinador::recordarAmbito(QSettings& preferencias) {
+    frmDatosTerreno* p = principal_.get();
+    p->elegirAmbito(scope::leerAmbito(preferencias));
+    // Every cascade ends by showing its commune, or none.
+    connect(p, &frmDatosTerreno::comunaMostrada, this,
+            [p, &preferencias] { scope::recordarAmbito(preferencias, p->ambitoElegido()); });
+}
+
 void Coordinador::mostrar() {
     principal_->adjustSize();
-    if (const QScreen* pantalla = QGuiApplication::primaryScreen())
-        principal_->move(pantalla->availableGeometry().center() - principal_->rect().center());
+    platform::centrar(principal_.get());
     principal_->show();
 }
 

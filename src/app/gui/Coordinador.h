@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QSettings;
 class frmCostosUnitarios;
 class frmDatosTerreno;
 class frmPlanInv;
@@ -27,6 +28,9 @@ public:
     frmPlanInv* plan() const { return plan_.get(); }
     frmCostosUnitarios* costos() const { return costos_.get(); }
 
+    // Chooses again the scope kept in `preferencias` and keeps every later choice there. Call
+    // once, after start-up; `preferencias` must outlive this object.
+    void recordarAmbito(QSettings& preferencias);
     // Shows the main window, centred on its screen.
     void mostrar();
     // Ends the application at once, as "Terminar" does.

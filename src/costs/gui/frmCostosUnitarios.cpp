@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
+#include "platform/gui/Accesibilidad.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
@@ -108,6 +109,7 @@ frmCostosUnitarios::frmCostosUnitarios(platform::Plataforma plataforma, QWidget*
     comandos->addWidget(cmdGuardar);
     comandos->addWidget(cmdTerminar);
     raiz->addLayout(comandos);
+    platform::enterPulsaBotones(this);
 
     fijarNivel(Nivel::Regional);
     connect(grupoNivel, &QButtonGroup::idClicked, this,

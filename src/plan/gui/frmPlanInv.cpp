@@ -11,6 +11,8 @@
 #include "plan/Seleccion.h"
 #include "plan/gui/PestanaGraficos.h"
 #include "platform/Rutas.h"
+#include "platform/gui/Accesibilidad.h"
+#include "platform/gui/Pantalla.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -155,7 +157,7 @@ void frmPlanInv::construir() {
                                        std::pair{QStringLiteral("Comuna:"), lblComuna}}) {
         QLabel* t = titulo(texto, Frame1);
         t->setBuddy(valor);
-        valor->setAccessibleName(QString(texto).remove(QLatin1Char(':')));
+        platform::anunciarValor(valor, t);
         ambito->addWidget(t);
         ambito->addWidget(valor, 1);
     }
@@ -164,7 +166,7 @@ void frmPlanInv::construir() {
     auto* postulacion = new QVBoxLayout;
     lblAnoPostu = etiquetaValor("lblAnoPostu", this);
     lblAnoPostu->setAlignment(Qt::AlignCenter);
-    lblAnoPostu->setAccessibleName(QStringLiteral("Postulación"));
+    platform::anunciarValor(lblAnoPostu, QStringLiteral("Postulación"));
     postulacion->setAlignment(Qt::AlignBottom);
     postulacion->addWidget(titulo(QStringLiteral("Postulación"), this), 0, Qt::AlignHCenter);
     postulacion->addWidget(lblAnoPostu);
@@ -195,7 +197,6 @@ void frmPlanInv::construir() {
     selectores->addStretch();
     raiz->addLayout(selectores);
 
-    // Both panels share one place; only one is shown.
     // Both panels share one place; only one is shown, and it grows with the window.
     raiz->addWidget(construirFicha(), 1);
     raiz->addWidget(construirPrograma(), 1);
@@ -210,6 +211,7 @@ void frmPlanInv::construir() {
     connect(obGraficos, &QPushButton::clicked, this, &frmPlanInv::graficosElegido);
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
+    platform::enterPulsaBotones(this);
     // Wide enough for every programme column, so that B/C needs no scrolling.
     resize(twips(this, 13900), twips(this, 7335));
 }
@@ -232,9 +234,9 @@ QWidget* frmPlanInv::construirFicha() {
 
     auto* pie = new QHBoxLayout;
     lblVisorSelecc = etiquetaValor("lblVisorSelecc", Picture1);
-    lblVisorSelecc->setAccessibleName(QStringLiteral("Proyecto marcado"));
     QLabel* t = titulo(QStringLiteral("Proyecto marcado"), Picture1);
     t->setBuddy(lblVisorSelecc);
+    platform::anunciarValor(lblVisorSelecc, t);
     pie->addWidget(t);
     pie->addWidget(lblVisorSelecc, 1);
     obExportarExcel = botonConEstado(
@@ -351,7 +353,7 @@ QWidget* frmPlanInv::construirPrograma() {
     QLabel* t =
         titulo(QStringLiteral("Costo del Programa de Mantenimiento Comunal (UF)"), Picture2);
     t->setBuddy(lblCostoProgr);
-    lblCostoProgr->setAccessibleName(t->text());
+    platform::anunciarValor(lblCostoProgr, t);
     pie->addWidget(t);
     pie->addWidget(lblCostoProgr);
     columna->addLayout(pie);
@@ -406,6 +408,7 @@ void frmPlanInv::fijarAno(const QString& ano) {
 // Lists
 
 void frmPlanInv::abrir() {
+    platform::centrar(this);
     show();
     obFichaProyecto->setChecked(true);
     fichaProyectosElegida();

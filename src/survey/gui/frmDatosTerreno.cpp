@@ -1,6 +1,7 @@
 #include "survey/gui/frmDatosTerreno.h"
 
 #include "app/Module1.h"
+#include "platform/gui/Accesibilidad.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 
@@ -19,7 +20,8 @@
 #include <QVBoxLayout>
 
 frmDatosTerreno::frmDatosTerreno(platform::Plataforma plataforma, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       plataforma_(plataforma) {
     setObjectName(QStringLiteral("frmDatosTerreno"));
     setWindowTitle(QStringLiteral("TELPA - SIMPLIFICADO (TelpaVidu)"));
@@ -63,6 +65,24 @@ void frmDatosTerreno::construir() {
     derecha->addWidget(construirResultados());
     ordenarTabulacion();
     construirMenu();
+    compactar();
+    platform::enterPulsaBotones(this);
+}
+
+// Rows closer than the style's default, so the whole form fits a 1366 x 768 laptop screen
+// under its title bar and panel; columns keep their spacing.
+void frmDatosTerreno::compactar() {
+    for (QLayout* l : findChildren<QLayout*>()) {
+        QMargins m = l->contentsMargins();
+        if (!m.isNull())
+            l->setContentsMargins(m.left(), 4, m.right(), 6);
+        if (auto* rejilla = qobject_cast<QGridLayout*>(l))
+            rejilla->setVerticalSpacing(4);
+        else if (auto* caja = qobject_cast<QBoxLayout*>(l);
+                 caja && (caja->direction() == QBoxLayout::TopToBottom ||
+                          caja->direction() == QBoxLayout::BottomToTop))
+            caja->setSpacing(4);
+    }
 }
 
 // The menus start empty: their commands belong to the application, not to this window.
@@ -165,11 +185,11 @@ QWidget* frmDatosTerreno::construirComandos() {
         fila->addWidget(b);
         return b;
     };
-    cmdProces = comando("cmdProces", QStringLiteral("Evaluar"),
+    cmdProces = comando("cmdProces", QStringLiteral("&Evaluar"),
                         QStringLiteral("Procesar la información de terreno"));
     cmdGuardar =
-        comando("cmdGuardar", QStringLiteral("Guardar"), QStringLiteral("Guardar resultados"));
-    cmdCancelar = comando("cmdCancelar", QStringLiteral("Cancelar"),
+        comando("cmdGuardar", QStringLiteral("&Guardar"), QStringLiteral("Guardar resultados"));
+    cmdCancelar = comando("cmdCancelar", QStringLiteral("&Cancelar"),
                           QStringLiteral("Desechar procesamiento actual"));
     connect(cmdProces, &QPushButton::clicked, this, &frmDatosTerreno::cmdProces_Click);
     connect(cmdGuardar, &QPushButton::clicked, this, &frmDatosTerreno::cmdGuardar_Click);
@@ -205,8 +225,7 @@ QWidget* frmDatosTerreno::construirResultados() {
         for (const auto& [texto, etiqueta] : columnas) {
             auto* titulo = new QLabel(texto, g);
             titulo->setAlignment(Qt::AlignCenter);
-            etiqueta->setAccessibleName(
-                QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            platform::anunciarValor(etiqueta, titulo);
             rejilla->addWidget(titulo, 0, c);
             rejilla->addWidget(etiqueta, 1, c);
             ++c;
@@ -289,6 +308,24 @@ void frmDatosTerreno::iniciar() {
         // The region is chosen once more in the lists that follow, with their own handling.
         emit regionSeleccionada(regiones.first());
         emit regionMostrada(cbxRegiones->currentText());
+    }
+}
+
+scope::Ambito frmDatosTerreno::ambitoElegido() const {
+    return {cbxRegiones->currentText(), cbxProvincia->currentText(), cbxComuna->currentText()};
+}
+
+void frmDatosTerreno::elegirAmbito(const scope::Ambito& ambito) {
+    for (const auto& [lista, nombre] :
+         {std::pair{cbxRegiones, ambito.region}, std::pair{cbxProvincia, ambito.provincia},
+          std::pair{cbxComuna, ambito.comuna}}) {
+        const int i = nombre.isEmpty() ? -1 : lista->findText(nombre, Qt::MatchExactly);
+        if (i < 0)
+            return;
+        if (i != lista->currentIndex()) {
+            lista->setCurrentIndex(i);
+            emit lista->activated(i);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
 #include "platform/Plataforma.h"
+#include "scope/AmbitoRecordado.h"
 
 #include <QWidget>
 
@@ -42,6 +43,11 @@ public:
     QMenu* menuAyuda() const { return menuAyuda_; }
 
     const QString& codigoComunaSeleccionada() const { return codigoComuna_; }
+    // The region, province and commune on display (empty where a level has none).
+    scope::Ambito ambitoElegido() const;
+    // Chooses a scope as the user would, level by level, each choice running its cascade; stops
+    // at the first name its list does not hold, keeping what the lists show from there down.
+    void elegirAmbito(const scope::Ambito& ambito);
     // The survey record as the form holds it, with the values its lists derive.
     RegistroEncuesta leerRegistro() const;
     // The last completed evaluation, which "Guardar" stores.
@@ -76,6 +82,7 @@ private:
     // Layout (frmDatosTerreno.cpp).
     void construir();
     void construirMenu();
+    void compactar();
     QWidget* construirSelectores();
     QGroupBox* construirAmbito();
     QWidget* construirComandos();

@@ -357,7 +357,7 @@ void frmDatosTerreno::LimpiarFormulario() {
     for (QLabel* l :
          {lblIGr, lblC1, lblC2, lblC3, lblP, lblTMDA, lblVP, lblPolSug, lblCasoTipo, lblBNA, lblBC,
           lblTIR, lblSJGr, lblRPL, lblRePavCap, lblRepavAsf, lblPresup, lblPolitica})
-        l->clear();
+        l->setText(QString()); // unlike clear(), tells assistive technology
 
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
@@ -379,7 +379,6 @@ void frmDatosTerreno::cambiarPavimento() {
                               const QString& tooltip) {
         titulo->setText(texto);
         etiqueta->setToolTip(tooltip);
-        etiqueta->setAccessibleName(texto);
         etiqueta->setAccessibleDescription(tooltip);
     };
     if (hormigon) {
