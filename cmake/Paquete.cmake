@@ -38,6 +38,13 @@ endforeach()
 
 add_custom_target(telpa_escritorio ALL DEPENDS ${telpa_iconos_png} ${telpa_comprimidos})
 
+# The windows carry the same icon, from the program's resources.
+qt_add_resources(telpa_gui "iconos" PREFIX "/iconos" BASE ${telpa_generados}/iconos
+    FILES ${telpa_iconos_png})
+# Only this file sees the version, so a new version rebuilds one file.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/AcercaDe.cpp PROPERTIES
+    COMPILE_DEFINITIONS "TELPA_VERSION=\"${PROJECT_VERSION}\"")
+
 install(FILES ${telpa_dist}/${TELPA_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${telpa_dist}/${TELPA_ID}.desktop DESTINATION share/applications)
 install(FILES ${telpa_dist}/${TELPA_ID}.metainfo.xml DESTINATION share/metainfo)
@@ -60,8 +67,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Loaded by Qt at run time, so the shared-library scan cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins")
+# Loaded by Qt at run time (database driver, display, Spanish texts), so the shared-library
+# scan cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

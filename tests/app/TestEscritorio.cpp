@@ -4,13 +4,17 @@
 #include "platform/gui/TraduccionQt.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTranslator>
 
-// What the installed application adds to the windows: Qt's own texts in Spanish and the scope
-// of the last run chosen again. The kept scope lives in a temporary file, never the user's.
+// What the installed application adds to the windows: its icon and "Acerca de", Qt's own texts
+// in Spanish and the scope of the last run chosen again. The kept scope lives in a temporary
+// file, never the user's.
 class TestEscritorio : public QObject {
     Q_OBJECT
 
@@ -19,6 +23,25 @@ class TestEscritorio : public QObject {
     }
 
 private slots:
+    void iconoYAcercaDe() {
+        FixturaVentanas f;
+        const QList<QSize> tamanos = QApplication::windowIcon().availableSizes();
+        QVERIFY(tamanos.contains(QSize(16, 16)) && tamanos.contains(QSize(256, 256)));
+
+        control<QAction>(f.principal(), "accionAcercaDe")->trigger();
+        auto* dialogo = control<QDialog>(f.principal(), "dialogoAcercaDe");
+        QVERIFY(dialogo->isVisible());
+        const QStringList lineas = control<QLabel>(dialogo, "textoAcercaDe")->text().split('\n');
+        QVERIFY2(QRegularExpression(QStringLiteral("^TelpaVidu \\d+\\.\\d+\\.\\d+$"))
+                     .match(lineas.first())
+                     .hasMatch(),
+                 qPrintable(lineas.first()));
+        QAbstractButton* aceptar = dialogo->findChild<QDialogButtonBox*>()->buttons().first();
+        QCOMPARE(aceptar->text(), QStringLiteral("Aceptar"));
+        aceptar->click();
+        QVERIFY(!dialogo->isVisible());
+    }
+
     void textosDeQtEnEspanol() {
         QTranslator* t = platform::instalarTraduccionQt(*QCoreApplication::instance());
         QVERIFY(t);

@@ -1,5 +1,6 @@
 #include "app/gui/Coordinador.h"
 
+#include "app/gui/DialogoAcercaDe.h"
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
 #include "platform/gui/Pantalla.h"
@@ -16,6 +17,7 @@ Coordinador::Coordinador(platform::Plataforma plataforma, QObject* parent)
     : QObject(parent), plataforma_(plataforma), plan_(std::make_unique<frmPlanInv>(plataforma)),
       costos_(std::make_unique<frmCostosUnitarios>(plataforma)),
       principal_(std::make_unique<frmDatosTerreno>(plataforma)) {
+    QApplication::setWindowIcon(platform::iconoAplicacion());
     // The start-up writes into the other two windows, so they are connected before it runs.
     conectar();
     construirMenus();
@@ -67,6 +69,9 @@ void Coordinador::construirMenus() {
     formularios->setObjectName(QStringLiteral("accionFormularios"));
     // F1 anywhere in the main window.
     formularios->setShortcut(QKeySequence(Qt::Key_F1));
+    QAction* acercaDe = ayuda->addAction(QStringLiteral("&Acerca de TelpaVidu"), this,
+                                         [this] { mostrarAcercaDe(principal_.get()); });
+    acercaDe->setObjectName(QStringLiteral("accionAcercaDe"));
 }
 
 void Coordinador::recordarAmbito(QSettings& preferencias) {
