@@ -63,6 +63,8 @@ void frmDatosTerreno::construir() {
     construirEncuesta();
 
     derecha->addWidget(construirResultados());
+    // Maximised, the panels keep their height and the room left goes below them.
+    derecha->addStretch(1);
     ordenarTabulacion();
     construirMenu();
     compactar();
