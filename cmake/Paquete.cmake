@@ -41,9 +41,6 @@ add_custom_target(telpa_escritorio ALL DEPENDS ${telpa_iconos_png} ${telpa_compr
 # The windows carry the same icon, from the program's resources.
 qt_add_resources(telpa_gui "iconos" PREFIX "/iconos" BASE ${telpa_generados}/iconos
     FILES ${telpa_iconos_png})
-# Only this file sees the version, so a new version rebuilds one file.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/src/app/AcercaDe.cpp PROPERTIES
-    COMPILE_DEFINITIONS "TELPA_VERSION=\"${PROJECT_VERSION}\"")
 
 install(FILES ${telpa_dist}/${TELPA_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${telpa_dist}/${TELPA_ID}.desktop DESTINATION share/applications)

@@ -1,5 +1,6 @@
 #include "app/Ordenes.h"
 
+#include "app/AcercaDe.h"
 #include "app/Module1.h"
 #include "survey/Campana.h"
 
@@ -196,7 +197,7 @@ QString textoAyuda() {
 }
 
 QString textoVersion() {
-    return QStringLiteral("TelpaVidu %1\n").arg(QStringLiteral(TELPA_VERSION));
+    return lineasAcercaDe().first() + QLatin1Char('\n');
 }
 
 } // namespace app

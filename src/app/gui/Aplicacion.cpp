@@ -7,8 +7,10 @@
 #include "platform/Rutas.h"
 #include "platform/gui/EscritorioQt.h"
 #include "platform/gui/MensajesQt.h"
+#include "platform/gui/TraduccionQt.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QTextStream>
 
 #include <cstdio>
@@ -21,6 +23,11 @@ int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TelpaVidu"));
     QApplication::setApplicationDisplayName(QStringLiteral("TelpaVidu"));
+    // Settings go to ~/.config/TelpaVidu/TelpaVidu.conf; the desktop matches the windows to
+    // the installed menu entry and its icon.
+    QApplication::setOrganizationName(QStringLiteral("TelpaVidu"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("cl.telpavidu.TelpaVidu"));
+    platform::instalarTraduccionQt(aplicacion);
     platform::MensajesQt mensajes;
     platform::RelojSistema reloj;
     platform::EscritorioQt escritorio;
@@ -31,7 +38,9 @@ int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
         return kSalidaNoPuede;
     }
     platform::Plataforma plataforma{mensajes, reloj, escritorio};
+    QSettings preferencias;
     Coordinador ventanas(plataforma);
+    ventanas.recordarAmbito(preferencias);
     ventanas.mostrar();
     return QApplication::exec();
 }
