@@ -54,6 +54,21 @@ double fuerzaBruta(const Proyectos& ps, double presupuesto) {
     return mejor;
 }
 
+// Best net benefit by the plain programme over every whole UF of the budget.
+double programaCompleto(const Proyectos& ps, double presupuesto) {
+    using namespace plan::seleccion;
+    std::vector<double> mejor(std::size_t(capacidad(presupuesto)) + 1, 0);
+    for (const Proyecto& p : ps) {
+        if (elegibilidad(p) != Elegibilidad::Elegible)
+            continue;
+        const qint64 w = costoEntero(p);
+        for (qint64 c = qint64(mejor.size()) - 1; c >= w; --c)
+            mejor[std::size_t(c)] =
+                std::max(mejor[std::size_t(c)], mejor[std::size_t(c - w)] + beneficioNeto(p));
+    }
+    return mejor.back();
+}
+
 } // namespace
 
 // Choosing the programme under a budget: the B/C order and the proven optimum.
@@ -158,6 +173,50 @@ private slots:
             QVERIFY(opt.costo <= std::max(plan::seleccion::capacidad(presupuesto), fijos));
             QVERIFY(plan::seleccion::porBC(ps, presupuesto).beneficioNeto <=
                     opt.beneficioNeto + 1e-9);
+        }
+    }
+
+    // Communes of a few hundred projects, so that the core around the break item has to widen
+    // and the reductions decide: against the plain programme over every UF of the budget.
+    void optimaContraProgramaCompleto_data() {
+        QTest::addColumn<unsigned>("semilla");
+        QTest::addColumn<int>("razones");
+        QTest::addColumn<int>("paso");
+        for (unsigned s : {1u, 2u, 3u, 4u, 5u})
+            QTest::addRow("semilla %u, 4 razones", s) << s << 4 << 1;
+        QTest::newRow("razón por proyecto") << 6u << 1000 << 1;
+        QTest::newRow("costos en pasos de 7") << 7u << 5 << 7;
+        QTest::newRow("una sola razón") << 8u << 1 << 1;
+        // Costs in tens but one of 3 UF: most budgets cannot be filled to the last UF, so the
+        // bound is never reached and the proof must come from the reductions.
+        QTest::newRow("decenas y una de 3") << 9u << 3 << 10;
+        QTest::newRow("decenas y una de 3, una razón") << 10u << 1 << 10;
+    }
+    void optimaContraProgramaCompleto() {
+        QFETCH(unsigned, semilla);
+        QFETCH(int, razones);
+        QFETCH(int, paso);
+        std::mt19937 azar(semilla);
+        std::vector<double> bc;
+        for (int i = 0; i < razones; ++i)
+            bc.push_back(1.05 + double(azar() % 300) / 100);
+        Proyectos ps;
+        double total = 0;
+        for (int i = 0; i < 200; ++i) {
+            const double costo =
+                paso == 10 && i == 0 ? 3.0 : double(paso * (1 + azar() % (300 / paso)));
+            ps.push_back(p(i + 1, costo, bc[azar() % bc.size()]));
+            total += costo;
+        }
+        for (double fraccion : {0.05, 0.3, 0.7}) {
+            const double presupuesto = std::round(total * fraccion) + 0.5;
+            const auto opt = plan::seleccion::optima(ps, presupuesto);
+            QVERIFY(opt.probado);
+            QVERIFY(opt.costo <= plan::seleccion::capacidad(presupuesto));
+            QVERIFY2(qAbs(opt.beneficioNeto - programaCompleto(ps, presupuesto)) < 1e-6,
+                     qPrintable(QStringLiteral("%1 contra %2")
+                                    .arg(opt.beneficioNeto)
+                                    .arg(programaCompleto(ps, presupuesto))));
         }
     }
 
