@@ -6,9 +6,9 @@
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
 #include "survey/Campana.h"
+#include "survey/SalidaCampana.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace plan {
 
@@ -36,6 +36,12 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
     }
     if (*presupuesto <= 0) {
         errores << QStringLiteral("El presupuesto disponible debe ser mayor que cero.\n");
+        return 1;
+    }
+
+    if (const QString rechazo = campana::rechazoSalida(o.salida, {}, bd.databaseName());
+        !rechazo.isEmpty()) {
+        errores << rechazo << '\n';
         return 1;
     }
 
@@ -99,18 +105,12 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
         seleccion::textoResumen(r, *presupuesto, o.metodo == QLatin1String("bc") ? nullptr : &bc) +
         QLatin1Char('\n');
 
-    // The file first: a programme stored without its listing would leave the user guessing.
-    if (o.salida.isEmpty()) {
-        salida << texto;
-        salida.flush();
-    } else {
-        QSaveFile destino(o.salida);
-        if (!destino.open(QIODevice::WriteOnly) || destino.write(texto.toUtf8()) < 0 ||
-            !destino.commit()) {
-            errores << QStringLiteral("No se pudo escribir «%1»: %2\n")
-                           .arg(o.salida, destino.errorString());
-            return 2;
-        }
+    // The listing is complete on disk before the store, and named only after it: a failed
+    // store leaves no listing of a programme that was not stored.
+    campana::SalidaCampana destino(o.salida, salida);
+    if (!destino.abrir() || !destino.escribir(texto) || !destino.completar()) {
+        errores << destino.error() << '\n';
+        return 2;
     }
     if (o.guardar) {
         QList<Marca> marcas;
@@ -124,6 +124,10 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
         errores << QStringLiteral("Programación de %1 guardada: %2 proyectos incluidos.\n")
                        .arg(nombre)
                        .arg(r.cantidad);
+    }
+    if (!destino.publicar()) {
+        errores << destino.error() << '\n';
+        return 2;
     }
     return 0;
 }

@@ -22,6 +22,11 @@ class TestComandoPrograma : public QObject {
         return plan::programaComunal(o, out, err, Module1::conexion());
     }
 
+    static QByteArray leer(const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
 private slots:
     void init() {
         base = std::make_unique<BaseTemporal>();
@@ -116,17 +121,24 @@ private slots:
                                 << "100"
                                 << "mejor"
                                 << "Método desconocido";
+        QTest::newRow("salida sobre la base") << "13101"
+                                              << "100"
+                                              << "optimo"
+                                              << "es la base de datos";
     }
     void entradaRechazada() {
         QFETCH(QString, comuna);
         QFETCH(QString, presupuesto);
         QFETCH(QString, metodo);
         QFETCH(QString, mensaje);
-        const QString archivo = base->dir.filePath(QStringLiteral("programa.csv"));
+        const QString archivo = QTest::currentDataTag() == QLatin1String("salida sobre la base")
+                                    ? base->ruta
+                                    : base->dir.filePath(QStringLiteral("programa.csv"));
+        const QByteArray antes = leer(archivo);
         QString salida, errores;
         QCOMPARE(correr({comuna, presupuesto, metodo, true, archivo}, &salida, &errores), 1);
         QVERIFY2(errores.contains(mensaje), qPrintable(errores));
-        QVERIFY(!QFile::exists(archivo));
+        QCOMPARE(leer(archivo), antes);
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 1, 1, 1}));
     }
 
