@@ -20,8 +20,29 @@ std::optional<double> leerPresupuesto(const QString& texto) {
     return fields::leerNumeroTexto(t);
 }
 
+QString ayudaPrograma() {
+    return QStringLiteral(
+        "Programa bajo un presupuesto: el beneficio neto estimado de un proyecto es\n"
+        "(B/C - 1) x Presupuesto. Un proyecto sin B/C, con B/C no mayor que 1 o sin presupuesto\n"
+        "no se elige nunca. --metodo bc toma los proyectos de mayor a menor B/C (a igual B/C, el\n"
+        "más barato y luego el de menor número) saltando los que ya no caben; --metodo optimo\n"
+        "(por omisión) elige el conjunto de mayor beneficio neto total que cabe, y el resumen\n"
+        "dice si el óptimo quedó probado. La orden elige entre todos los proyectos de la comuna.\n"
+        "Ejemplo: con 100 UF, A (60 UF, B/C 2,0) y B, C (50 UF cada uno, B/C 1,9), por B/C se\n"
+        "elige A (60 UF de beneficio neto); la selección óptima elige B y C (90 UF).\n"
+        "  telpavidu programa --comuna 13101 --presupuesto 12.345,6 --salida programa.csv\n"
+        "Salida: idProyecto;CalleCalz;IdentifCalz;InicioTramo;FinTramo;Presupuesto;BC;\n"
+        "BeneficioNeto;Acumulado, en orden de B/C, y una línea de resumen. Con --guardar la\n"
+        "programación de la comuna queda exactamente en los proyectos elegidos.\n");
+}
+
 int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream& errores,
                     const QSqlDatabase& bd) {
+    if (o.comuna.isEmpty() || o.presupuesto.isEmpty()) {
+        errores << QStringLiteral("Indique la comuna y el presupuesto: telpavidu programa "
+                                  "--comuna CODIGO --presupuesto UF\n");
+        return 2;
+    }
     if (o.metodo != QLatin1String("bc") && o.metodo != QLatin1String("optimo")) {
         errores << QStringLiteral("Método desconocido «%1»: use --metodo bc o --metodo optimo.\n")
                        .arg(o.metodo);

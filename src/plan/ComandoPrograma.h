@@ -28,4 +28,7 @@ std::optional<double> leerPresupuesto(const QString& texto);
 int programaComunal(const OpcionesPrograma& opciones, QTextStream& salida, QTextStream& errores,
                     const QSqlDatabase& bd);
 
+// The help section of the command: what is chosen, the output, a small example.
+QString ayudaPrograma();
+
 } // namespace plan
