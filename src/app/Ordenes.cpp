@@ -2,6 +2,7 @@
 
 #include "app/AcercaDe.h"
 #include "app/Module1.h"
+#include "plan/ComandoPrograma.h"
 #include "survey/Campana.h"
 
 namespace app {
@@ -56,10 +57,17 @@ const QList<Opcion>& opciones() {
                         "CasosTipicos.sqlite en la carpeta de datos del usuario.")},
         {QStringLiteral("--guardar"),
          {},
-         QStringLiteral("Guarda cada tramo evaluado como proyecto, igual que \"Guardar\";\n"
-                        "todos o ninguno.")},
+         QStringLiteral("evaluar: guarda cada tramo evaluado como proyecto, igual que\n"
+                        "\"Guardar\"; todos o ninguno. programa: deja la programación de la\n"
+                        "comuna exactamente en los proyectos elegidos.")},
         {QStringLiteral("--salida"), QStringLiteral("ARCHIVO"),
          QStringLiteral("Escribe los resultados en ARCHIVO en vez de la salida estándar.")},
+        {QStringLiteral("--comuna"), QStringLiteral("CODIGO"),
+         QStringLiteral("Código de 5 dígitos de la comuna.")},
+        {QStringLiteral("--presupuesto"), QStringLiteral("UF"),
+         QStringLiteral("Presupuesto disponible en UF, mayor que cero (12.345,6 o 12345,6).")},
+        {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
+         QStringLiteral("Selección por B/C o la óptima (por omisión).")},
     };
     return o;
 }
@@ -79,7 +87,28 @@ const QList<Orden>& ordenes() {
                                              c.tiene(QStringLiteral("--guardar"))},
                                             c.reloj, c.salida, c.errores, c.bd);
          },
-         &campana::ayuda},
+         &campana::ayuda,
+         {}},
+        {QStringLiteral("programa"),
+         {},
+         {},
+         {QStringLiteral("--comuna"), QStringLiteral("--presupuesto"), QStringLiteral("--metodo"),
+          QStringLiteral("--guardar"), QStringLiteral("--salida")},
+         QStringLiteral("Elige el programa comunal bajo un presupuesto, por B/C o el óptimo\n"
+                        "probado, como en la ventana; con --guardar lo deja como programación."),
+         true,
+         [](Contexto& c) {
+             plan::OpcionesPrograma o;
+             o.comuna = c.valor(QStringLiteral("--comuna"));
+             o.presupuesto = c.valor(QStringLiteral("--presupuesto"));
+             if (c.tiene(QStringLiteral("--metodo")))
+                 o.metodo = c.valor(QStringLiteral("--metodo"));
+             o.guardar = c.tiene(QStringLiteral("--guardar"));
+             o.salida = c.valor(QStringLiteral("--salida"));
+             return plan::programaComunal(o, c.salida, c.errores, c.bd);
+         },
+         &plan::ayudaPrograma,
+         {QStringLiteral("--comuna"), QStringLiteral("--presupuesto")}},
     };
     return o;
 }
@@ -131,6 +160,11 @@ Llamada analizar(const QStringList& args) {
         }
         l.accion = Llamada::Accion::Orden;
         l.argumentos = libres.mid(1);
+        if (l.orden->argumentos.isEmpty() && !l.argumentos.isEmpty()) {
+            l.error = QStringLiteral("«telpavidu %1» no lleva argumentos: %2")
+                          .arg(l.orden->nombre, l.argumentos.join(QLatin1Char(' ')));
+            return l;
+        }
         if (l.argumentos.size() != l.orden->argumentos.size()) {
             l.error = QStringLiteral("Indique %1: telpavidu %2 %3")
                           .arg(l.orden->queFalta, l.orden->nombre,
@@ -138,6 +172,13 @@ Llamada analizar(const QStringList& args) {
             return l;
         }
     }
+    if (l.orden)
+        for (const QString& opcion : l.orden->obligatorias)
+            if (!l.opciones.contains(opcion)) {
+                l.error = QStringLiteral("Indique %1: telpavidu %2")
+                              .arg(usoOpcion(opcion).mid(1).chopped(1), l.orden->nombre);
+                return l;
+            }
     for (const QString& opcion : dadas) {
         if (l.orden && l.orden->opciones.contains(opcion))
             continue;
@@ -176,10 +217,19 @@ QString textoAyuda() {
         QStringList uso{QStringLiteral("telpavidu"), o.nombre};
         uso << o.argumentos;
         for (const QString& opcion : o.opciones)
-            uso << usoOpcion(opcion);
+            uso << (o.obligatorias.contains(opcion) ? usoOpcion(opcion).mid(1).chopped(1)
+                                                    : usoOpcion(opcion));
         uso << usoOpcion(kBaseDatos);
-        t += QStringLiteral("  ") + uso.join(QLatin1Char(' ')) + QLatin1Char('\n') +
-             sangrar(o.descripcion, 6) + QLatin1Char('\n');
+        // A long usage goes on in the next line, as a terminal of 90 columns shows it.
+        QString linea = QStringLiteral(" ");
+        for (const QString& parte : uso) {
+            if (linea.size() + 1 + parte.size() > 90) {
+                t += linea + QLatin1Char('\n');
+                linea = QStringLiteral("     ");
+            }
+            linea += QLatin1Char(' ') + parte;
+        }
+        t += linea + QLatin1Char('\n') + sangrar(o.descripcion, 6) + QLatin1Char('\n');
     }
     t += QStringLiteral("\nOpciones:\n");
     const auto opcion = [&t](const QString& nombre, const QString& ayuda) {

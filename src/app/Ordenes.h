@@ -52,6 +52,7 @@ struct Orden {
     bool abreBase = true;   // run with the case database open (created when missing)
     std::function<int(Contexto& c)> ejecutar; // returns a Salida
     std::function<QString()> ayuda;           // a section of its own at the end of the help
+    QStringList obligatorias;                 // options of `opciones` it cannot run without
 };
 
 const QList<Opcion>& opciones();

@@ -70,7 +70,25 @@ private slots:
         QTest::newRow("opción de una orden sin ella")
             << QStringList{"--salida", "r.csv"} << A::Ventanas << QString() << QStringList{}
             << QStringList{"--salida=r.csv"} << QString()
-            << "--salida es una opción de «telpavidu evaluar».";
+            << "--salida es una opción de «telpavidu evaluar» o «telpavidu programa».";
+        QTest::newRow("programa") << QStringList{"programa", "--comuna", "13101", "--presupuesto",
+                                                 "12.345,6", "--metodo", "bc",    "--guardar"}
+                                  << A::Orden << "programa" << QStringList{}
+                                  << QStringList{"--comuna=13101", "--guardar=", "--metodo=bc",
+                                                 "--presupuesto=12.345,6"}
+                                  << QString() << sinError;
+        QTest::newRow("programa con un archivo")
+            << QStringList{"programa", "c.csv", "--comuna", "13101"} << A::Orden << "programa"
+            << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
+            << "«telpavidu programa» no lleva argumentos: c.csv";
+        QTest::newRow("programa sin presupuesto")
+            << QStringList{"programa", "--comuna", "13101"} << A::Orden << "programa"
+            << QStringList{} << QStringList{"--comuna=13101"} << QString()
+            << "Indique --presupuesto UF: telpavidu programa";
+        QTest::newRow("comuna en evaluar")
+            << QStringList{"evaluar", "c.csv", "--comuna", "13101"} << A::Orden << "evaluar"
+            << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
+            << "--comuna es una opción de «telpavidu programa».";
     }
 
     void analizar() {
