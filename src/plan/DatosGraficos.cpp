@@ -1,18 +1,12 @@
 #include "plan/DatosGraficos.h"
 
 #include "evaluation/Resultado.h"
-#include "fields/TextoNumero.h"
 
 #include "db/Consulta.h"
 
 #include <cmath>
 
 namespace plan::graficos {
-
-QString nombreClaseP(int clase) {
-    return QStringLiteral("%1–%2").arg(fields::textoUnDecimal(clase * 0.5),
-                                       fields::textoUnDecimal(clase * 0.5 + 0.5));
-}
 
 QString politicaDeAccion(const QString& accion) {
     using namespace evaluation;

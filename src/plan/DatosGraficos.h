@@ -21,7 +21,6 @@ struct Grupo {
 
 // Classes of 0,5 of the serviceability index P, from 0 to 5 (5,0 falls in the last one).
 constexpr int kClasesP = 10;
-QString nombreClaseP(int clase); // "0,0–0,5"
 
 struct Datos {
     // Cumulative cost against cumulative net benefit in B/C order, from (0, 0), in UF.

@@ -35,12 +35,17 @@ QChart* nuevoGrafico(const QString& titulo) {
     g->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
     g->setAnimationOptions(QChart::NoAnimation);
     g->legend()->setAlignment(Qt::AlignBottom);
+    g->setMargins(QMargins(2, 2, 2, 2));
+    g->setBackgroundRoundness(0);
     return g;
 }
 
 QValueAxis* eje(const QString& titulo, double maximo) {
     auto* e = new QValueAxis;
     e->setTitleText(titulo);
+    QFont f = e->titleFont();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    e->setTitleFont(f);
     e->setLabelFormat(QStringLiteral("%.0f"));
     e->setRange(0, maximo > 0 ? maximo * 1.05 : 1);
     e->applyNiceNumbers();
@@ -50,7 +55,7 @@ QValueAxis* eje(const QString& titulo, double maximo) {
 QChart* curva(const plan::graficos::Datos& d) {
     QChart* g = nuevoGrafico(PestanaGraficos::titulo(PestanaGraficos::Curva));
     auto* linea = new QLineSeries;
-    linea->setName(QStringLiteral("Selección por B/C"));
+    linea->setName(QStringLiteral("Por B/C"));
     linea->replace(d.curva);
     g->addSeries(linea);
     double maxX = d.curva.isEmpty() ? 0 : d.curva.last().x();
@@ -59,7 +64,7 @@ QChart* curva(const plan::graficos::Datos& d) {
     if (d.presupuesto > 0) {
         maxX = std::max(maxX, d.presupuesto);
         auto* tope = new QLineSeries;
-        tope->setName(QStringLiteral("Presupuesto disponible"));
+        tope->setName(QStringLiteral("Presupuesto"));
         tope->append(d.presupuesto, 0);
         tope->append(d.presupuesto, maxY > 0 ? maxY * 1.05 : 1);
         QPen lapiz(Qt::red);
@@ -71,8 +76,8 @@ QChart* curva(const plan::graficos::Datos& d) {
     }
     if (d.optimo) {
         auto* punto = new QScatterSeries;
-        punto->setName(d.optimoProbado ? QStringLiteral("Selección óptima")
-                                       : QStringLiteral("Mejor selección hallada"));
+        punto->setName(d.optimoProbado ? QStringLiteral("Óptimo")
+                                       : QStringLiteral("Mejor hallado"));
         punto->append(*d.optimo);
         punto->setMarkerSize(12);
         punto->setColor(QColor(0, 128, 0));
@@ -93,7 +98,7 @@ QChart* curva(const plan::graficos::Datos& d) {
 QChart* grupos(PestanaGraficos::Grafico cual, const QList<plan::graficos::Grupo>& gs) {
     QChart* g = nuevoGrafico(PestanaGraficos::titulo(cual));
     auto* serie = new QHorizontalBarSeries;
-    auto* uf = new QBarSet(QStringLiteral("Presupuesto (UF); entre paréntesis, N° de proyectos"));
+    auto* uf = new QBarSet(QStringLiteral("UF"));
     QStringList categorias;
     double maximo = 0;
     for (const plan::graficos::Grupo& x : gs) {
@@ -105,7 +110,9 @@ QChart* grupos(PestanaGraficos::Grafico cual, const QList<plan::graficos::Grupo>
     g->addSeries(serie);
     auto* cat = new QBarCategoryAxis;
     cat->append(categorias);
-    QValueAxis* valores = eje(QStringLiteral("UF"), maximo);
+    // Count in the category, amount in the bar: one axis serves both.
+    QValueAxis* valores = eje(QStringLiteral("UF (entre paréntesis, N° de proyectos)"), maximo);
+    g->legend()->hide();
     g->addAxis(cat, Qt::AlignLeft);
     g->addAxis(valores, Qt::AlignBottom);
     serie->attachAxis(cat);
@@ -121,7 +128,7 @@ QChart* distribucionP(const plan::graficos::Datos& d) {
     QStringList categorias;
     int maximo = 0;
     for (int i = 0; i < plan::graficos::kClasesP; ++i) {
-        categorias << plan::graficos::nombreClaseP(i);
+        categorias << fields::textoUnDecimal(i * 0.5);
         *tramos << d.clasesP[std::size_t(i)];
         maximo = std::max(maximo, d.clasesP[std::size_t(i)]);
     }
@@ -129,10 +136,13 @@ QChart* distribucionP(const plan::graficos::Datos& d) {
     g->addSeries(serie);
     auto* cat = new QBarCategoryAxis;
     cat->append(categorias);
-    cat->setTitleText(QStringLiteral("Índice de serviciabilidad P"));
+    cat->setTitleText(QStringLiteral("Índice P, clases de 0,5 por su límite inferior"));
     QFont chica = cat->labelsFont();
     chica.setPointSizeF(chica.pointSizeF() * 0.85);
     cat->setLabelsFont(chica);
+    cat->setTitleFont(chica);
+    if (d.sinP == 0)
+        g->legend()->hide();
     QValueAxis* valores = eje(QStringLiteral("N° de tramos"), maximo);
     g->addAxis(cat, Qt::AlignBottom);
     g->addAxis(valores, Qt::AlignLeft);
@@ -164,24 +174,26 @@ PestanaGraficos::PestanaGraficos(platform::Plataforma plataforma, QWidget* paren
     rejilla->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < NumGraficos; ++i) {
         auto* celda = new QWidget(this);
-        auto* columna = new QVBoxLayout(celda);
+        // Buttons beside the chart: height is what the four charts lack.
+        auto* columna = new QHBoxLayout(celda);
         columna->setContentsMargins(0, 0, 0, 0);
         auto* vista = new QChartView(nuevoGrafico(titulo(Grafico(i))), celda);
         vista->setRenderHint(QPainter::Antialiasing);
         vista->setObjectName(QStringLiteral("grafico%1").arg(i));
         vista->setMinimumSize(320, 220);
         columna->addWidget(vista, 1);
-        auto* botones = new QHBoxLayout;
-        botones->addStretch();
+        auto* botones = new QVBoxLayout;
         for (const bool svg : {false, true}) {
-            auto* b = new QPushButton(
-                svg ? QStringLiteral("Guardar SVG") : QStringLiteral("Guardar PNG"), celda);
-            b->setToolTip(
-                QStringLiteral("Guardar «%1» en la carpeta de documentos").arg(titulo(Grafico(i))));
+            auto* b = new QPushButton(svg ? QStringLiteral("SVG") : QStringLiteral("PNG"), celda);
+            b->setToolTip(QStringLiteral("Guardar «%1» como %2 en la carpeta de documentos")
+                              .arg(titulo(Grafico(i)), b->text()));
+            b->setAccessibleName(
+                QStringLiteral("Guardar %1 como %2").arg(titulo(Grafico(i)), b->text()));
             connect(b, &QPushButton::clicked, this,
                     [this, i, svg] { exportarElegido(Grafico(i), svg); });
             botones->addWidget(b);
         }
+        botones->addStretch();
         columna->addLayout(botones);
         rejilla->addWidget(celda, i / 2, i % 2);
         vistas_ << vista;

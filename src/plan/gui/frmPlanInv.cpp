@@ -212,8 +212,9 @@ void frmPlanInv::construir() {
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
     platform::enterPulsaBotones(this);
-    // Wide enough for every programme column, so that B/C needs no scrolling.
-    resize(twips(this, 13900), twips(this, 7335));
+    // Wide enough for every programme column, so that B/C needs no scrolling, and tall enough
+    // for the budget rows above the programme list and for the four charts.
+    resize(twips(this, 13900), twips(this, 9600));
 }
 
 QWidget* frmPlanInv::construirFicha() {
