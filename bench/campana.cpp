@@ -1,13 +1,20 @@
-// A campaign of 10 000 sections: evaluated, and evaluated and stored, through the command's
-// own code path. Also peak memory.
-#include "survey/Campana.h"
+// Campaign files taken in through the command's own code: 10 000 sections from a workbook
+// (checked and evaluated; then also stored), 200 000 sections from CSV with their peak memory,
+// and a 2 MB file of 1 000 000 bad lines. Each case runs in a child process of its own, so its
+// peak memory is its own.
 #include "Dobles.h"
+#include "Medicion.h"
 #include "app/Module1.h"
 #include "evaluation/ColumnasEncuesta.h"
+#include "platform/LibroNuevo.h"
+#include "survey/Campana.h"
+
+#include <QFileInfo>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -16,52 +23,157 @@
 
 namespace {
 
-QByteArray generarCampana(int secciones) {
-    QByteArray t = evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8() + "\r\n";
-    const char* comunas[] = {"13101", "13120", "05101", "08101", "11302"};
-    for (int i = 0; i < secciones; ++i) {
-        const bool hormigon = i % 2 == 0;
-        t += QByteArray(comunas[i % 5]) + ";;CALLE " + QByteArray::number(i) + ";ÚNICA;A;B;" +
-             QByteArray::number(50 + i % 300) + ",5;7,0;2;" + (hormigon ? "HORMIGÓN" : "ASFALTO") +
-             ";REGULAR;" + QByteArray::number(i % 40) + ";" + QByteArray::number(i % 4) +
-             ";2;3,5;4,0;REGULAR;" +
-             (hormigon ? "0;0;0" : QByteArray::number(i % 3 * 5) + ";10;5") +
-             ";5,1 a 10 mm;3 Medianamente Rugoso;" + QByteArray::number(100 + i % 900) +
-             ";20;8;4;" + QByteArray::number(200 + i % 1200) + ";30;10;5;Si\r\n";
-    }
-    return t;
+const char* const kComunas[] = {"13101", "13120", "05101", "08101", "11302"};
+
+// The cells of section i, in the order of the survey columns.
+QStringList seccion(int i) {
+    const bool hormigon = i % 2 == 0;
+    return {kComunas[i % 5],
+            QString(),
+            QStringLiteral("CALLE %1").arg(i),
+            QStringLiteral("ÚNICA"),
+            QStringLiteral("A"),
+            QStringLiteral("B"),
+            QStringLiteral("%1,5").arg(50 + i % 300),
+            QStringLiteral("7,0"),
+            QStringLiteral("2"),
+            hormigon ? QStringLiteral("HORMIGÓN") : QStringLiteral("ASFALTO"),
+            QStringLiteral("REGULAR"),
+            QString::number(i % 40),
+            QString::number(i % 4),
+            QStringLiteral("2"),
+            QStringLiteral("3,5"),
+            QStringLiteral("4,0"),
+            QStringLiteral("REGULAR"),
+            hormigon ? QStringLiteral("0") : QString::number(i % 3 * 5),
+            hormigon ? QStringLiteral("0") : QStringLiteral("10"),
+            hormigon ? QStringLiteral("0") : QStringLiteral("5"),
+            QStringLiteral("5,1 a 10 mm"),
+            QStringLiteral("3 Medianamente Rugoso"),
+            QString::number(100 + i % 900),
+            QStringLiteral("20"),
+            QStringLiteral("8"),
+            QStringLiteral("4"),
+            QString::number(200 + i % 1200),
+            QStringLiteral("30"),
+            QStringLiteral("10"),
+            QStringLiteral("5"),
+            QStringLiteral("Si")};
 }
 
-double correr(const QString& archivo, bool guardar) {
+bool escribir(const QString& ruta, const QByteArray& datos) {
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size();
+}
+
+void generarCsv(const QString& ruta, int secciones) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("csv");
+    f.write(evaluation::nombresColumnasEncuesta().join(QLatin1Char(';')).toUtf8() + "\r\n");
+    for (int i = 0; i < secciones; ++i)
+        f.write(seccion(i).join(QLatin1Char(';')).toUtf8() + "\r\n");
+}
+
+// As a user fills the template: captions as headers, numbers as numbers.
+void generarXlsx(const QString& ruta, int secciones) {
+    platform::LibroNuevo libro;
+    const int h = libro.agregarHoja(QStringLiteral("Campaña"));
+    const auto& columnas = evaluation::columnasEncuesta();
+    for (int c = 0; c < columnas.size(); ++c)
+        libro.texto(h, {1, c + 1}, columnas.at(c).titulo);
+    for (int i = 0; i < secciones; ++i) {
+        const QStringList celdas = seccion(i);
+        for (int c = 0; c < celdas.size(); ++c) {
+            bool numero = false;
+            const double v = QString(celdas.at(c)).replace(u',', u'.').toDouble(&numero);
+            if (numero && c > 0)
+                libro.numero(h, {i + 2, c + 1}, v);
+            else if (!celdas.at(c).isEmpty())
+                libro.texto(h, {i + 2, c + 1}, celdas.at(c));
+        }
+    }
+    QString error;
+    if (!libro.guardarComo(ruta, &error))
+        qFatal("%s", qUtf8Printable(error));
+}
+
+double correr(const QString& archivo, bool guardar, int esperado) {
+    QSqlDatabase bd = Module1::conexion();
     platform::RelojFijo reloj(QDateTime::currentDateTime());
     QString salida, errores;
     QTextStream out(&salida), err(&errores);
     QElapsedTimer t;
     t.start();
-    const int estado =
-        campana::evaluarCampana({archivo, {}, guardar}, reloj, out, err, Module1::conexion());
-    const double ms = t.nsecsElapsed() / 1e6;
-    if (estado != 0)
-        qFatal("%s", qUtf8Printable(errores.left(2000)));
+    const int estado = campana::evaluarCampana(
+        {archivo, QFileInfo(archivo).absolutePath() + QStringLiteral("/salida.csv"), guardar},
+        reloj, out, err, bd);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (estado != esperado)
+        qFatal("estado %d: %s", estado, qUtf8Printable(errores.left(2000)));
     return ms;
+}
+
+double memoriaMaxima() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024.0;
+}
+
+int caso(const QString& nombre) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("c.sqlite"));
+    if (!Module1::abrir(base).ok)
+        qFatal("base");
+    if (nombre == QLatin1String("xlsx")) {
+        const QString archivo = dir.filePath(QStringLiteral("campana.xlsx"));
+        generarXlsx(archivo, 10000);
+        std::vector<double> evaluar, guardar;
+        for (int i = 0; i < 5; ++i)
+            evaluar.push_back(correr(archivo, false, 0));
+        for (int i = 0; i < 3; ++i)
+            guardar.push_back(correr(archivo, true, 0));
+        std::printf("10 000 tramos de .xlsx leídos, revisados y evaluados: %.0f ms (mediana)\n",
+                    mediana(evaluar));
+        std::printf("10 000 tramos de .xlsx, además guardados: %.0f ms (mediana)\n",
+                    mediana(guardar));
+    } else if (nombre == QLatin1String("csv")) {
+        const QString archivo = dir.filePath(QStringLiteral("campana.csv"));
+        generarCsv(archivo, 200000);
+        const double antes = memoriaMaxima();
+        const double ms = correr(archivo, true, 0);
+        std::printf("200 000 tramos de CSV evaluados y guardados: %.0f ms, memoria máxima %.1f MB "
+                    "(%.1f MB antes de empezar)\n",
+                    ms, memoriaMaxima(), antes);
+    } else {
+        const QString archivo = dir.filePath(QStringLiteral("malas.csv"));
+        QByteArray datos = evaluation::nombresColumnasEncuesta().join(u';').toUtf8() + "\n";
+        datos.reserve(datos.size() + 2000000);
+        for (int i = 0; i < 1000000; ++i)
+            datos += "x\n";
+        if (!escribir(archivo, datos))
+            qFatal("malas");
+        const double ms = correr(archivo, true, 1);
+        std::printf("%.1f MB de 1 000 000 líneas malas: %.0f ms, memoria máxima %.1f MB\n",
+                    double(datos.size()) / 1e6, ms, memoriaMaxima());
+    }
+    Module1::cerrar();
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!Module1::abrir(dir.filePath(QStringLiteral("c.sqlite"))).ok)
-        qFatal("base");
-    const QString archivo = dir.filePath(QStringLiteral("campana.csv"));
-    QFile f(archivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(generarCampana(10000)) < 0)
-        qFatal("archivo");
-    f.close();
-    std::printf("10 000 tramos evaluados: %.0f ms\n", correr(archivo, false));
-    std::printf("10 000 tramos evaluados y guardados: %.0f ms\n", correr(archivo, true));
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    std::printf("memoria máxima del proceso: %.1f MB\n", uso.ru_maxrss / 1024.0);
+    const QStringList args = app.arguments();
+    if (args.size() > 2 && args.at(1) == QLatin1String("--caso"))
+        return caso(args.at(2));
+    for (const char* c : {"xlsx", "csv", "malas"}) {
+        QProcess hijo;
+        hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+        hijo.start(app.applicationFilePath(), {QStringLiteral("--caso"), QLatin1String(c)});
+        if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0)
+            return 1;
+    }
     return 0;
 }

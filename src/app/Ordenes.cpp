@@ -72,6 +72,15 @@ const QList<Opcion>& opciones() {
     return o;
 }
 
+namespace {
+
+campana::Opciones opcionesCampana(const Contexto& c) {
+    return {c.argumentos.at(0), c.valor(QStringLiteral("--salida")),
+            c.tiene(QStringLiteral("--guardar"))};
+}
+
+} // namespace
+
 const QList<Orden>& ordenes() {
     static const QList<Orden> o{
         {QStringLiteral("evaluar"),
@@ -82,13 +91,11 @@ const QList<Orden>& ordenes() {
                         "cálculo que\nel botón \"Evaluar\"."),
          true,
          [](Contexto& c) {
-             return campana::evaluarCampana({c.argumentos.at(0),
-                                             c.valor(QStringLiteral("--salida")),
-                                             c.tiene(QStringLiteral("--guardar"))},
-                                            c.reloj, c.salida, c.errores, c.bd);
+             return campana::evaluarCampana(opcionesCampana(c), c.reloj, c.salida, c.errores, c.bd);
          },
          &campana::ayuda,
-         {}},
+         {},
+         [](const Contexto& c) { return campana::comprobarRutas(opcionesCampana(c), c.rutaBase); }},
         {QStringLiteral("programa"),
          {},
          {},
@@ -108,7 +115,21 @@ const QList<Orden>& ordenes() {
              return plan::programaComunal(o, c.salida, c.errores, c.bd);
          },
          &plan::ayudaPrograma,
-         {QStringLiteral("--comuna"), QStringLiteral("--presupuesto")}},
+         {QStringLiteral("--comuna"), QStringLiteral("--presupuesto")},
+         {}},
+        {QStringLiteral("plantilla"),
+         {QStringLiteral("ARCHIVO")},
+         QStringLiteral("dónde escribir la plantilla"),
+         {},
+         QStringLiteral(
+             "Escribe la plantilla de campaña (PlantillaCampana.xlsx) en ARCHIVO: la hoja "
+             "\"Campaña\"\ncon las columnas y sus listas, y una hoja de instrucciones "
+             "con un ejemplo."),
+         false,
+         [](Contexto& c) { return campana::escribirPlantillaOrden(c.argumentos.at(0), c.errores); },
+         {},
+         {},
+         {}},
     };
     return o;
 }
@@ -192,6 +213,11 @@ int ejecutarOrden(const Llamada& llamada, const QString& rutaBase, const platfor
                   QTextStream& salida, QTextStream& errores) {
     const Orden& orden = *llamada.orden;
     Contexto c{llamada.argumentos, llamada.opciones, rutaBase, {}, reloj, salida, errores};
+    if (orden.comprobar)
+        if (const QString rechazo = orden.comprobar(c); !rechazo.isEmpty()) {
+            errores << rechazo << '\n';
+            return kSalidaNoPuede;
+        }
     if (orden.abreBase) {
         const db::Apertura apertura = Module1::abrir(rutaBase);
         if (!apertura.ok) {

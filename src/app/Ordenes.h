@@ -53,6 +53,9 @@ struct Orden {
     std::function<int(Contexto& c)> ejecutar; // returns a Salida
     std::function<QString()> ayuda;           // a section of its own at the end of the help
     QStringList obligatorias;                 // options of `opciones` it cannot run without
+    // Why the arguments may not be used (an output that is an input); checked before anything
+    // is opened. Empty or absent: they may.
+    std::function<QString(const Contexto& c)> comprobar;
 };
 
 const QList<Opcion>& opciones();

@@ -1,5 +1,6 @@
 #include "db/BaseDatos.h"
 
+#include "db/Causas.h"
 #include "db/Consulta.h"
 #include "db/Esquema.h"
 
@@ -107,17 +108,21 @@ bool cargarSemilla(const QSqlDatabase& bd, QString* error) {
                error);
 }
 
-QString ilegible(const QString& error) {
-    return QStringLiteral("no es una base de datos SQLite legible (%1).").arg(error);
+// A file the engine could not read: the cause seen in the error, the file, its folder and the
+// disk, then the engine's own words as a detail.
+QString ilegible(const QSqlDatabase& bd, const QSqlError& error) {
+    return causaApertura(bd.databaseName(), error) + QLatin1Char('.') +
+           detalleTecnico(error.text());
 }
 
 // What makes an existing file unfit; empty when it can serve. `version` receives the schema
 // version the file records.
 QString comprobar(const QSqlDatabase& bd, int* version) {
-    QString error;
-    *version = leerVersion(bd, &error);
-    if (*version < 0)
-        return ilegible(error);
+    Consulta v(bd, QStringLiteral("PRAGMA user_version"));
+    if (!v.ejecutar() || !v.siguiente())
+        return ilegible(bd, v.errorSql());
+    *version = v.valor(0).toInt();
+    v.terminar();
     if (*version > kVersionEsquema)
         return QStringLiteral("fue creado por una versión más reciente de TelpaVidu.");
     Consulta q(bd,
@@ -127,7 +132,7 @@ QString comprobar(const QSqlDatabase& bd, int* version) {
         while (q.siguiente())
             presentes << q.valor(0).toString();
     if (!q.ok())
-        return ilegible(q.error());
+        return ilegible(bd, q.errorSql());
     QStringList faltan;
     for (const QString& objeto : objetosRequeridos())
         if (!presentes.contains(objeto, Qt::CaseInsensitive))
@@ -202,17 +207,21 @@ Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
             return r;
         }
         r.creada = true;
-    } else if (!info.isFile() || !info.isReadable() || !info.isWritable()) {
-        r.error = mensajeNoSirve(ruta, QStringLiteral("no se puede leer y escribir."));
+    } else if (!info.isFile()) {
+        r.error = mensajeNoSirve(ruta, QStringLiteral("no es un archivo."));
+        return r;
+    } else if (!info.isReadable() || !info.isWritable()) {
+        r.error = mensajeNoSirve(ruta, causaApertura(ruta, QSqlError()) + QLatin1Char('.'));
         return r;
     }
 
     QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
     bd.setDatabaseName(ruta);
+    bd.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kEsperaOcupadaMs));
     QString motivo;
     int version = 0;
     if (!bd.open())
-        motivo = bd.lastError().text();
+        motivo = ilegible(bd, bd.lastError());
     else if ((motivo = comprobar(bd, &version)).isEmpty())
         migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
     if (motivo.isEmpty()) {

@@ -7,6 +7,9 @@
 
 namespace db {
 
+// How long a statement waits for another program's write to end before it gives up.
+inline constexpr int kEsperaOcupadaMs = 10000;
+
 struct Apertura {
     bool ok = false;
     bool creada = false; // true when the file was created from the seed

@@ -56,8 +56,21 @@ QString textoCausa(Causa c) {
 Causa causa(const QSqlError& error) {
     bool ok = false;
     const int codigo = error.nativeErrorCode().toInt(&ok) & 0xFF;
-    if (!ok)
+    if (!ok) {
+        // Some paths of the driver give only the engine's message.
+        const QString t = error.text();
+        if (t.contains(QLatin1String("locked")) || t.contains(QLatin1String("busy")))
+            return Causa::Ocupada;
+        if (t.contains(QLatin1String("disk is full")))
+            return Causa::SinEspacio;
+        if (t.contains(QLatin1String("readonly")) || t.contains(QLatin1String("read-only")))
+            return Causa::SoloLectura;
+        if (t.contains(QLatin1String("malformed")))
+            return Causa::Danada;
+        if (t.contains(QLatin1String("not a database")))
+            return Causa::NoEsBase;
         return Causa::Otra;
+    }
     switch (codigo) {
     case kOcupada:
     case kBloqueada:
@@ -109,7 +122,7 @@ QString causaApertura(const QString& ruta, const QSqlError& error) {
         return QStringLiteral("la carpeta %1 es de solo lectura (la base de datos necesita "
                               "crear a su lado sus archivos -wal y -shm)")
             .arg(QDir::toNativeSeparators(carpeta.absoluteFilePath()));
-    if (c == Causa::Otra && error.nativeErrorCode().toInt() == kEntradaSalida)
+    if (c == Causa::Otra && (error.nativeErrorCode().toInt() & 0xFF) == kEntradaSalida)
         return QStringLiteral("falló la lectura o escritura del disco");
     return textoCausa(c);
 }

@@ -79,8 +79,16 @@ bool ejecutar(const QSqlDatabase& bd, const QString& sentencia, const QVariantLi
 Transaccion::Transaccion(QSqlDatabase bd) : bd_(bd) {
     if (!bd_.isOpen())
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
-    else if (!(iniciada_ = bd_.transaction()))
-        error_ = explicar(bd_.lastError());
+    else if (motor(bd_) != Motor::SQLite) {
+        if (!(iniciada_ = bd_.transaction()))
+            error_ = explicar(bd_.lastError());
+    } else {
+        // A deferred transaction that has read meets a concurrent writer at its first write,
+        // and the engine then fails at once instead of waiting.
+        QSqlQuery q(bd_);
+        if (!(iniciada_ = q.exec(QStringLiteral("BEGIN IMMEDIATE"))))
+            error_ = explicar(q.lastError());
+    }
 }
 
 Transaccion::~Transaccion() {

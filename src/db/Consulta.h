@@ -45,6 +45,8 @@ public:
 
     bool ok() const { return error_.isEmpty(); }
     const QString& error() const { return error_; }
+    // The driver's own error behind error(), for telling its cause.
+    QSqlError errorSql() const { return q_.lastError(); }
 
 private:
     QSqlQuery q_;
@@ -55,7 +57,9 @@ private:
 bool ejecutar(const QSqlDatabase& bd, const QString& sentencia, const QVariantList& valores,
               QString* error);
 
-// A transaction that begins when constructed and is rolled back when it goes out of scope,
+// A write transaction that begins when constructed, taking the write lock at once so that
+// another writer is waited for (up to the connection's busy timeout) instead of failing at the
+// first write; and is rolled back when it goes out of scope,
 // unless confirmar() committed it. Declare it before the statements it encloses, so they are
 // released first.
 class Transaccion {

@@ -1,17 +1,22 @@
 #include "survey/Campana.h"
 
+#include "db/Consulta.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
 #include "fields/TextoNumero.h"
+#include "platform/LectorTabla.h"
 #include "scope/Territorio.h"
 #include "survey/Guardado.h"
+#include "survey/PlantillaCampana.h"
+#include "survey/SalidaCampana.h"
 
-#include <QFile>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
-#include <QStringDecoder>
+
+#include <optional>
 
 namespace campana {
 
@@ -20,23 +25,29 @@ namespace {
 using evaluation::ColumnaEncuesta;
 using evaluation::columnasEncuesta;
 using evaluation::TipoColumna;
-using survey::GuardadoLote;
-using survey::kColumnasCantidades;
-using survey::SeccionEvaluada;
-using survey::ValoresGuardados;
-using survey::valoresGuardados;
 
+constexpr qsizetype kLargoCita = 60;
 const QChar kSeparador = QLatin1Char(';');
 
 // Digits with optional points between thousands, then an optional comma and decimals.
 const QRegularExpression kNumero(QStringLiteral(R"(^(\d{1,3}(\.\d{3})+|\d+)(,(\d*))?$)"));
 
+bool tieneControles(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 // The number of a cell, or a reason why it is not one of the field's kind.
 std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString* motivo) {
+    if (texto.isEmpty()) {
+        *motivo = QStringLiteral("falta el valor");
+        return std::nullopt;
+    }
     const QRegularExpressionMatch m = kNumero.match(texto);
     if (!m.hasMatch()) {
-        *motivo = texto.isEmpty() ? QStringLiteral("falta el valor")
-                                  : QStringLiteral("«%1» no es un número válido").arg(texto);
+        *motivo = QStringLiteral("«%1» no es un número válido").arg(citar(texto));
         return std::nullopt;
     }
     const QString decimales = m.captured(4);
@@ -45,7 +56,7 @@ std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString
         return std::nullopt;
     }
     if (decimales.size() > 1) {
-        *motivo = QStringLiteral("«%1» tiene más de un decimal").arg(texto);
+        *motivo = QStringLiteral("«%1» tiene más de un decimal").arg(citar(texto));
         return std::nullopt;
     }
     QString normal = m.captured(1);
@@ -67,9 +78,9 @@ QString entradaDeLista(const QStringList& entradas, const QString& texto) {
 QString noEsDeLaLista(const QStringList& entradas, const QString& celda) {
     if (entradas.size() == 2)
         return QStringLiteral("«%1» debe ser %2 o %3")
-            .arg(celda, entradas.first(), entradas.last());
+            .arg(citar(celda), entradas.first(), entradas.last());
     return QStringLiteral("«%1» no es una entrada de la lista (%2)")
-        .arg(celda, entradas.join(QStringLiteral(", ")));
+        .arg(citar(celda), entradas.join(QStringLiteral(", ")));
 }
 
 QString textoLibre(QString texto) {
@@ -77,12 +88,27 @@ QString textoLibre(QString texto) {
     return texto.replace(QLatin1Char('\''), QLatin1Char('"')).toUpper();
 }
 
-QSet<QString> codigosDeComunas(const QSqlDatabase& bd) {
-    QSet<QString> codigos;
-    for (const QString& c : scope::codigosComunas(bd))
-        codigos.insert(c);
-    return codigos;
+// A header as people write it: "Longitud:" is the caption "Longitud".
+QString claveEncabezado(QString texto) {
+    texto = texto.trimmed();
+    if (texto.endsWith(QLatin1Char(':')))
+        texto.chop(1);
+    return platform::claveComparacion(texto);
 }
+
+// "C" for the third column of a workbook, "3" for the third field of a line.
+QString posicion(int indice, bool libro) {
+    if (!libro)
+        return QString::number(indice + 1);
+    QString letras;
+    for (int n = indice + 1; n > 0; n = (n - 1) / 26)
+        letras.prepend(QChar(u'A' + (n - 1) % 26));
+    return letras;
+}
+
+using survey::kColumnasCantidades;
+using survey::ValoresGuardados;
+using survey::valoresGuardados;
 
 QString numero(double v) {
     return fields::textoPlano(v);
@@ -123,7 +149,365 @@ QStringList fila(int linea, const evaluation::Resultado& r) {
 } // namespace
 
 QString Problema::texto() const {
-    return QStringLiteral("línea %1, columna %2: %3").arg(linea).arg(columna, motivo);
+    const QString donde = numero == 0 ? QStringLiteral("archivo")
+                          : fila      ? QStringLiteral("fila %1").arg(numero)
+                                      : QStringLiteral("línea %1").arg(numero);
+    return columna == QLatin1String("-")
+               ? QStringLiteral("%1: %2").arg(donde, motivo)
+               : QStringLiteral("%1, columna %2: %3").arg(donde, columna, motivo);
+}
+
+void Problemas::agregar(Problema p) {
+    if (!lleno())
+        primeros_.append(std::move(p));
+    ++total_;
+}
+
+QStringList Problemas::lineas() const {
+    QStringList l;
+    for (const Problema& p : primeros_)
+        l << p.texto();
+    if (total_ > primeros_.size())
+        l << QStringLiteral("y %1 problemas más").arg(total_ - primeros_.size());
+    return l;
+}
+
+QString citar(const QString& celda) {
+    QString c = celda.left(kLargoCita);
+    for (QChar& ch : c)
+        if (ch.category() == QChar::Other_Control)
+            ch = QChar(u'·');
+    if (celda.size() > kLargoCita)
+        c += QStringLiteral("…");
+    return c;
+}
+
+struct Proceso::Impl {
+    QSqlDatabase bd;
+    const platform::Reloj& reloj;
+    platform::LectorTabla lector;
+    Problemas problemas;
+    Resumen resumen;
+    QString error;
+    bool terminado = false;
+
+    QList<int> posiciones;   // file position of each survey column
+    QStringList encabezados; // as the file heads each survey column
+    qsizetype anchoEncabezado = 0;
+    QList<bool> conTitulo; // file position -> headed by a survey column
+    QSet<QString> comunas;
+    evaluation::Memoria memoria;
+
+    std::optional<db::Transaccion> transaccion;
+    std::optional<survey::EscritorProyectos> escritor;
+
+    const std::function<QString(const SeccionProcesada&)>& alProcesar;
+
+    Impl(const QSqlDatabase& b, const platform::Reloj& r,
+         const std::function<QString(const SeccionProcesada&)>& a)
+        : bd(b), reloj(r), alProcesar(a) {}
+
+    void problema(qint64 numero, const QString& columna, const std::function<QString()>& motivo) {
+        if (problemas.lleno())
+            problemas.contar();
+        else
+            problemas.agregar({numero, lector.esLibro(), columna, motivo()});
+    }
+
+    bool leerEncabezado() {
+        platform::FilaTabla fila;
+        if (!lector.siguiente(fila)) {
+            if (lector.error().isEmpty())
+                problemas.agregar({0, false, QStringLiteral("-"),
+                                   QStringLiteral("el archivo no tiene encabezado ni filas")});
+            return false;
+        }
+        const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+        posiciones = QList<int>(columnas.size(), -1);
+        encabezados = QStringList(columnas.size(), QString());
+        anchoEncabezado = fila.celdas.size();
+        conTitulo = QList<bool>(fila.celdas.size(), false);
+        QList<QString> claves, titulos;
+        for (const ColumnaEncuesta& c : columnas) {
+            claves << claveEncabezado(c.nombre);
+            titulos << claveEncabezado(c.titulo);
+        }
+        const bool libro = lector.esLibro();
+        for (int i = 0; i < fila.celdas.size(); ++i) {
+            const QString texto = fila.celdas.at(i).trimmed();
+            if (texto.isEmpty())
+                continue;
+            const QString clave = claveEncabezado(texto);
+            qsizetype k = claves.indexOf(clave);
+            if (k < 0)
+                k = titulos.indexOf(clave);
+            if (k < 0) {
+                problema(fila.numero, citar(texto), [&] {
+                    return QStringLiteral("columna desconocida (%1 %2): no es una columna de la "
+                                          "encuesta")
+                        .arg(libro ? QStringLiteral("columna") : QStringLiteral("campo"),
+                             posicion(i, libro));
+                });
+                continue;
+            }
+            conTitulo[i] = true;
+            if (posiciones[k] >= 0) {
+                problema(fila.numero, citar(texto), [&] {
+                    return QStringLiteral("la columna %1 aparece dos veces (%2 y %3)")
+                        .arg(columnas[k].nombre, posicion(posiciones[k], libro),
+                             posicion(i, libro));
+                });
+                continue;
+            }
+            posiciones[k] = i;
+            encabezados[k] = texto;
+        }
+        for (qsizetype k = 0; k < columnas.size(); ++k)
+            if (posiciones[k] < 0)
+                problema(fila.numero, columnas[k].nombre, [&] {
+                    return QStringLiteral("falta la columna (en la plantilla, «%1»)")
+                        .arg(columnas[k].titulo);
+                });
+        return problemas.vacio();
+    }
+
+    // The record of one line, or nothing when a problem was found in it.
+    std::optional<RegistroEncuesta> revisar(const platform::FilaTabla& fila) {
+        const qint64 antes = problemas.total();
+        const bool libro = lector.esLibro();
+        if (!fila.defecto.isEmpty())
+            problema(fila.numero, QStringLiteral("-"), [&] { return fila.defecto; });
+        // A line of text with fewer fields than the header lost its separators somewhere;
+        // a workbook leaves empty cells at the end of a row out.
+        if (!libro && fila.celdas.size() < anchoEncabezado) {
+            problema(fila.numero, QStringLiteral("-"), [&] {
+                return fila.celdas.size() == 1
+                           ? QStringLiteral("tiene 1 campo y el encabezado %1").arg(anchoEncabezado)
+                           : QStringLiteral("tiene %1 campos y el encabezado %2")
+                                 .arg(fila.celdas.size())
+                                 .arg(anchoEncabezado);
+            });
+            return std::nullopt;
+        }
+        for (int i = 0; i < fila.celdas.size(); ++i)
+            if ((i >= conTitulo.size() || !conTitulo[i]) && !fila.celdas[i].trimmed().isEmpty())
+                problema(fila.numero, QStringLiteral("-"), [&] {
+                    return QStringLiteral("hay un valor («%1») en %2 %3, que no tiene título")
+                        .arg(citar(fila.celdas[i]),
+                             libro ? QStringLiteral("la columna") : QStringLiteral("el campo"),
+                             posicion(i, libro));
+                });
+
+        RegistroEncuesta registro;
+        const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+        for (qsizetype k = 0; k < columnas.size(); ++k) {
+            const ColumnaEncuesta& c = columnas[k];
+            const QString celda = fila.celdas.value(posiciones[k]).trimmed();
+            const QString& columna = encabezados[k];
+            QString valor = celda;
+            double numero = 0;
+            bool valida = true;
+            const auto mal = [&](const std::function<QString()>& motivo) {
+                problema(fila.numero, columna, motivo);
+                valida = false;
+            };
+            switch (c.tipo) {
+            case TipoColumna::Texto:
+                if (tieneControles(celda))
+                    mal([&] {
+                        return QStringLiteral("«%1» tiene caracteres de control (saltos de línea, "
+                                              "tabuladores u otros invisibles)")
+                            .arg(citar(celda));
+                    });
+                else if (celda.size() > c.largoMaximo)
+                    mal([&] {
+                        return QStringLiteral("«%1» tiene %2 caracteres; el máximo es %3")
+                            .arg(citar(celda))
+                            .arg(celda.size())
+                            .arg(c.largoMaximo);
+                    });
+                else
+                    valor = textoLibre(celda);
+                break;
+            case TipoColumna::Decimal:
+            case TipoColumna::Entero: {
+                QString motivo;
+                if (const auto v = leerNumero(celda, c.tipo, &motivo))
+                    numero = *v;
+                else
+                    mal([&] { return motivo; });
+                if (valida && c.noCero && numero == 0)
+                    mal([] { return QStringLiteral("no se acepta 0"); });
+                break;
+            }
+            case TipoColumna::Lista:
+                valor = entradaDeLista(*c.lista, celda);
+                if (valor.isEmpty())
+                    mal([&] {
+                        return celda.isEmpty() ? QStringLiteral("falta el valor")
+                                               : noEsDeLaLista(*c.lista, celda);
+                    });
+                else
+                    numero = valor.toDouble();
+                break;
+            case TipoColumna::Comuna:
+                // A spreadsheet that took the code for a number dropped its leading zero.
+                if (celda.size() == 4 && celda.front().isDigit() && celda.toInt() > 0)
+                    valor = QLatin1Char('0') + celda;
+                if (!comunas.contains(valor))
+                    mal([&] {
+                        return celda.isEmpty()
+                                   ? QStringLiteral("falta el valor")
+                                   : QStringLiteral("«%1» no es el código de una comuna")
+                                         .arg(citar(celda));
+                    });
+                break;
+            }
+            if (valida)
+                c.acceso.asignar(registro, valor, numero);
+        }
+        if (problemas.total() != antes)
+            return std::nullopt;
+        if (registro.hormigon) {
+            for (const auto& [columna, valor] : {std::pair{"NoLosas", registro.noLosas},
+                                                 std::pair{"AnchoLosas", registro.anchoLosas},
+                                                 std::pair{"LargoLosas", registro.largoLosas}})
+                if (valor == 0)
+                    problema(fila.numero, QLatin1String(columna), [] {
+                        return QStringLiteral("no se acepta 0 en un pavimento de hormigón");
+                    });
+        }
+        // What the evaluation itself cannot work with (slab data of concrete, traffic).
+        if (problemas.total() == antes) {
+            const QString motivo = evaluation::verificarEntradas(registro);
+            if (!motivo.isEmpty())
+                problema(fila.numero, QStringLiteral("-"), [&] { return motivo; });
+        }
+        if (problemas.total() != antes)
+            return std::nullopt;
+        return registro;
+    }
+
+    void procesar(const platform::FilaTabla& fila) {
+        const std::optional<RegistroEncuesta> registro = revisar(fila);
+        if (!registro)
+            return;
+        evaluation::Evaluacion ev =
+            evaluation::evaluar(*registro, registro->idOficial, bd, &memoria);
+        if (ev.ok() && ev.error.isEmpty())
+            ev.error = survey::valoresGuardados(*ev.resultado).error;
+        if (!ev.ok() || !ev.error.isEmpty()) {
+            problema(fila.numero, QStringLiteral("-"),
+                     [&] { return QStringLiteral("no se pudo evaluar: %1").arg(ev.error); });
+            return;
+        }
+        const evaluation::Resultado& r = *ev.resultado;
+        ++resumen.secciones;
+        ++resumen.acciones[registro->tipoPav()][r.polSugerida];
+        resumen.presupuesto += survey::valoresGuardados(r).presupuesto;
+        // Once a problem is known nothing will be stored or written: only the check goes on.
+        if (!problemas.vacio())
+            return;
+        qint64 id = 0;
+        if (escritor) {
+            QString e;
+            id = escritor->escribir(*registro, r, &e);
+            if (id == 0) {
+                error =
+                    QStringLiteral("No se pudo guardar el tramo de la %1 %2: %3")
+                        .arg(lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea"))
+                        .arg(fila.numero)
+                        .arg(e);
+                return;
+            }
+        }
+        if (alProcesar)
+            error = alProcesar({fila.numero, *registro, r, id});
+    }
+};
+
+Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
+    : d(std::make_unique<Impl>(bd, reloj, alProcesar)) {}
+
+Proceso::~Proceso() = default;
+
+bool Proceso::iniciar(const QString& ruta, bool guardar) {
+    if (!d->lector.abrir(ruta)) {
+        d->error = d->lector.error();
+        return false;
+    }
+    if (!d->leerEncabezado()) {
+        d->error = d->lector.error();
+        return false;
+    }
+    for (const QString& c : scope::codigosComunas(d->bd))
+        d->comunas.insert(c);
+    if (guardar) {
+        d->transaccion.emplace(d->bd);
+        if (!d->transaccion->iniciada()) {
+            d->error = d->transaccion->error();
+            return false;
+        }
+        d->escritor.emplace(d->bd, d->reloj);
+        QString e;
+        if (!d->escritor->preparar(&e)) {
+            d->error = e;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Proceso::avanzar(int milisegundos) {
+    QElapsedTimer reloj;
+    reloj.start();
+    platform::FilaTabla fila;
+    while (!d->terminado && d->error.isEmpty()) {
+        if (!d->lector.siguiente(fila)) {
+            d->terminado = true;
+            d->error = d->lector.error();
+            break;
+        }
+        d->procesar(fila);
+        if (milisegundos > 0 && reloj.elapsed() >= milisegundos)
+            break;
+    }
+    return !d->terminado && d->error.isEmpty();
+}
+
+double Proceso::avance() const {
+    return d->lector.avance();
+}
+
+bool Proceso::esLibro() const {
+    return d->lector.esLibro();
+}
+
+QString Proceso::descripcion() const {
+    return d->lector.descripcion();
+}
+
+const Problemas& Proceso::problemas() const {
+    return d->problemas;
+}
+
+const Resumen& Proceso::resumen() const {
+    return d->resumen;
+}
+
+QString Proceso::error() const {
+    return d->error;
+}
+
+bool Proceso::confirmar() {
+    if (!d->terminado || !bien())
+        return false;
+    d->escritor.reset();
+    if (d->transaccion && !d->transaccion->confirmar()) {
+        d->error = d->transaccion->error();
+        return false;
+    }
+    return true;
 }
 
 QStringList dividirLinea(const QString& linea) {
@@ -167,184 +551,72 @@ QString unirLinea(const QStringList& campos) {
     return salida.join(kSeparador);
 }
 
-Lectura leer(const QByteArray& contenido, const QSqlDatabase& bd) {
-    Lectura r;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8.decode(contenido);
-    if (utf8.hasError()) {
-        r.problemas << Problema{0, QStringLiteral("-"),
-                                QStringLiteral("el archivo no está en UTF-8")};
-        return r;
-    }
-    if (texto.startsWith(QChar(0xFEFF)))
-        texto.remove(0, 1);
-    const QStringList lineas = texto.split(QLatin1Char('\n'));
-    if (lineas.isEmpty() || lineas.first().trimmed().isEmpty()) {
-        r.problemas << Problema{1, QStringLiteral("-"), QStringLiteral("falta el encabezado")};
-        return r;
-    }
-
-    // Header: every column once, in any order.
-    QString cabecera = lineas.first();
-    if (cabecera.endsWith(QLatin1Char('\r')))
-        cabecera.chop(1);
-    const QStringList nombres = dividirLinea(cabecera);
-    QList<int> posicion; // position in the file of each defined column
-    for (const ColumnaEncuesta& c : columnasEncuesta()) {
-        int encontrada = -1;
-        for (int i = 0; i < nombres.size(); ++i)
-            if (nombres.at(i).trimmed().compare(c.nombre, Qt::CaseInsensitive) == 0)
-                encontrada = i;
-        if (encontrada < 0)
-            r.problemas << Problema{1, c.nombre, QStringLiteral("falta la columna")};
-        posicion << encontrada;
-    }
-    if (!r.problemas.isEmpty())
-        return r;
-
-    const QSet<QString> comunas = codigosDeComunas(bd);
-    for (int n = 1; n < lineas.size(); ++n) {
-        QString linea = lineas.at(n);
-        if (linea.endsWith(QLatin1Char('\r')))
-            linea.chop(1);
-        if (linea.trimmed().isEmpty())
-            continue;
-        const int numeroLinea = n + 1;
-        const QStringList celdas = dividirLinea(linea);
-        Seccion s{numeroLinea, {}};
-        bool valida = true;
-        const auto problema = [&](const QString& columna, const QString& motivo) {
-            r.problemas << Problema{numeroLinea, columna, motivo};
-            valida = false;
-        };
-        for (int i = 0; i < columnasEncuesta().size(); ++i) {
-            const ColumnaEncuesta& c = columnasEncuesta().at(i);
-            const QString celda = celdas.value(posicion.at(i)).trimmed();
-            QString valor = celda;
-            double numero = 0;
-            QString motivo;
-            switch (c.tipo) {
-            case TipoColumna::Texto:
-                valor = textoLibre(celda);
-                break;
-            case TipoColumna::Decimal:
-            case TipoColumna::Entero:
-                if (const auto v = leerNumero(celda, c.tipo, &motivo))
-                    numero = *v;
-                else
-                    problema(c.nombre, motivo);
-                if (motivo.isEmpty() && c.noCero && numero == 0)
-                    problema(c.nombre, QStringLiteral("no se acepta 0"));
-                break;
-            case TipoColumna::Lista:
-                valor = entradaDeLista(*c.lista, celda);
-                if (valor.isEmpty())
-                    problema(c.nombre, noEsDeLaLista(*c.lista, celda));
-                else
-                    numero = valor.toDouble();
-                break;
-            case TipoColumna::Comuna:
-                if (!comunas.contains(celda))
-                    problema(c.nombre,
-                             QStringLiteral("«%1» no es el código de una comuna").arg(celda));
-                break;
-            }
-            if (valida)
-                c.acceso.asignar(s.registro, valor, numero);
-        }
-        if (valida && s.registro.hormigon) {
-            const RegistroEncuesta& e = s.registro;
-            for (const auto& [columna, valor] :
-                 {std::pair{"NoLosas", e.noLosas}, std::pair{"AnchoLosas", e.anchoLosas},
-                  std::pair{"LargoLosas", e.largoLosas}})
-                if (valor == 0)
-                    problema(QLatin1String(columna),
-                             QStringLiteral("no se acepta 0 en un pavimento de hormigón"));
-        }
-        if (valida) {
-            // What the evaluation itself cannot work with (slab data of concrete, traffic).
-            const QString motivo = evaluation::verificarEntradas(s.registro);
-            if (!motivo.isEmpty())
-                problema(QStringLiteral("-"), motivo);
-        }
-        if (valida)
-            r.secciones << s;
-    }
-    return r;
-}
-
 int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
                    QTextStream& errores, const QSqlDatabase& bd) {
-    QFile archivo(opciones.archivo);
-    if (!archivo.open(QIODevice::ReadOnly)) {
-        errores << QStringLiteral("No se puede leer el archivo «%1»: %2\n")
-                       .arg(opciones.archivo, archivo.errorString());
+    SalidaCampana destino(opciones.salida, salida);
+    if (!destino.abrir()) {
+        errores << destino.error() << QStringLiteral("\nNo se guardó nada.\n");
         return 2;
     }
-    const Lectura lectura = leer(archivo.readAll(), bd);
-    for (const Problema& p : lectura.problemas)
-        errores << p.texto() << '\n';
-    if (!lectura.problemas.isEmpty()) {
-        errores << QStringLiteral("No se evaluó ni guardó nada: corrija las %1 observaciones.\n")
-                       .arg(lectura.problemas.size());
-        return 1;
-    }
-
-    // Every section is evaluated before anything is stored, so one failure stores nothing.
-    QList<SeccionEvaluada> evaluadas;
-    evaluadas.reserve(lectura.secciones.size());
-    QStringList fallas;
-    evaluation::Memoria memoria;
-    for (const Seccion& s : lectura.secciones) {
-        evaluation::Evaluacion ev =
-            evaluation::evaluar(s.registro, s.registro.idOficial, bd, &memoria);
-        if (ev.ok() && ev.error.isEmpty())
-            ev.error = valoresGuardados(*ev.resultado).error;
-        if (ev.ok() && ev.error.isEmpty())
-            evaluadas.append({s.registro, std::move(*ev.resultado)});
-        else
-            fallas << QStringLiteral("línea %1: %2").arg(s.linea).arg(ev.error);
-    }
-    for (const QString& f : fallas)
-        errores << f << '\n';
-    if (!fallas.isEmpty()) {
-        errores << QStringLiteral("No se guardó nada: %1 tramos no se pudieron evaluar.\n")
-                       .arg(fallas.size());
-        return 1;
-    }
-
-    QList<qint64> ids;
-    if (opciones.guardar) {
-        const GuardadoLote guardado = survey::guardarProyectos(evaluadas, reloj, bd);
-        if (!guardado.ok()) {
-            errores << QStringLiteral("No se guardó nada: %1\n").arg(guardado.error);
-            return 1;
-        }
-        ids = guardado.ids;
-    }
-
-    QString texto = unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n');
-    for (qsizetype i = 0; i < evaluadas.size(); ++i) {
-        QStringList f = fila(lectura.secciones.at(i).linea, evaluadas.at(i).resultado);
+    destino.escribir(unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n'));
+    Proceso proceso(reloj, bd);
+    proceso.alProcesar = [&](const SeccionProcesada& s) {
+        QStringList f = fila(int(s.numero), s.resultado);
         if (opciones.guardar)
-            f << QString::number(ids.at(i));
-        texto += unirLinea(f) + QLatin1Char('\n');
+            f << QString::number(s.idProyecto);
+        return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
+    };
+    if (proceso.iniciar(opciones.archivo, opciones.guardar))
+        proceso.avanzar();
+    const Problemas& problemas = proceso.problemas();
+    if (!problemas.vacio()) {
+        for (const QString& linea : problemas.lineas())
+            errores << linea << '\n';
+        errores << (problemas.total() == 1
+                        ? QStringLiteral("No se guardó nada: corrija el problema del archivo.\n")
+                        : QStringLiteral(
+                              "No se guardó nada: corrija los %1 problemas del archivo.\n")
+                              .arg(fields::textoAgrupado(double(problemas.total()))));
+        return 1;
     }
-    if (opciones.salida.isEmpty()) {
-        salida << texto;
-        salida.flush();
-    } else {
-        QSaveFile destino(opciones.salida);
-        if (!destino.open(QIODevice::WriteOnly) || destino.write(texto.toUtf8()) < 0 ||
-            !destino.commit()) {
-            errores << QStringLiteral("No se pudo escribir «%1»: %2\n")
-                           .arg(opciones.salida, destino.errorString());
-            return 2;
-        }
+    if (!proceso.error().isEmpty()) {
+        errores << QStringLiteral("No se guardó nada. %1\n").arg(proceso.error());
+        return 2;
     }
-    errores << QStringLiteral("%1 tramos evaluados%2.\n")
-                   .arg(evaluadas.size())
-                   .arg(opciones.guardar ? QStringLiteral(" y guardados") : QString());
+    // The output is complete before the store commits, and the store before the output takes
+    // its name: a failure at any step leaves neither half done.
+    if (!destino.completar()) {
+        errores << destino.error() << QStringLiteral("\nNo se guardó nada.\n");
+        return 2;
+    }
+    if (!proceso.confirmar()) {
+        errores << QStringLiteral("No se guardó nada: %1\n").arg(proceso.error());
+        return 2;
+    }
+    if (!destino.publicar()) {
+        errores << destino.error()
+                << (opciones.guardar ? QStringLiteral(" Los tramos sí quedaron guardados.\n")
+                                     : QStringLiteral("\n"));
+        return 2;
+    }
+    errores << QStringLiteral("%1 tramos evaluados%2 (%3).\n")
+                   .arg(fields::textoAgrupado(double(proceso.resumen().secciones)),
+                        opciones.guardar ? QStringLiteral(" y guardados") : QString(),
+                        proceso.descripcion());
+    return 0;
+}
+
+QString comprobarRutas(const Opciones& opciones, const QString& rutaBase) {
+    return rechazoSalida(opciones.salida, opciones.archivo, rutaBase);
+}
+
+int escribirPlantillaOrden(const QString& ruta, QTextStream& errores) {
+    QString error;
+    if (!escribirPlantilla(ruta, &error)) {
+        errores << QStringLiteral("No se pudo escribir la plantilla «%1»: %2\n")
+                       .arg(QDir::toNativeSeparators(ruta), error);
+        return 2;
+    }
     return 0;
 }
 
@@ -361,19 +633,26 @@ QString ayuda() {
     }
     columnas += linea + QLatin1Char('\n');
     return QStringLiteral(
-               "Archivo de campaña: texto separado por punto y coma, como lo guarda una planilla "
-               "en\nespañol (UTF-8, coma decimal, punto de miles opcional, campos entre comillas "
-               "opcionales).\nLa primera línea nombra las columnas, en cualquier orden:\n") +
+               "Archivo de campaña: un libro de Excel (.xlsx; la hoja \"Campaña\" o, si no hay, "
+               "la primera)\no texto separado por punto y coma, coma o tabulador (UTF-8, UTF-16 "
+               "con marca o\nWindows-1252, como lo guarda Excel en un Windows en español). "
+               "\"telpavidu plantilla\"\nescribe una plantilla lista para llenar. La primera "
+               "fila nombra las columnas, en\ncualquier orden, con su nombre o con su título "
+               "del formulario (sin importar\nmayúsculas ni acentos):\n") +
            columnas +
            QStringLiteral(
-               "idOficial es el código de 5 dígitos de la comuna; las listas aceptan los textos "
-               "del\nformulario; TipoPav es HORMIGÓN o ASFALTO; LocColect es Si o No.\n"
-               "Si alguna línea tiene errores se informan todos como \"línea N, columna X: "
-               "motivo\" y no se\nguarda nada.\n"
+               "idOficial es el código de 5 dígitos de la comuna (1101 se lee 01101); las listas "
+               "aceptan\nlos textos del formulario; TipoPav es HORMIGÓN o ASFALTO; LocColect es Si "
+               "o No. Una\ncolumna repetida, desconocida o faltante se informa, nunca se adivina.\n"
+               "Si algo falla se informan los primeros 200 problemas como \"línea N, columna X: "
+               "motivo\"\ny no se guarda nada.\n"
                "\n"
                "Salida: una línea por tramo con el número de línea, los resultados (IndiceGr, C1, "
                "C2, C3,\nP, TMDA, VP, CasoTipo, PolSugerida, ReferidoPol, BNA, BC, TIR, las siete "
-               "cantidades,\nPresupuesto, CostosUnitarios) y, con --guardar, idProyecto.\n");
+               "cantidades,\nPresupuesto, CostosUnitarios) y, con --guardar, idProyecto. Se "
+               "escribe aparte y toma\nsu nombre solo completa; si no se puede escribir, no se "
+               "guarda nada. No puede ser la\nbase de datos ni el archivo de campaña. Si otro "
+               "programa está escribiendo en la base,\nse espera hasta 10 segundos.\n");
 }
 
 } // namespace campana

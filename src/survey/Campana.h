@@ -1,43 +1,104 @@
 #pragma once
 
 #include "evaluation/RegistroEncuesta.h"
+#include "evaluation/Resultado.h"
 #include "platform/Reloj.h"
 
-#include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
 
-// A survey campaign, evaluated and optionally stored without a window ("telpavidu evaluar").
-// Its file is semicolon-separated text as Spanish-locale spreadsheets write it, one header line
-// with the InformacionTerreno column names, one road section per line.
+#include <functional>
+#include <memory>
+
+// A survey campaign file, taken in section by section: read (a workbook or delimited text, see
+// platform::LectorTabla), checked as the survey form would accept it, evaluated and optionally
+// stored, holding only the section at hand. The import window runs it in slices between
+// events; "telpavidu evaluar" in one go.
 namespace campana {
 
 struct Problema {
-    int linea = 0;
-    QString columna;
+    qint64 numero = 0; // line or row; 0 for the file as a whole
+    bool fila = false; // a workbook row rather than a line of text
+    QString columna;   // as the file heads it; "-" for the whole line
     QString motivo;
-    // "línea N, columna X: motivo"
+    // "línea 12, columna Longitud: motivo" (or "fila 12, …").
     QString texto() const;
 };
 
-struct Seccion {
-    int linea = 0; // line of the file, counted from 1 (the header is line 1)
-    RegistroEncuesta registro;
+// The problems of a file: the first kMaximo kept whole, all of them counted.
+class Problemas {
+public:
+    static constexpr int kMaximo = 200;
+    bool lleno() const { return primeros_.size() >= kMaximo; }
+    void agregar(Problema p);
+    void contar() { ++total_; } // one more beyond the kept ones
+    const QList<Problema>& primeros() const { return primeros_; }
+    qint64 total() const { return total_; }
+    bool vacio() const { return total_ == 0; }
+    // The kept problems' texts, then "y N problemas más" when some were left out.
+    QStringList lineas() const;
+
+private:
+    QList<Problema> primeros_;
+    qint64 total_ = 0;
 };
 
-struct Lectura {
-    QList<Seccion> secciones;
-    QList<Problema> problemas;
+// A cell as a message quotes it: at most 60 characters, control characters made visible.
+QString citar(const QString& celda);
+
+struct Resumen {
+    qint64 secciones = 0;
+    QMap<QString, QMap<QString, qint64>> acciones; // pavement -> suggested action -> sections
+    double presupuesto = 0;                        // UF, the stored (rounded) budgets added
+    bool operator==(const Resumen&) const = default;
 };
 
-// Reads and checks every line as the survey form would accept it: list entries, one decimal in
-// decimal fields, whole numbers in integer fields, the fields that cannot be zero, a commune of
-// `bd`. Free texts are stored as the form leaves them (apostrophe as double quote, upper case).
-// The columns are those of evaluation::columnasEncuesta(), in any order.
-Lectura leer(const QByteArray& contenido, const QSqlDatabase& bd);
+struct SeccionProcesada {
+    qint64 numero = 0; // line or row
+    const RegistroEncuesta& registro;
+    const evaluation::Resultado& resultado;
+    qint64 idProyecto = 0; // when stored
+};
+
+class Proceso {
+public:
+    Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd);
+    ~Proceso(); // what was stored and not confirmed is rolled back
+    Proceso(const Proceso&) = delete;
+    Proceso& operator=(const Proceso&) = delete;
+
+    // Opens the file and checks its header. With `guardar` a write transaction begins (waiting
+    // for another writer up to the connection's busy timeout) and each sound section is stored
+    // as it is evaluated; confirmar() commits. false when nothing more can be done: error(), or
+    // the header's problemas().
+    bool iniciar(const QString& ruta, bool guardar);
+    // Takes sections for about `milisegundos` (all that remain when 0); true while some remain
+    // and the run can go on.
+    bool avanzar(int milisegundos = 0);
+    double avance() const;
+    bool esLibro() const;
+    QString descripcion() const;
+
+    const Problemas& problemas() const;
+    const Resumen& resumen() const;
+    // What stopped the run (reading the file, the database, alProcesar); Spanish.
+    QString error() const;
+    bool bien() const { return error().isEmpty() && problemas().vacio(); }
+    // Commits the stored sections; only after a run that went well. false + error().
+    bool confirmar();
+
+    // Called for each evaluated section while there is no problem, in file order. A non-empty
+    // return stops the run with that error (an output that cannot be written).
+    std::function<QString(const SeccionProcesada&)> alProcesar;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // Splits one line into fields (double quotes optional, "" inside quotes is one quote).
 QStringList dividirLinea(const QString& linea);
@@ -51,12 +112,20 @@ struct Opciones {
     bool guardar = false;
 };
 
-// Checks every line first; if any fails, prints each problem to `errores`, stores nothing and
-// returns 1. Otherwise evaluates each section, stores them all in one transaction when asked,
-// and writes one output line per section. Returns the process exit status (2: a file could not
-// be read or written).
+// Checks, evaluates and (with `guardar`) stores every section, and writes one output line per
+// section: all of it or nothing. If any section has a problem, lists the first 200 problems to
+// `errores`, stores nothing, writes no output and returns 1. An output that cannot be written
+// leaves the store uncommitted (returns 2), so does a database that stays busy. Returns the
+// process exit status.
 int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
                    QTextStream& errores, const QSqlDatabase& bd);
+
+// Why the command may not run with these paths (the output is the campaign or the database);
+// empty when it may. Checked before anything is opened.
+QString comprobarRutas(const Opciones& opciones, const QString& rutaBase);
+
+// "telpavidu plantilla ARCHIVO": writes the campaign template. Returns the exit status.
+int escribirPlantillaOrden(const QString& ruta, QTextStream& errores);
 
 // The help's description of the campaign file and of the output.
 QString ayuda();

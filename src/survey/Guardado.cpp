@@ -223,6 +223,24 @@ template <typename F> QString enTransaccion(const QSqlDatabase& bd, F escribir) 
 
 } // namespace
 
+struct EscritorProyectos::Impl {
+    Escritor escritor;
+};
+
+EscritorProyectos::EscritorProyectos(const QSqlDatabase& bd, const platform::Reloj& reloj)
+    : d(std::make_unique<Impl>(Impl{Escritor(bd, reloj)})) {}
+
+EscritorProyectos::~EscritorProyectos() = default;
+
+bool EscritorProyectos::preparar(QString* error) {
+    return d->escritor.preparar(error);
+}
+
+qint64 EscritorProyectos::escribir(const RegistroEncuesta& registro,
+                                   const evaluation::Resultado& resultado, QString* error) {
+    return d->escritor.escribir(registro, resultado, error);
+}
+
 ValoresGuardados valoresGuardados(const evaluation::Resultado& r) {
     ValoresGuardados v;
     // Indices and indicators as shown on screen; a value without a text cannot be stored.

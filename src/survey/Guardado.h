@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -54,6 +55,25 @@ struct Guardado {
 // as "dd-mm-yy". Indices and indicators are stored with the precision the result panels show.
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                          const platform::Reloj& reloj, const QSqlDatabase& bd);
+
+// Stores sections one by one inside a transaction the caller holds, with its statements
+// prepared once: a campaign of any length goes in without being held in memory.
+class EscritorProyectos {
+public:
+    EscritorProyectos(const QSqlDatabase& bd, const platform::Reloj& reloj);
+    ~EscritorProyectos();
+    EscritorProyectos(const EscritorProyectos&) = delete;
+    EscritorProyectos& operator=(const EscritorProyectos&) = delete;
+
+    bool preparar(QString* error);
+    // The new project number, or 0 with a Spanish reason in *error.
+    qint64 escribir(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
+                    QString* error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 struct SeccionEvaluada {
     RegistroEncuesta registro;

@@ -50,9 +50,19 @@ public:
         return puedeAbrir;
     }
 
+    // Answers the file dialogs with the next queued path; empty (cancelled) when none is.
+    QString elegirParaAbrir(const QString&, const QString&) override { return siguiente(); }
+    QString elegirParaGuardar(const QString&, const QString&, const QString&) override {
+        return siguiente();
+    }
+
     int ayudasMostradas = 0;
     QStringList abiertos;
     bool puedeAbrir = true;
+    QStringList elegidos; // answers of the file dialogs, in order
+
+private:
+    QString siguiente() { return elegidos.isEmpty() ? QString() : elegidos.takeFirst(); }
 };
 
 // Bundles one of each double, for tests and benchmarks.

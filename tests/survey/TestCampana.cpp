@@ -1,8 +1,14 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "RegistroPruebas.h"
 
 #include "evaluation/ColumnasEncuesta.h"
+#include "platform/LibroNuevo.h"
 #include "survey/Campana.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <QTest>
 
@@ -50,12 +56,48 @@ QByteArray lineaHormigon(const QByteArray& columna = {}, const QByteArray& valor
     return celdas.join(';');
 }
 
+// What a run of the campaign process found: the records, the problems' texts and their count.
+struct Revision {
+    QList<RegistroEncuesta> registros;
+    QList<qint64> numeros;
+    QStringList problemas;
+    qint64 total = 0;
+    QString error;
+};
+
 } // namespace
 
 class TestCampana : public QObject {
     Q_OBJECT
 
     BaseTemporal* base = nullptr;
+    int archivos = 0;
+
+    QString guardar(const QByteArray& contenido, const char* extension = "csv") {
+        const QString ruta =
+            base->dir.filePath(QStringLiteral("c%1.%2").arg(++archivos).arg(extension));
+        QFile f(ruta);
+        if (!f.open(QIODevice::WriteOnly) || f.write(contenido) != contenido.size())
+            return {};
+        return ruta;
+    }
+
+    Revision revisar(const QString& ruta) {
+        Revision r;
+        platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        campana::Proceso p(reloj, base->bd());
+        p.alProcesar = [&](const campana::SeccionProcesada& s) {
+            r.registros << s.registro;
+            r.numeros << s.numero;
+            return QString();
+        };
+        if (p.iniciar(ruta, false))
+            p.avanzar();
+        r.problemas = p.problemas().lineas();
+        r.total = p.problemas().total();
+        r.error = p.error();
+        return r;
+    }
 
 private slots:
     void initTestCase() { base = new BaseTemporal; }
@@ -74,14 +116,13 @@ private slots:
                                        .replace("3 Medianamente Rugoso", "2 algo rugoso");
         QList<QByteArray> celdasAsf = asfalto.split(';');
         std::swap(celdasAsf[0], celdasAsf[30]);
-        const QByteArray archivo = "\xEF\xBB\xBF" + nombres.join(';') + "\r\n" + celdas.join(';') +
-                                   "\r\n" + celdasAsf.join(';') + "\r\n\r\n";
-
-        const campana::Lectura l = campana::leer(archivo, base->bd());
-        QVERIFY2(l.problemas.isEmpty(), qPrintable(l.problemas.value(0).texto()));
-        QCOMPARE(l.secciones.size(), 2);
-        const RegistroEncuesta& h = l.secciones.at(0).registro;
-        QCOMPARE(l.secciones.at(0).linea, 2);
+        const Revision l =
+            revisar(guardar("\xEF\xBB\xBF" + nombres.join(';') + "\r\n" + celdas.join(';') +
+                            "\r\n" + celdasAsf.join(';') + "\r\n\r\n"));
+        QVERIFY2(l.problemas.isEmpty(), qPrintable(l.problemas.value(0) + l.error));
+        QCOMPARE(l.registros.size(), 2);
+        const RegistroEncuesta& h = l.registros.at(0);
+        QCOMPARE(l.numeros.at(0), 2);
         QCOMPARE(h.idOficial, QStringLiteral("13120"));
         QCOMPARE(h.calleCalz, QStringLiteral("AV. O\"HIGGINS; PONIENTE"));
         QCOMPARE(h.inicioTramo, QStringLiteral("LOS LEONES"));
@@ -90,12 +131,57 @@ private slots:
         QVERIFY(h.hormigon);
         QVERIFY(h.locColect);
         QCOMPARE(h.claseRugosidad, quint8(3));
-        const RegistroEncuesta& a = l.secciones.at(1).registro;
+        const RegistroEncuesta& a = l.registros.at(1);
         QVERIFY(!a.hormigon);
         QCOMPARE(a.ahuellam, QStringLiteral("> 25 mm"));
         QCOMPARE(a.coefAhuellamiento, 3.0f);
         QCOMPARE(a.rugosidad, QStringLiteral("2 Algo Rugoso"));
         QCOMPARE(a.claseRugosidad, quint8(2));
+    }
+
+    // The same section as Excel saves it: a workbook headed by the template's captions, with
+    // numbers as numbers and a commune code that lost its leading zero; and "CSV" from a Spanish
+    // Windows (Windows-1252, commas, captions in other case and without accents).
+    void leeLoQueGuardaExcel() {
+        const auto& columnas = evaluation::columnasEncuesta();
+        QList<QByteArray> celdas = lineaHormigon("idOficial", "1101").split(';');
+        platform::LibroNuevo libro;
+        const int h = libro.agregarHoja(QStringLiteral("Hoja1"));
+        QStringList titulos;
+        for (int c = 0; c < columnas.size(); ++c) {
+            libro.texto(h, {1, c + 1}, columnas.at(c).titulo);
+            titulos << columnas.at(c)
+                           .titulo.toUpper()
+                           .normalized(QString::NormalizationForm_D)
+                           .remove(QRegularExpression(QStringLiteral("\\p{Mn}")));
+            const QString texto = QString::fromUtf8(celdas.at(c));
+            bool numero = false;
+            const double v = QString(texto).remove(u'.').replace(u',', u'.').toDouble(&numero);
+            if (numero && columnas.at(c).tipo != evaluation::TipoColumna::Texto)
+                libro.numero(h, {2, c + 1}, v);
+            else
+                libro.texto(h, {2, c + 1}, texto);
+        }
+        QByteArray ruta = guardar(libro.contenido(), "xlsx").toUtf8();
+        const Revision x = revisar(QString::fromUtf8(ruta));
+        QVERIFY2(x.problemas.isEmpty(), qPrintable(x.problemas.value(0) + x.error));
+
+        QStringList csv;
+        for (const QByteArray& c : celdas)
+            csv << (c.contains(',') ? QLatin1Char('"') + QString::fromUtf8(c) + QLatin1Char('"')
+                                    : QString::fromUtf8(c));
+        QStringEncoder w1252("windows-1252");
+        const Revision t =
+            revisar(guardar(w1252.encode(titulos.join(u',') + "\r\n" + csv.join(u',') + "\r\n")));
+        QVERIFY2(t.problemas.isEmpty(), qPrintable(t.problemas.value(0) + t.error));
+
+        for (const Revision* r : {&x, &t}) {
+            QCOMPARE(r->registros.size(), 1);
+            QCOMPARE(r->registros.at(0).idOficial, QStringLiteral("01101"));
+            QCOMPARE(r->registros.at(0).calleCalz, QStringLiteral("AV. IRARRÁZAVAL"));
+            QCOMPARE(r->registros.at(0).largTramo, 1250.5);
+            QCOMPARE(r->registros.at(0).vlFp, 1200.0);
+        }
     }
 
     void rechazaCeldasInvalidas_data() {
@@ -119,28 +205,61 @@ private slots:
         QTest::newRow("losas de hormigón")
             << QByteArray("LargoLosas") << QByteArray("0") << "hormigón";
         QTest::newRow("loc colect") << QByteArray("LocColect") << QByteArray("Quizás") << "Si o No";
+        QTest::newRow("NUL en un texto")
+            << QByteArray("CalleCalz") << QByteArray("av. matta\0oculto", 16)
+            << "«av. matta·oculto» tiene caracteres de control";
+        QTest::newRow("texto más largo que el campo")
+            << QByteArray("FinTramo") << QByteArray(150, 'x')
+            << "«" + QString(60, u'x') + "…» tiene 150 caracteres; el máximo es 100";
     }
     void rechazaCeldasInvalidas() {
         QFETCH(QByteArray, columna);
         QFETCH(QByteArray, valor);
         QFETCH(QString, motivo);
-        const campana::Lectura l = campana::leer(
-            kCabecera + "\n" + lineaHormigon() + "\n" + lineaHormigon(columna, valor), base->bd());
-        QCOMPARE(l.problemas.size(), 1);
-        const campana::Problema& p = l.problemas.first();
-        QCOMPARE(p.linea, 3);
-        QCOMPARE(p.columna, QString::fromUtf8(columna));
-        QVERIFY2(p.motivo.contains(motivo), qPrintable(p.motivo));
-        QVERIFY(p.texto().startsWith(QStringLiteral("línea 3, columna %1: ").arg(p.columna)));
-        QCOMPARE(l.secciones.size(), 1);
+        const Revision l = revisar(
+            guardar(kCabecera + "\n" + lineaHormigon() + "\n" + lineaHormigon(columna, valor)));
+        QCOMPARE(l.total, 1);
+        QVERIFY2(l.problemas.first().startsWith(
+                     QStringLiteral("línea 3, columna %1: ").arg(QString::fromUtf8(columna))),
+                 qPrintable(l.problemas.first()));
+        QVERIFY2(l.problemas.first().contains(motivo), qPrintable(l.problemas.first()));
+        QCOMPARE(l.registros.size(), 1);
     }
 
-    void cabeceraIncompleta() {
-        const campana::Lectura l =
-            campana::leer(QByteArray(kCabecera).replace(";Rugosidad", "") + "\n", base->bd());
-        QCOMPARE(l.problemas.size(), 1);
-        QCOMPARE(l.problemas.first().texto(),
-                 QStringLiteral("línea 1, columna Rugosidad: falta la columna"));
+    // Columns are never guessed: each doubtful header is reported and no line is read.
+    void encabezado_data() {
+        QTest::addColumn<QByteArray>("cabecera");
+        QTest::addColumn<QStringList>("problemas");
+        QTest::newRow("falta") << QByteArray(kCabecera).replace(";Rugosidad", "")
+                               << QStringList{QStringLiteral(
+                                      "línea 1, columna Rugosidad: falta la columna (en la "
+                                      "plantilla, «Apreciación visual»)")};
+        QTest::newRow("repetida, por su nombre y por su título")
+            << QByteArray(kCabecera + ";LONGITUD:")
+            << QStringList{QStringLiteral("línea 1, columna LONGITUD:: la columna LargTramo "
+                                          "aparece dos veces (7 y 32)")};
+        QTest::newRow("desconocida")
+            << QByteArray(kCabecera + ";Observaciones")
+            << QStringList{QStringLiteral("línea 1, columna Observaciones: columna desconocida "
+                                          "(campo 32): no es una columna de la encuesta")};
+    }
+    void encabezado() {
+        QFETCH(QByteArray, cabecera);
+        const Revision l = revisar(guardar(cabecera + "\n" + lineaHormigon() + ";x\n"));
+        QTEST(l.problemas, "problemas");
+        QVERIFY(l.registros.isEmpty());
+    }
+
+    // A file of many bad lines lists the first 200 problems, then how many more there were.
+    void muchosProblemas() {
+        QByteArray malas = kCabecera + "\n";
+        for (int i = 0; i < 250; ++i)
+            malas += lineaHormigon("AnchoTramo", "7,25") + "\nx\n";
+        const Revision l = revisar(guardar(malas));
+        QCOMPARE(l.total, 500);
+        QCOMPARE(l.problemas.size(), 201);
+        QCOMPARE(l.problemas.at(1), QStringLiteral("línea 3: tiene 1 campo y el encabezado 31"));
+        QCOMPARE(l.problemas.last(), QStringLiteral("y 300 problemas más"));
     }
 
     void lineasEntreComillas() {

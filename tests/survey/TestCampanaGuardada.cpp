@@ -2,14 +2,25 @@
 #include "RegistroPruebas.h"
 
 #include "app/Module1.h"
+#include "app/Ordenes.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Campana.h"
+#include "survey/gui/ImportarCampana.h"
 
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTreeView>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -39,6 +50,23 @@ QStringList filasGuardadas() {
     }
     return r;
 }
+
+QByteArray huella(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+               : QByteArray();
+}
+
+// A device that takes nothing: a full disk, or a reader that went away.
+class DispositivoLleno : public QIODevice {
+public:
+    DispositivoLleno() { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override { return -1; }
+};
 
 } // namespace
 
@@ -160,6 +188,151 @@ private slots:
         QFile archivo(destino);
         QVERIFY(archivo.open(QIODevice::ReadOnly));
         QCOMPARE(archivo.readAll().count('\n'), 3);
+        QVERIFY(filasGuardadas().isEmpty());
+    }
+
+    // An output naming the database, one of its working files or the campaign is refused
+    // before anything is opened: the database file stays as it was, byte for byte.
+    void salidaQueEsUnaEntrada_data() {
+        QTest::addColumn<QString>("salida");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("la base") << "CasosTipicos.sqlite"
+                                 << "base de datos de casos";
+        QTest::newRow("su registro -wal") << "CasosTipicos.sqlite-wal"
+                                          << "archivo de trabajo";
+        QTest::newRow("la campaña") << "campana.csv"
+                                    << "archivo de campaña";
+    }
+    void salidaQueEsUnaEntrada() {
+        QFETCH(QString, salida);
+        QFETCH(QString, motivo);
+        const QString campana = escribirArchivo(kCampana);
+        const QByteArray antes = huella(f->base.ruta);
+        const app::Llamada llamada =
+            app::analizar({QStringLiteral("evaluar"), campana, QStringLiteral("--guardar"),
+                           QStringLiteral("--salida"), f->base.dir.filePath(salida)});
+        QVERIFY2(llamada.error.isEmpty(), qPrintable(llamada.error));
+        QString out, err;
+        QTextStream so(&out), se(&err);
+        QCOMPARE(app::ejecutarOrden(llamada, f->base.ruta, f->falsa.reloj, so, se),
+                 int(app::kSalidaNoPuede));
+        QVERIFY2(err.contains(motivo), qPrintable(err));
+        QCOMPARE(huella(f->base.ruta), antes);
+        QCOMPARE(huella(campana), QCryptographicHash::hash(kCampana, QCryptographicHash::Sha1));
+        QVERIFY(filasGuardadas().isEmpty());
+    }
+
+    // A results file or standard output that cannot take the results leaves the store
+    // uncommitted: all or nothing, output included.
+    void salidaQueFallaNoGuarda_data() {
+        QTest::addColumn<QString>("salida");
+        QTest::newRow("disco lleno") << "/dev/full";
+        QTest::newRow("carpeta inexistente") << "no/existe/resultados.csv";
+        QTest::newRow("salida estándar cerrada") << "";
+    }
+    void salidaQueFallaNoGuarda() {
+        QFETCH(QString, salida);
+        if (salida.startsWith(QLatin1String("/dev/")) && !QFile::exists(salida))
+            QSKIP("sin /dev/full");
+        if (!salida.isEmpty() && !salida.startsWith(QLatin1Char('/')))
+            salida = f->base.dir.filePath(salida);
+        DispositivoLleno lleno;
+        QTextStream out(&lleno);
+        QString errores;
+        QTextStream err(&errores);
+        QCOMPARE(campana::evaluarCampana({escribirArchivo(kCampana), salida, true}, f->falsa.reloj,
+                                         out, err, Module1::conexion()),
+                 2);
+        QVERIFY2(errores.contains(QStringLiteral("No se guardó nada")), qPrintable(errores));
+        QVERIFY(filasGuardadas().isEmpty());
+    }
+
+    // Another program writing: the store waits for it instead of failing at once.
+    void baseOcupadaSeEspera() {
+        const QString archivo = escribirArchivo(kCampana);
+        std::promise<void> bloqueada;
+        std::thread otro([&, ruta = f->base.ruta] {
+            {
+                QSqlDatabase bd =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otro"));
+                bd.setDatabaseName(ruta);
+                QSqlQuery q(bd.open() ? bd : QSqlDatabase());
+                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                bloqueada.set_value();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                q.exec(QStringLiteral("COMMIT"));
+                bd.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+        });
+        bloqueada.get_future().wait();
+        QElapsedTimer t;
+        t.start();
+        QString salida, errores;
+        const int estado = correr({archivo, {}, true}, &salida, &errores);
+        otro.join();
+        QVERIFY2(estado == 0, qPrintable(errores));
+        QVERIFY(t.elapsed() >= 1000);
+        QCOMPARE(filasGuardadas().size(), 2);
+    }
+
+    // "Archivo → Importar campaña…": the report's "Guardar 2 proyectos" stores both and the
+    // plan window lists them; "Cancelar" in the report, or in the file dialog, stores none.
+    void importarDesdeLaVentana_data() {
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<int>("guardadas");
+        QTest::newRow("guardar") << "cmdGuardarProyectos" << 2;
+        QTest::newRow("cancelar") << "cmdCancelar" << 0;
+        QTest::newRow("sin archivo") << "" << 0;
+    }
+    void importarDesdeLaVentana() {
+        QFETCH(QString, boton);
+        QFETCH(int, guardadas);
+        if (!boton.isEmpty())
+            f->falsa.escritorio.elegidos << escribirArchivo(kCampana);
+        auto* accion = f->principal()->findChild<QAction*>(QStringLiteral("accionImportarCampana"));
+        QVERIFY(accion);
+        QCOMPARE(accion->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_I));
+        accion->trigger();
+        QDialog* informe = f->ventanas.importador()->informe();
+        QCOMPARE(informe != nullptr, !boton.isEmpty());
+        if (informe) {
+            auto* b = informe->findChild<QPushButton*>(boton);
+            QVERIFY(b);
+            if (guardadas)
+                QCOMPARE(b->text(), QStringLiteral("Guardar 2 proyectos"));
+            b->click();
+        }
+        QCOMPARE(filasGuardadas().size(), guardadas);
+        if (guardadas) {
+            QCOMPARE(f->falsa.mensajes.ultimoTexto(),
+                     QStringLiteral("Se guardaron 2 proyectos de «campana.csv»."));
+            f->boton("obProgInv")->click();
+            auto* ficha = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+            QCOMPARE(ficha->model()->rowCount(), 2);
+        }
+    }
+
+    // A file with problems: each listed in the report, which saves them as CSV; nothing stored.
+    void informeDeProblemas() {
+        QByteArray malo = kCampana;
+        malo.replace("250,5;10,5;3;ASFALTO", "250,5;10,55;3;ASFALTO");
+        f->falsa.escritorio.elegidos << escribirArchivo(malo)
+                                     << f->base.dir.filePath(QStringLiteral("informe.csv"));
+        f->ventanas.importador()->importar();
+        QDialog* informe = f->ventanas.importador()->informe();
+        QVERIFY(informe);
+        QVERIFY(!informe->findChild<QPushButton*>(QStringLiteral("cmdGuardarProyectos")));
+        auto* tabla = informe->findChild<QTableWidget*>(QStringLiteral("tblProblemas"));
+        QCOMPARE(tabla->rowCount(), 1);
+        QCOMPARE(tabla->item(0, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("AnchoTramo"));
+        informe->findChild<QPushButton*>(QStringLiteral("cmdGuardarInforme"))->click();
+        QFile csv(f->base.dir.filePath(QStringLiteral("informe.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QVERIFY(
+            QString::fromUtf8(csv.readAll())
+                .contains(QStringLiteral("3;\"AnchoTramo\";\"«10,55» tiene más de un decimal\"")));
         QVERIFY(filasGuardadas().isEmpty());
     }
 

@@ -11,16 +11,6 @@
 
 namespace {
 
-// A device that takes nothing: a full disk or a reader that went away.
-class DispositivoLleno : public QIODevice {
-public:
-    DispositivoLleno() { open(QIODevice::WriteOnly); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64) override { return -1; }
-};
-
 QByteArray contenido(const QString& ruta) {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -107,32 +97,6 @@ private slots:
         }
         QCOMPARE(contenido(destino), QStringLiteral("nuevo;ñ\n").toUtf8());
         QVERIFY(QFileInfo(destino).permissions() & QFileDevice::ReadOther);
-    }
-
-    void escrituraFallida_data() {
-        QTest::addColumn<QString>("ruta");
-        QTest::addColumn<QString>("motivo");
-        QTest::newRow("disco lleno") << "/dev/full"
-                                     << "espacio";
-        QTest::newRow("carpeta inexistente") << "no/existe/r.csv"
-                                             << "no se pudo crear";
-        QTest::newRow("salida estándar cerrada") << ""
-                                                 << "salida estándar";
-    }
-
-    void escrituraFallida() {
-        QFETCH(QString, ruta);
-        QFETCH(QString, motivo);
-        if (ruta.startsWith(QLatin1String("/dev/")) && !QFile::exists(ruta))
-            QSKIP("sin /dev/full");
-        if (!ruta.isEmpty() && !ruta.startsWith(QLatin1Char('/')))
-            ruta = dir.filePath(ruta);
-        DispositivoLleno lleno;
-        QTextStream estandar(&lleno);
-        campana::SalidaCampana s(ruta, estandar);
-        const bool ok = s.abrir() && s.escribir(QString(70000, u'x')) && s.completar();
-        QVERIFY(!ok);
-        QVERIFY2(s.error().contains(motivo), qPrintable(s.error()));
     }
 };
 

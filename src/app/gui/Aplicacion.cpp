@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 
 namespace app {
@@ -68,6 +69,9 @@ int ejecutar(int argc, char** argv) {
     case Llamada::Accion::Orden: {
         // Commands need no display at all.
         QCoreApplication aplicacion(argc, argv);
+        // A reader of the output that went away is a failed write to report, not a signal
+        // that ends the program before it can roll back.
+        std::signal(SIGPIPE, SIG_IGN);
         QTextStream salida(stdout);
         QTextStream errores(stderr);
         platform::RelojSistema reloj;

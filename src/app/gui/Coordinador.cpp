@@ -1,10 +1,12 @@
 #include "app/gui/Coordinador.h"
 
+#include "app/Module1.h"
 #include "app/gui/DialogoAcercaDe.h"
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
 #include "platform/gui/Pantalla.h"
 #include "scope/AmbitoRecordado.h"
+#include "survey/gui/ImportarCampana.h"
 #include "survey/gui/frmDatosTerreno.h"
 
 #include <QAction>
@@ -59,6 +61,20 @@ void Coordinador::conectar() {
 // The application's commands live in the main window's menus; a new command is added here.
 void Coordinador::construirMenus() {
     QMenu* archivo = principal_->menuArchivo();
+    importador_ = new ImportarCampana(principal_.get(), plataforma_, Module1::conexion());
+    // The plan window lists the stored projects at once, even while hidden.
+    connect(importador_, &ImportarCampana::proyectosGuardados, plan_.get(), [this] {
+        plan_->llenarlvw();
+        plan_->ArmarProgramaComunal();
+    });
+    QAction* importar = archivo->addAction(QStringLiteral("&Importar campaña…"), importador_,
+                                           &ImportarCampana::importar);
+    importar->setObjectName(QStringLiteral("accionImportarCampana"));
+    importar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction* plantilla = archivo->addAction(QStringLiteral("&Descargar plantilla…"), importador_,
+                                            &ImportarCampana::descargarPlantilla);
+    plantilla->setObjectName(QStringLiteral("accionDescargarPlantilla"));
+    archivo->addSeparator();
     QAction* salir = archivo->addAction(QStringLiteral("&Terminar"), this, &Coordinador::terminar);
     salir->setObjectName(QStringLiteral("accionTerminar"));
     salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

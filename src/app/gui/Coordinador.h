@@ -10,6 +10,7 @@ class QSettings;
 class frmCostosUnitarios;
 class frmDatosTerreno;
 class frmPlanInv;
+class ImportarCampana;
 
 namespace app {
 
@@ -27,6 +28,7 @@ public:
     frmDatosTerreno* principal() const { return principal_.get(); }
     frmPlanInv* plan() const { return plan_.get(); }
     frmCostosUnitarios* costos() const { return costos_.get(); }
+    ImportarCampana* importador() const { return importador_; }
 
     // Chooses again the scope kept in `preferencias` and keeps every later choice there. Call
     // once, after start-up; `preferencias` must outlive this object.
@@ -44,6 +46,7 @@ private:
     std::unique_ptr<frmPlanInv> plan_;
     std::unique_ptr<frmCostosUnitarios> costos_;
     std::unique_ptr<frmDatosTerreno> principal_;
+    ImportarCampana* importador_ = nullptr; // owned by the main window
 };
 
 } // namespace app

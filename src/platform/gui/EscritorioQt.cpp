@@ -2,7 +2,11 @@
 
 #include "platform/Rutas.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -33,6 +37,22 @@ void EscritorioQt::mostrarAyuda() {
 
 bool EscritorioQt::abrirArchivo(const QString& ruta) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+}
+
+namespace {
+QString documentos() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+} // namespace
+
+QString EscritorioQt::elegirParaAbrir(const QString& titulo, const QString& filtro) {
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), titulo, documentos(), filtro);
+}
+
+QString EscritorioQt::elegirParaGuardar(const QString& titulo, const QString& nombre,
+                                        const QString& filtro) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo,
+                                        QDir(documentos()).filePath(nombre), filtro);
 }
 
 } // namespace platform

@@ -1,0 +1,259 @@
+#include "survey/gui/ImportarCampana.h"
+
+#include "fields/TextoNumero.h"
+#include "platform/Archivos.h"
+#include "survey/PlantillaCampana.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitulo = QStringLiteral("Importar campaña");
+const QString kFiltroCampana =
+    QStringLiteral("Campañas (*.xlsx *.csv *.txt);;Todos los archivos (*)");
+
+QTableWidget* tabla(QWidget* padre, const QStringList& titulos, const QString& nombre) {
+    auto* t = new QTableWidget(0, int(titulos.size()), padre);
+    t->setObjectName(nombre);
+    t->setHorizontalHeaderLabels(titulos);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+void agregarFila(QTableWidget* t, const QStringList& celdas) {
+    const int f = t->rowCount();
+    t->insertRow(f);
+    for (int c = 0; c < celdas.size(); ++c)
+        t->setItem(f, c, new QTableWidgetItem(celdas.at(c)));
+}
+
+} // namespace
+
+ImportarCampana::ImportarCampana(QWidget* ventana, platform::Plataforma& plataforma,
+                                 QSqlDatabase bd)
+    : QObject(ventana), ventana_(ventana), plataforma_(plataforma), bd_(std::move(bd)) {}
+
+ImportarCampana::~ImportarCampana() = default;
+
+void ImportarCampana::importar() {
+    const QString ruta =
+        plataforma_.escritorio.elegirParaAbrir(QStringLiteral("Importar campaña"), kFiltroCampana);
+    if (!ruta.isEmpty())
+        importarArchivo(ruta);
+}
+
+void ImportarCampana::descargarPlantilla() {
+    const QString ruta = plataforma_.escritorio.elegirParaGuardar(
+        QStringLiteral("Descargar plantilla de campaña"),
+        QString::fromLatin1(campana::kNombrePlantilla), QStringLiteral("Libro de Excel (*.xlsx)"));
+    if (ruta.isEmpty())
+        return;
+    QString error;
+    if (!campana::escribirPlantilla(ruta, &error))
+        plataforma_.mensajes.error(platform::kTituloError,
+                                   QStringLiteral("No se pudo escribir la plantilla «%1»: %2")
+                                       .arg(QDir::toNativeSeparators(ruta), error));
+    else
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("Plantilla guardada en «%1».").arg(QDir::toNativeSeparators(ruta)));
+}
+
+bool ImportarCampana::correr(campana::Proceso& proceso, const QString& texto) {
+    QProgressDialog progreso(texto, QStringLiteral("Cancelar"), 0, 1000, ventana_);
+    progreso.setObjectName(QStringLiteral("dlgProgresoCampana"));
+    progreso.setWindowTitle(kTitulo);
+    // Modal for the whole program: the import's transaction shares the one connection, so no
+    // other window may write while it runs.
+    progreso.setWindowModality(Qt::ApplicationModal);
+    progreso.setMinimumDuration(500);
+    progreso.setAutoReset(false);
+    progreso.setValue(0);
+    // Slices short enough for the window to stay responsive between them.
+    while (proceso.avanzar(40)) {
+        progreso.setValue(int(proceso.avance() * 1000));
+        QCoreApplication::processEvents();
+        if (progreso.wasCanceled())
+            return false;
+    }
+    return !progreso.wasCanceled();
+}
+
+void ImportarCampana::importarArchivo(const QString& ruta) {
+    ruta_ = ruta;
+    campana::Proceso proceso(plataforma_.reloj, bd_);
+    const QString nombre = QFileInfo(ruta).fileName();
+    if (proceso.iniciar(ruta, false) &&
+        !correr(proceso, QStringLiteral("Revisando «%1»…").arg(nombre)))
+        return; // cancelled: nothing was stored
+    if (!proceso.error().isEmpty()) {
+        plataforma_.mensajes.error(platform::kTituloError,
+                                   QStringLiteral("No se pudo leer la campaña «%1»: %2")
+                                       .arg(QDir::toNativeSeparators(ruta), proceso.error()));
+        return;
+    }
+    revisado_ = proceso.resumen();
+    mostrarInforme(proceso);
+}
+
+void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
+    delete informe_;
+    informe_ = new QDialog(ventana_);
+    informe_->setObjectName(QStringLiteral("dlgInformeCampana"));
+    informe_->setWindowTitle(kTitulo);
+    informe_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(informe_, &QObject::destroyed, this, [this](QObject* o) {
+        if (informe_ == o)
+            informe_ = nullptr;
+    });
+    auto* capas = new QVBoxLayout(informe_);
+    capas->addWidget(new QLabel(QStringLiteral("<b>%1</b> (%2)")
+                                    .arg(QFileInfo(ruta_).fileName().toHtmlEscaped(),
+                                         proceso.descripcion().toHtmlEscaped()),
+                                informe_));
+    auto* botones = new QDialogButtonBox(informe_);
+    const campana::Problemas& problemas = proceso.problemas();
+    if (!problemas.vacio()) {
+        auto* aviso = new QLabel(
+            QStringLiteral("Se encontraron %1 problemas. No se guardó nada: corrija el archivo "
+                           "y vuelva a importarlo.")
+                .arg(fields::textoAgrupado(double(problemas.total()))),
+            informe_);
+        aviso->setObjectName(QStringLiteral("lblProblemas"));
+        aviso->setWordWrap(true);
+        capas->addWidget(aviso);
+        QTableWidget* t =
+            tabla(informe_,
+                  {proceso.esLibro() ? QStringLiteral("Fila") : QStringLiteral("Línea"),
+                   QStringLiteral("Columna"), QStringLiteral("Motivo")},
+                  QStringLiteral("tblProblemas"));
+        for (const campana::Problema& p : problemas.primeros())
+            agregarFila(t, {p.numero ? QString::number(p.numero) : QString(), p.columna, p.motivo});
+        if (problemas.total() > problemas.primeros().size())
+            agregarFila(t, {QString(), QString(),
+                            QStringLiteral("y %1 problemas más")
+                                .arg(fields::textoAgrupado(
+                                    double(problemas.total() - problemas.primeros().size())))});
+        t->resizeColumnsToContents();
+        capas->addWidget(t);
+        QPushButton* informe =
+            botones->addButton(QStringLiteral("Guardar informe…"), QDialogButtonBox::ActionRole);
+        informe->setObjectName(QStringLiteral("cmdGuardarInforme"));
+        const bool libro = proceso.esLibro();
+        QList<campana::Problema> lista = problemas.primeros();
+        const qint64 mas = problemas.total() - lista.size();
+        connect(informe, &QPushButton::clicked, this, [this, lista, mas, libro] {
+            QStringList csv{(libro ? QStringLiteral("Fila") : QStringLiteral("Línea")) +
+                            QStringLiteral(";Columna;Motivo")};
+            const auto campo = [](QString s) {
+                return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                       QLatin1Char('"');
+            };
+            for (const campana::Problema& p : lista)
+                csv << QString::number(p.numero) + QLatin1Char(';') + campo(p.columna) +
+                           QLatin1Char(';') + campo(p.motivo);
+            if (mas > 0)
+                csv << QStringLiteral(";;") + campo(QStringLiteral("y %1 problemas más").arg(mas));
+            guardarInforme(csv);
+        });
+        QPushButton* cerrar =
+            botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
+        cerrar->setObjectName(QStringLiteral("cmdCerrar"));
+    } else {
+        const campana::Resumen& r = proceso.resumen();
+        QTableWidget* t = tabla(informe_,
+                                {QStringLiteral("Pavimento"), QStringLiteral("Acción sugerida"),
+                                 QStringLiteral("Tramos")},
+                                QStringLiteral("tblResumen"));
+        for (auto p = r.acciones.cbegin(); p != r.acciones.cend(); ++p)
+            for (auto a = p.value().cbegin(); a != p.value().cend(); ++a)
+                agregarFila(t, {p.key(), a.key(), fields::textoAgrupado(double(a.value()))});
+        t->resizeColumnsToContents();
+        capas->addWidget(t);
+        auto* total = new QLabel(QStringLiteral("%1 tramos; presupuesto total: %2 UF.")
+                                     .arg(fields::textoAgrupado(double(r.secciones)),
+                                          fields::textoAgrupado(r.presupuesto)),
+                                 informe_);
+        total->setObjectName(QStringLiteral("lblTotal"));
+        capas->addWidget(total);
+        QPushButton* guardar = botones->addButton(
+            r.secciones == 1 ? QStringLiteral("Guardar 1 proyecto")
+                             : QStringLiteral("Guardar %1 proyectos")
+                                   .arg(fields::textoAgrupado(double(r.secciones))),
+            QDialogButtonBox::AcceptRole);
+        guardar->setObjectName(QStringLiteral("cmdGuardarProyectos"));
+        guardar->setEnabled(r.secciones > 0);
+        connect(guardar, &QPushButton::clicked, this, &ImportarCampana::guardar);
+        QPushButton* cancelar =
+            botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
+        cancelar->setObjectName(QStringLiteral("cmdCancelar"));
+    }
+    connect(botones, &QDialogButtonBox::rejected, informe_, &QDialog::reject);
+    capas->addWidget(botones);
+    informe_->resize(760, 480);
+    informe_->open();
+}
+
+void ImportarCampana::guardar() {
+    QDialog* informe = informe_;
+    campana::Proceso proceso(plataforma_.reloj, bd_);
+    const QString nombre = QFileInfo(ruta_).fileName();
+    if (proceso.iniciar(ruta_, true) &&
+        !correr(proceso, QStringLiteral("Guardando los proyectos de «%1»…").arg(nombre)))
+        return; // cancelled: the transaction is rolled back with the process
+    QString motivo = proceso.error();
+    if (motivo.isEmpty() && !proceso.problemas().vacio())
+        motivo = proceso.problemas().lineas().first();
+    // The file is read again to store it; if it changed since it was checked, the user has
+    // not seen what would be stored.
+    if (motivo.isEmpty() && !(proceso.resumen() == revisado_))
+        motivo = QStringLiteral("el archivo cambió después de revisarlo; vuelva a importarlo");
+    if (motivo.isEmpty() && !proceso.confirmar())
+        motivo = proceso.error();
+    if (!motivo.isEmpty()) {
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("No se guardó ningún proyecto; la base de datos quedó como estaba.\n%1")
+                .arg(motivo));
+        return;
+    }
+    const qint64 n = proceso.resumen().secciones;
+    if (informe)
+        informe->accept();
+    emit proyectosGuardados(n);
+    plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                  n == 1
+                                      ? QStringLiteral("Se guardó 1 proyecto de «%1».").arg(nombre)
+                                      : QStringLiteral("Se guardaron %1 proyectos de «%2».")
+                                            .arg(fields::textoAgrupado(double(n)), nombre));
+}
+
+void ImportarCampana::guardarInforme(const QStringList& lineas) {
+    const QString ruta = plataforma_.escritorio.elegirParaGuardar(
+        QStringLiteral("Guardar informe"),
+        QFileInfo(ruta_).completeBaseName() + QStringLiteral("-problemas.csv"),
+        QStringLiteral("Texto CSV (*.csv)"));
+    if (ruta.isEmpty())
+        return;
+    QSaveFile f(ruta);
+    // A byte-order mark, so that a spreadsheet opens the accents as UTF-8.
+    const QByteArray bytes = "\xEF\xBB\xBF" + lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("No se pudo guardar el informe «%1»: %2")
+                .arg(QDir::toNativeSeparators(ruta), platform::motivoArchivo(f)));
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/Plataforma.h"
+#include "survey/Campana.h"
+
+#include <QDialog>
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+// "Archivo → Importar campaña…": the file chosen, read, checked and evaluated with a progress
+// dialog that can cancel, then a report; with no problem, "Guardar N proyectos" stores all of
+// them in one transaction. Nothing is stored before that button, nor when anything fails.
+class ImportarCampana : public QObject {
+    Q_OBJECT
+
+public:
+    ImportarCampana(QWidget* ventana, platform::Plataforma& plataforma, QSqlDatabase bd);
+    ~ImportarCampana() override;
+
+    // Asks for the file; nothing happens when the user cancels the file dialog.
+    void importar();
+    void importarArchivo(const QString& ruta);
+    // "Descargar plantilla…": writes the campaign template where the user chooses.
+    void descargarPlantilla();
+
+    // The report of the last file checked, while it is open.
+    QDialog* informe() const { return informe_; }
+
+signals:
+    void proyectosGuardados(qint64 cantidad);
+
+private:
+    // Runs the process to its end, with a progress dialog after half a second; false when the
+    // user cancelled.
+    bool correr(campana::Proceso& proceso, const QString& texto);
+    void mostrarInforme(const campana::Proceso& proceso);
+    void guardar();
+    void guardarInforme(const QStringList& lineas);
+
+    QWidget* ventana_;
+    platform::Plataforma& plataforma_;
+    QSqlDatabase bd_;
+    QString ruta_;
+    campana::Resumen revisado_; // what the check found; the store must find the same
+    QDialog* informe_ = nullptr;
+};
