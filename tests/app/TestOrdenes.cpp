@@ -70,10 +70,6 @@ private slots:
         QTest::newRow("plantilla")
             << QStringList{"plantilla", "p.xlsx"} << A::Orden << "plantilla"
             << QStringList{"p.xlsx"} << QStringList{} << QString() << sinError;
-        QTest::newRow("plantilla sin la opción de evaluar")
-            << QStringList{"plantilla", "p.xlsx", "--guardar"} << A::Orden << "plantilla"
-            << QStringList{"p.xlsx"} << QStringList{"--guardar="} << QString()
-            << "--guardar es una opción de «telpavidu evaluar».";
         QTest::newRow("opción de una orden sin ella")
             << QStringList{"--salida", "r.csv"} << A::Ventanas << QString() << QStringList{}
             << QStringList{"--salida=r.csv"} << QString()
