@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,36 @@ std::string idRelacion(const pugi::xml_node& hojaLibro) {
     return {};
 }
 
+// Where the sheet's name ends in a reference ("Hoja1!$A$1", "'Hoja 1'!$A$1"): the position
+// of the '!', or npos. The name itself goes to `hoja`, unquoted.
+size_t finHoja(std::string_view ref, std::string& hoja) {
+    hoja.clear();
+    if (!ref.empty() && ref[0] == '\'') {
+        for (size_t i = 1; i < ref.size(); ++i) {
+            if (ref[i] != '\'')
+                hoja += ref[i];
+            else if (i + 1 < ref.size() && ref[i + 1] == '\'')
+                hoja += ref[i++];
+            else
+                return i + 1 < ref.size() && ref[i + 1] == '!' ? i + 1 : std::string_view::npos;
+        }
+        return std::string_view::npos;
+    }
+    const size_t p = ref.find('!');
+    if (p != std::string_view::npos)
+        hoja = std::string(ref.substr(0, p));
+    return p;
+}
+
+// The row of one end of a range ("$A$58", "58", "$58"); 0 for a column alone.
+int filaDe(std::string_view extremo) {
+    int n = 0;
+    for (const char ch : extremo)
+        if (ch >= '0' && ch <= '9')
+            n = std::min(n * 10 + (ch - '0'), 1048577);
+    return n;
+}
+
 } // namespace
 
 QString referencia(Celda c) {
@@ -66,6 +97,8 @@ struct Libro::Impl {
     std::string parteLibro, parteRelsLibro, parteHoja, parteEstilos, parteCadenas, parteCalc;
     std::vector<std::string> otrasHojas;
     int indiceHoja = 0;
+    std::string hojaEnLibro; // the worksheet's name as the workbook spells it
+    bool nombresCambiados = false;
 
     pugi::xml_document libro, relsLibro;
     Hoja hoja;
@@ -136,6 +169,7 @@ struct Libro::Impl {
                     .compare(nombreHoja, Qt::CaseInsensitive) == 0) {
                 idHoja = idRelacion(h);
                 indiceHoja = indice;
+                hojaEnLibro = h.attribute("name").value();
                 break;
             }
             ++indice;
@@ -216,7 +250,7 @@ struct Libro::Impl {
                 fijarAtributo(vista, "firstSheet", std::to_string(indiceHoja).c_str());
             libroCambiado = true;
         }
-        if (libroCambiado)
+        if (libroCambiado || nombresCambiados)
             c[parteLibro] = serializar(libro);
         if (estilos.modificados())
             c[parteEstilos] = serializar(estilos.documento());
@@ -229,6 +263,82 @@ struct Libro::Impl {
                 c[kTiposContenido] = std::move(tipos);
         }
         return c;
+    }
+
+    // The workbook's names that belong to the worksheet or point at it.
+    template <typename F> void recorrerNombres(F&& f) const {
+        pugi::xml_node nombres = hijo(libro.document_element(), "definedNames");
+        for (pugi::xml_node n = nombres.first_child(); n; n = n.next_sibling()) {
+            if (!es(n, "definedName"))
+                continue;
+            const pugi::xml_attribute local = n.attribute("localSheetId");
+            if (local && local.as_int() != indiceHoja)
+                continue;
+            f(n);
+        }
+    }
+
+    // Each "Hoja!rango" of a name's comma-separated list that points at the worksheet.
+    template <typename F>
+    static std::string cadaRango(std::string_view texto, const std::string& nombreHoja, F&& f) {
+        std::string out, hoja;
+        size_t i = 0;
+        while (i <= texto.size()) {
+            size_t fin = texto.find(',', i);
+            if (fin == std::string_view::npos)
+                fin = texto.size();
+            const std::string_view parte = texto.substr(i, fin - i);
+            const size_t excl = finHoja(parte, hoja);
+            if (excl != std::string_view::npos &&
+                QString::fromStdString(hoja).compare(QString::fromStdString(nombreHoja),
+                                                     Qt::CaseInsensitive) == 0)
+                out += std::string(parte.substr(0, excl + 1)) + f(parte.substr(excl + 1));
+            else
+                out += parte;
+            if (fin < texto.size())
+                out += ',';
+            i = fin + 1;
+        }
+        return out;
+    }
+
+    void desplazarNombres(int antesDe, int cuantas) {
+        recorrerNombres([&](pugi::xml_node n) {
+            const std::string_view texto = n.text().get();
+            const std::string nuevo = cadaRango(texto, hojaEnLibro, [&](std::string_view r) {
+                return desplazarFilas(r, antesDe, cuantas);
+            });
+            if (nuevo != texto) {
+                n.text().set(nuevo.c_str());
+                nombresCambiados = true;
+            }
+        });
+    }
+
+    bool filasDeNombre(const QString& buscado, int* desde, int* hasta) const {
+        bool hallado = false;
+        recorrerNombres([&](const pugi::xml_node& n) {
+            if (hallado || QString::fromUtf8(n.attribute("name").value())
+                                   .compare(buscado, Qt::CaseInsensitive) != 0)
+                return;
+            const std::string_view texto = n.text().get();
+            std::string hoja;
+            const size_t excl = finHoja(texto, hoja);
+            if (excl == std::string_view::npos || texto.find(',') != std::string_view::npos ||
+                QString::fromStdString(hoja).compare(QString::fromStdString(hojaEnLibro),
+                                                     Qt::CaseInsensitive) != 0)
+                return;
+            const std::string_view rango = texto.substr(excl + 1);
+            const size_t dos = rango.find(':');
+            const int a = filaDe(rango.substr(0, dos));
+            const int b = dos == std::string_view::npos ? a : filaDe(rango.substr(dos + 1));
+            if (a < 1 || b < a || b > 1048576)
+                return;
+            *desde = a;
+            *hasta = b;
+            hallado = true;
+        });
+        return hallado;
     }
 
     bool guardar(const QString& destino) {
@@ -313,6 +423,24 @@ void Libro::bordesFinos(Celda desde, Celda hasta, unsigned lados) {
 }
 void Libro::negrita(Celda c) {
     d->hoja.negrita(c, d->estilos);
+}
+void Libro::insertarFilas(int antesDe, int cuantas) {
+    if (antesDe < 1 || cuantas < 1)
+        return;
+    d->hoja.insertarFilas(antesDe, cuantas);
+    d->desplazarNombres(antesDe, cuantas);
+}
+void Libro::ocultarFilas(int desde, int hasta) {
+    d->hoja.ocultarFilas(desde, hasta);
+}
+void Libro::ajustarAltoFilas(int desde, int hasta) {
+    d->hoja.ajustarAltos(desde, hasta, d->estilos);
+}
+bool Libro::filasDeNombre(const QString& nombre, int* desde, int* hasta) const {
+    return d->filasDeNombre(nombre, desde, hasta);
+}
+void Libro::completarEncabezados(const QString& marca, const QString& texto) {
+    d->hoja.completarEncabezados(marca, texto);
 }
 void Libro::seleccionar(Celda c) {
     d->hoja.seleccionar(c);

@@ -83,6 +83,21 @@ public:
     // desde:hasta. Other edges of the cells keep what the template has.
     void bordesFinos(Celda desde, Celda hasta, unsigned lados);
     void negrita(Celda c);
+    // Rows `antesDe` and below move down by `cuantas`, with their cells, heights and merged
+    // areas, and so do the workbook's names that point at them. Formulas are not rewritten.
+    void insertarFilas(int antesDe, int cuantas);
+    void ocultarFilas(int desde, int hasta);
+    // Rows from `desde` to `hasta` whose wrapped texts need more lines than the row shows grow
+    // to show them; neither spreadsheet program measures them on opening. The measure is an
+    // estimate from the widths of Calibri's characters, on the generous side.
+    void ajustarAltoFilas(int desde, int hasta);
+    // The rows that the workbook's name `nombre` covers on the worksheet ("Hoja1!$58:$66" or
+    // "Hoja1!$A$58:$G$66"); false when there is no such name or it is not one range there.
+    bool filasDeNombre(const QString& nombre, int* desde, int* hasta) const;
+
+    // Replaces `marca` by `texto`, taken literally, in the page headers and footers.
+    void completarEncabezados(const QString& marca, const QString& texto);
+
     // Leaves the cursor on the cell and makes the worksheet the one shown on opening.
     void seleccionar(Celda c);
     // Locks cells, drawing objects and scenarios with the legacy password hash.

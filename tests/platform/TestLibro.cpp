@@ -25,6 +25,12 @@ const QString kRara = fuente(QStringLiteral("tests/platform/datos/Rara.xlsx"));
 const std::string kHoja1Rara = "xl/worksheets/sheet2.xml";
 const std::string kResumenRara = "xl/worksheets/sheet1.xml";
 
+// The text of a defined name of the workbook.
+QString nombre(const pruebas::LectorXlsx& x, const char* n) {
+    const std::string q = "//definedName[@name='" + std::string(n) + "']";
+    return QString::fromUtf8(x.xml("xl/workbook.xml").select_node(q.c_str()).node().text().get());
+}
+
 QByteArray huella(const QString& ruta) {
     QFile f(ruta);
     if (!f.open(QIODevice::ReadOnly))
@@ -67,13 +73,15 @@ private slots:
             {"B23", "Índice de grietas (IGr):"},
             {"B29", "Tránsito de vehículos pesados (VP):"},
             {"B31", "Política de mantenimiento sugerida:"},
-            {"C36", "Presupuesto (UF)"},
-            {"P36", "B/C"},
-            {"B41", "Fecha de la inspección:"},
-            {"N45", "Ahuellamiento"},
+            {"E6", "Presupuesto (UF):"},
+            {"E11", "Razón beneficio - costo (B/C):"},
+            {"E15", "Fecha de la inspección:"},
+            {"B63", "Grietas y fisuras"},
+            {"B72", "Ahuellamiento"},
             {"N46", "No aplica"},
-            {"E53", "Sello de juntas y grietas (UF/ml)"},
-            {"J56", "Repavimentación asfalto (UF/m²)"},
+            {"E60", "Sello de juntas y grietas (ml)"},
+            {"E72", "Repavimentación asfalto (m²)"},
+            {"G59", "Costo unitario (UF)"},
             {"C5", ""},
         };
         for (const auto& [ref, texto] : fichas)
@@ -82,10 +90,13 @@ private slots:
         const QList<std::array<const char*, 2>> programas = {
             {"A2", "PROGRAMA COMUNAL DE CONSERVACIÓN DE PAVIMENTOS URBANOS - POSTULACIÓN AÑO "},
             {"B7", "Comuna:"},
+            {"A13", "N°"},
             {"B14", "Calle"},
-            {"F14", "Presupuesto (UF)"},
+            {"F13", "Presupuesto (UF)"},
             {"Q14", "TIR (%)"},
             {"B15", ""},
+            {"B18", "Elaborado por:"},
+            {"A20", "V°B° Director(a) de Obras:"},
         };
         for (const auto& [ref, texto] : programas)
             QTest::addRow("programa %s", ref)
@@ -371,6 +382,161 @@ private slots:
         QCOMPARE(int(std::distance(is.children("r").begin(), is.children("r").end())), tramos);
         if (tramos) // the bold run of the title keeps its format; reading aids are dropped
             QVERIFY(is.child("r").child("rPr").child("b") && !is.child("rPh"));
+    }
+
+    // Rows that move down take their cells, heights and merged areas, and the names that
+    // point at them follow; what is above stays.
+    void insertarFilas() {
+        const QString prog = fuente(QStringLiteral("templates/PostulacionComunal.xlsx"));
+        const QString ficha = fuente(QStringLiteral("templates/FichaProyecto.xlsx"));
+        Libro libro;
+        QVERIFY(libro.abrir(prog));
+        libro.insertarFilas(16, 3);
+        libro.escribir(celda("B16"), QStringLiteral("nueva"));
+        QCOMPARE(libro.texto(celda("B21")), QStringLiteral("Elaborado por:"));
+        const QString salida = dir.filePath(QStringLiteral("insertadas.xlsx"));
+        QVERIFY2(libro.guardarComo(salida), qPrintable(libro.error()));
+        pruebas::LectorXlsx x(salida);
+        const std::string h = "xl/worksheets/sheet1.xml";
+        QCOMPARE(x.valor(h, "B14"), QStringLiteral("Calle"));
+        QCOMPARE(x.valor(h, "B16"), QStringLiteral("nueva"));
+        QVERIFY(!x.celda(h, "B18"));
+        QCOMPARE(x.valor(h, "B21"), QStringLiteral("Elaborado por:"));
+        QCOMPARE(x.valor(h, "A23"), QStringLiteral("V°B° Director(a) de Obras:"));
+        const auto fila21 = x.xml(h).select_node("//row[@r='21']").node();
+        QCOMPARE(fila21.attribute("ht").as_double(), 36.0);
+        QVERIFY(!x.xml(h).select_node("//row[@r='18']").node().attribute("ht"));
+        QStringList uniones;
+        for (const auto& u : x.xml(h).select_nodes("//mergeCell"))
+            uniones << QString::fromUtf8(u.node().attribute("ref").value());
+        QVERIFY2(uniones.contains(QStringLiteral("A13:A14")) &&
+                     uniones.contains(QStringLiteral("C21:E21")) &&
+                     uniones.contains(QStringLiteral("A23:C23")) &&
+                     !uniones.contains(QStringLiteral("C18:E18")),
+                 qPrintable(uniones.join(u' ')));
+        // Rows, and cells within them, still in ascending order.
+        int anterior = 0;
+        for (const auto& r : x.xml(h).select_nodes("/worksheet/sheetData/row")) {
+            QVERIFY(r.node().attribute("r").as_int() > anterior);
+            anterior = r.node().attribute("r").as_int();
+        }
+        QCOMPARE(nombre(x, "_xlnm.Print_Titles"), QStringLiteral("Hoja1!$13:$14"));
+
+        Libro f;
+        QVERIFY(f.abrir(ficha));
+        f.insertarFilas(40, 2);
+        int desde = 0, hasta = 0;
+        QVERIFY(f.filasDeNombre(QStringLiteral("BloqueHormigon"), &desde, &hasta));
+        QCOMPARE(desde, 60);
+        QCOMPARE(hasta, 68);
+        const QString salidaFicha = dir.filePath(QStringLiteral("insertadasFicha.xlsx"));
+        QVERIFY(f.guardarComo(salidaFicha));
+        pruebas::LectorXlsx y(salidaFicha);
+        QCOMPARE(nombre(y, "BloqueAsfalto"), QStringLiteral("Hoja1!$69:$75"));
+        QCOMPARE(nombre(y, "_xlnm.Print_Area"), QStringLiteral("Hoja1!$A$1:$G$77"));
+    }
+
+    void filasDeNombre_data() {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("desde");
+        QTest::addColumn<int>("hasta");
+        QTest::newRow("filas") << QStringLiteral("BloqueAsfalto") << 67 << 73;
+        QTest::newRow("otras mayúsculas") << QStringLiteral("bloquehormigon") << 58 << 66;
+        QTest::newRow("celdas") << QStringLiteral("_xlnm.Print_Area") << 1 << 75;
+        QTest::newRow("no existe") << QStringLiteral("BloqueAdoquin") << 0 << 0;
+    }
+    void filasDeNombre() {
+        QFETCH(QString, nombre);
+        QFETCH(int, desde);
+        QFETCH(int, hasta);
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/FichaProyecto.xlsx"))));
+        int a = 0, b = 0;
+        QCOMPARE(libro.filasDeNombre(nombre, &a, &b), desde > 0);
+        QCOMPARE(a, desde);
+        QCOMPARE(b, hasta);
+    }
+
+    void ocultarFilas() {
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/FichaProyecto.xlsx"))));
+        libro.ocultarFilas(67, 73);
+        libro.ocultarFilas(200, 201); // rows the template lacks
+        const QString salida = dir.filePath(QStringLiteral("ocultas.xlsx"));
+        QVERIFY(libro.guardarComo(salida));
+        pruebas::LectorXlsx x(salida);
+        const auto oculta = [&](int f) {
+            const std::string q = "//row[@r='" + std::to_string(f) + "']";
+            return x.xml("xl/worksheets/sheet1.xml")
+                .select_node(q.c_str())
+                .node()
+                .attribute("hidden")
+                .as_bool();
+        };
+        for (int f : {67, 70, 73, 200, 201})
+            QVERIFY2(oculta(f), qPrintable(QString::number(f)));
+        for (int f : {58, 66, 74, 199})
+            QVERIFY2(!oculta(f), qPrintable(QString::number(f)));
+        QCOMPARE(x.valor("xl/worksheets/sheet1.xml", "B72"), QStringLiteral("Ahuellamiento"));
+    }
+
+    // Rows grow to show wrapped text; nothing else changes height.
+    void ajustarAltoFilas_data() {
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<double>("minimo");
+        QTest::addColumn<double>("maximo");
+        QTest::newRow("cabe en una línea") << "B15"
+                                           << "LOS LEONES" << 0.0 << 0.0;
+        QTest::newRow("calle larga")
+            << "B15"
+            << "AVENIDA LIBERTADOR BERNARDO O'HIGGINS 1234" << 45.0 << 60.0;
+        QTest::newRow("saltos de línea") << "B15"
+                                         << "UNO\nDOS\nTRES" << 45.0 << 45.0;
+        QTest::newRow("palabra más ancha que la columna")
+            << "C15" << QString(40, u'X') << 60.0 << 120.0;
+        QTest::newRow("columna sin ajuste") << "F15" << QString(60, u'X') << 0.0 << 0.0;
+        QTest::newRow("fila más alta que el texto") << "H14"
+                                                    << "Sello de juntas" << 96.0 << 96.0;
+        QTest::newRow("área unida") << "C18" << QString(80, u'X') << 36.0 << 36.0;
+    }
+    void ajustarAltoFilas() {
+        QFETCH(QString, ref);
+        QFETCH(QString, texto);
+        QFETCH(double, minimo);
+        QFETCH(double, maximo);
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
+        const platform::Celda c = celda(ref.toLatin1().constData());
+        libro.escribir(c, texto);
+        libro.ajustarAltoFilas(1, 100);
+        const QString salida = dir.filePath(QStringLiteral("altos.xlsx"));
+        QVERIFY(libro.guardarComo(salida));
+        pruebas::LectorXlsx x(salida);
+        const std::string q = "//row[@r='" + std::to_string(c.fila) + "']";
+        const auto fila = x.xml("xl/worksheets/sheet1.xml").select_node(q.c_str()).node();
+        const double alto = fila.attribute("ht").as_double();
+        QVERIFY2(alto >= minimo && alto <= maximo, qPrintable(QString::number(alto)));
+        if (alto > 0)
+            QVERIFY(fila.attribute("customHeight").as_bool());
+    }
+
+    void completarEncabezados() {
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
+        libro.completarEncabezados(QStringLiteral("{comuna}"), QStringLiteral("Ñuñoa & Cía"));
+        libro.completarEncabezados(QStringLiteral("{fecha}"), QStringLiteral("12-12-2026"));
+        libro.completarEncabezados(QStringLiteral("{nada}"), QStringLiteral("x"));
+        const QString salida = dir.filePath(QStringLiteral("encabezados.xlsx"));
+        QVERIFY(libro.guardarComo(salida));
+        pruebas::LectorXlsx x(salida);
+        const auto hf =
+            x.xml("xl/worksheets/sheet1.xml").select_node("/worksheet/headerFooter").node();
+        QCOMPARE(QString::fromUtf8(hf.child("oddHeader").text().get()),
+                 QStringLiteral("&LMunicipalidad de Ñuñoa && Cía&RPrograma comunal de "
+                                "conservación de pavimentos urbanos"));
+        QCOMPARE(QString::fromUtf8(hf.child("oddFooter").text().get()),
+                 QStringLiteral("&LEmitido el 12-12-2026&RPágina &P de &N"));
     }
 
     void hashClave_data() {

@@ -3,6 +3,8 @@
 #include "platform/Libro.h"
 #include "platform/libro/Xml.h"
 
+#include <algorithm>
+
 namespace platform::libro {
 
 namespace {
@@ -160,6 +162,23 @@ int Estilos::enNegrita(int xf) {
     const int nuevo = nuevoXf(xf, "fontId", idFuente, "applyFont");
     derivados_.emplace(clave, nuevo);
     return nuevo;
+}
+
+Estilos::Letra Estilos::letra(int xf) const {
+    Letra l;
+    if (!preparado())
+        return l;
+    const pugi::xml_node x = xfs_[size_t(base(xf))];
+    const int f = x.attribute("fontId").as_int();
+    if (f >= 0 && f < int(fuentes_.size())) {
+        const pugi::xml_node fuente = fuentes_[size_t(f)];
+        if (const pugi::xml_node sz = hijo(fuente, "sz"))
+            l.tamano = std::max(1.0, sz.attribute("val").as_double(11));
+        const pugi::xml_node b = hijo(fuente, "b");
+        l.negrita = b && b.attribute("val").as_bool(true);
+    }
+    l.ajusta = hijo(x, "alignment").attribute("wrapText").as_bool();
+    return l;
 }
 
 } // namespace platform::libro

@@ -23,6 +23,14 @@ public:
     int conBordes(int xf, unsigned lados);
     int enNegrita(int xf);
 
+    // What the type of a cell format is like, for the height its text needs.
+    struct Letra {
+        double tamano = 11;
+        bool negrita = false;
+        bool ajusta = false; // text wrapped inside the cell
+    };
+    Letra letra(int xf) const;
+
     bool modificados() const { return modificados_; }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/libro/Estilos.h"
 #include "platform/libro/Xml.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -216,12 +217,27 @@ bool Hoja::preparar() {
         }
     }
 
+    const pugi::xml_node formato = hijo(raiz, "sheetFormatPr");
+    altoPredeterminado_ = formato.attribute("defaultRowHeight").as_double(15);
+    if (formato.attribute("defaultColWidth"))
+        anchoPredeterminado_ = formato.attribute("defaultColWidth").as_double();
+    else if (formato.attribute("baseColWidth"))
+        anchoPredeterminado_ = formato.attribute("baseColWidth").as_double() + 0.71;
+
     pugi::xml_node cols = hijo(raiz, "cols");
     for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
-        if (!es(c, "col") || !c.attribute("style"))
+        if (!es(c, "col"))
             continue;
         const int desde = std::max(1, c.attribute("min").as_int());
         const int hasta = std::min(16384, c.attribute("max").as_int());
+        if (c.attribute("width") && hasta < 1024) { // beyond that, a "rest of the sheet" entry
+            if (hasta >= int(anchoColumna_.size()))
+                anchoColumna_.resize(size_t(hasta) + 1, 0);
+            for (int k = desde; k <= hasta; ++k)
+                anchoColumna_[size_t(k)] = c.attribute("width").as_double();
+        }
+        if (!c.attribute("style"))
+            continue;
         if (hasta >= int(estiloColumna_.size()))
             estiloColumna_.resize(size_t(hasta) + 1, -1);
         for (int k = desde; k <= hasta; ++k)
@@ -445,6 +461,200 @@ void Hoja::bordesFinos(Celda a, Celda b, unsigned lados, Estilos& estilos) {
 void Hoja::negrita(Celda ref, Estilos& estilos) {
     if (pugi::xml_node c = celda(ref, true))
         fijarEstilo(c, estilos.enNegrita(c.attribute("s").as_int()));
+}
+
+// ---- rows ----
+
+namespace {
+
+// Widths of Calibri's characters in thousandths of the type size (Carlito has the same).
+// Accented letters count as their base letter; anything else as a wide capital.
+int anchoCaracter(char16_t ch) {
+    static const short minusculas[26] = {479, 525, 423, 525, 498, 305, 471, 525, 229,
+                                         239, 455, 229, 799, 525, 527, 525, 525, 349,
+                                         391, 335, 525, 452, 715, 433, 453, 395};
+    static const short mayusculas[26] = {579, 544, 533, 615, 488, 459, 631, 623, 252,
+                                         319, 520, 420, 855, 646, 662, 517, 673, 543,
+                                         459, 487, 642, 567, 890, 519, 487, 468};
+    if (ch >= 0xC0) {
+        const QString d = QChar(ch).decomposition();
+        if (!d.isEmpty())
+            ch = d.at(0).unicode();
+    }
+    if (ch >= u'a' && ch <= u'z')
+        return minusculas[ch - u'a'];
+    if (ch >= u'A' && ch <= u'Z')
+        return mayusculas[ch - u'A'];
+    if (ch >= u'0' && ch <= u'9')
+        return 507;
+    switch (ch) {
+    case u' ':
+        return 226;
+    case u'.':
+    case u',':
+    case u':':
+    case u';':
+    case u'\'':
+    case u'!':
+    case u'|':
+        return 260;
+    case u'-':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case 0xB0: // °
+        return 310;
+    case u'/':
+        return 386;
+    default:
+        return 650;
+    }
+}
+
+} // namespace
+
+std::string desplazarFilas(std::string_view rango, int desde, int k) {
+    std::string out;
+    out.reserve(rango.size() + 4);
+    for (size_t i = 0; i < rango.size();) {
+        if (rango[i] < '0' || rango[i] > '9') {
+            out += rango[i++];
+            continue;
+        }
+        long n = 0;
+        while (i < rango.size() && rango[i] >= '0' && rango[i] <= '9')
+            n = std::min(n * 10 + (rango[i++] - '0'), 100000000L);
+        out += std::to_string(n >= desde ? std::min(n + k, 1048576L) : n);
+    }
+    return out;
+}
+
+int lineasTexto(const QString& texto, double ancho, double tamano) {
+    const double limite = std::max(1.0, ancho * 1000.0 / tamano);
+    const double espacio = anchoCaracter(u' ');
+    int lineas = 0;
+    for (const QStringView parrafo : QStringView(texto).split(u'\n')) {
+        ++lineas;
+        double linea = 0;
+        for (const QStringView palabra : parrafo.split(u' ', Qt::SkipEmptyParts)) {
+            double w = 0;
+            for (const QChar ch : palabra)
+                w += anchoCaracter(ch.unicode());
+            if (linea > 0 && linea + espacio + w <= limite) {
+                linea += espacio + w;
+                continue;
+            }
+            if (linea > 0)
+                ++lineas;
+            for (linea = w; linea > limite; linea -= limite)
+                ++lineas; // a word wider than the line goes on over the next ones
+        }
+    }
+    return lineas;
+}
+
+void Hoja::insertarFilas(int antesDe, int cuantas) {
+    if (antesDe < 1 || cuantas < 1)
+        return;
+    cursorFila_ = 0;
+    cursorNodoFila_ = cursorCelda_ = {};
+    std::map<int, pugi::xml_node> filas;
+    char buf[24];
+    for (const auto& [n, f] : filas_) {
+        if (n < antesDe) {
+            filas.emplace_hint(filas.end(), n, f);
+            continue;
+        }
+        const int nueva = n + cuantas;
+        fijarAtributo(f, "r", std::to_string(nueva).c_str());
+        for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
+            if (!esCelda(c))
+                continue;
+            escribirReferencia(buf, nueva, columnaDe(c.attribute("r").value()));
+            fijarAtributo(c, "r", buf);
+        }
+        filas.emplace_hint(filas.end(), nueva, f);
+    }
+    filas_ = std::move(filas);
+    for (pugi::xml_node u : hijo(hoja_.document_element(), "mergeCells").children())
+        if (es(u, "mergeCell"))
+            fijarAtributo(u, "ref",
+                          desplazarFilas(u.attribute("ref").value(), antesDe, cuantas).c_str());
+}
+
+void Hoja::ocultarFilas(int desde, int hasta) {
+    for (int n = std::max(1, desde); n <= std::min(hasta, 1048576); ++n)
+        fijarAtributo(fila(n, true), "hidden", "1");
+}
+
+void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
+    // Cells of merged areas are left out: their text has the width of the whole area.
+    std::vector<std::array<int, 4>> uniones;
+    for (pugi::xml_node u : hijo(hoja_.document_element(), "mergeCells").children()) {
+        const std::string_view ref = u.attribute("ref").value();
+        const size_t dos = ref.find(':');
+        if (!es(u, "mergeCell") || dos == std::string_view::npos)
+            continue;
+        const std::string a(ref.substr(0, dos)), b(ref.substr(dos + 1));
+        const Celda ca = platform::celda(a.c_str()), cb = platform::celda(b.c_str());
+        uniones.push_back({ca.fila, cb.fila, ca.columna, cb.columna});
+    }
+    const auto unida = [&](int f, int c) {
+        for (const auto& u : uniones)
+            if (f >= u[0] && f <= u[1] && c >= u[2] && c <= u[3])
+                return true;
+        return false;
+    };
+    for (auto it = filas_.lower_bound(desde); it != filas_.end() && it->first <= hasta; ++it) {
+        pugi::xml_node f = it->second;
+        double necesario = 0;
+        for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
+            if (!esCelda(c))
+                continue;
+            const Estilos::Letra letra = estilos.letra(c.attribute("s").as_int());
+            const pugi::xml_node cont = letra.ajusta ? contenedorTexto(c) : pugi::xml_node();
+            if (!cont)
+                continue;
+            const int col = columnaDe(c.attribute("r").value());
+            if (unida(it->first, col))
+                continue;
+            const double caracteres =
+                col < int(anchoColumna_.size()) && anchoColumna_[size_t(col)] > 0
+                    ? anchoColumna_[size_t(col)]
+                    : anchoPredeterminado_;
+            // A character is 7 pixels of the default type (0,75 point each); the cell keeps
+            // a few pixels of margin. Bold type is about 5 % wider.
+            const double ancho = (caracteres * 7 - 8) * 0.75;
+            const QString t = decodificarEscapes(QString::fromStdString(textoDe(cont)));
+            const int lineas = lineasTexto(t, ancho, letra.tamano * (letra.negrita ? 1.05 : 1));
+            necesario = std::max(necesario, lineas * letra.tamano * 15 / 11);
+        }
+        const double actual = f.attribute("ht").as_double(altoPredeterminado_);
+        if (necesario > actual + 0.01) {
+            char buf[32];
+            const auto res = std::to_chars(buf, buf + sizeof buf - 1, std::ceil(necesario * 4) / 4);
+            *res.ptr = '\0';
+            fijarAtributo(f, "ht", buf);
+            fijarAtributo(f, "customHeight", "1");
+        }
+    }
+}
+
+// ---- page ----
+
+void Hoja::completarEncabezados(const QString& marca, const QString& texto) {
+    if (marca.isEmpty())
+        return;
+    QString literal = texto;
+    literal.replace(u'&', QLatin1String("&&")); // a lone & starts a code of the header
+    for (pugi::xml_node h : hijo(hoja_.document_element(), "headerFooter").children()) {
+        if (h.type() != pugi::node_element)
+            continue;
+        const QString actual = QString::fromUtf8(h.text().get());
+        if (actual.contains(marca))
+            h.text().set(QString(actual).replace(marca, literal).toUtf8().constData());
+    }
 }
 
 // ---- view and protection ----

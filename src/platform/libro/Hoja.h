@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The worksheet being filled: cells, their strings and formulas, the view and protection.
@@ -15,6 +16,14 @@ class Estilos;
 
 // "B15" into buf (at least 24 bytes); returns its length.
 int escribirReferencia(char* buf, int fila, int columna);
+
+// A range text ("C18:E18", "$58:$66", "$A$1:$G$75") with its row numbers from `desde` on
+// moved down by `k`.
+std::string desplazarFilas(std::string_view rango, int desde, int k);
+
+// The lines that `texto` takes wrapped at `ancho` points in Calibri (or Carlito) of `tamano`
+// points: a word goes whole onto a line while it fits; a word wider than the line is cut.
+int lineasTexto(const QString& texto, double ancho, double tamano);
 
 class Hoja {
 public:
@@ -35,6 +44,14 @@ public:
 
     void bordesFinos(Celda a, Celda b, unsigned lados, Estilos& estilos);
     void negrita(Celda ref, Estilos& estilos);
+
+    // Rows `antesDe` and below move down by `cuantas` with their cells and merged areas.
+    void insertarFilas(int antesDe, int cuantas);
+    void ocultarFilas(int desde, int hasta);
+    void ajustarAltos(int desde, int hasta, const Estilos& estilos);
+
+    // Replaces `marca` by `texto` in every page header and footer.
+    void completarEncabezados(const QString& marca, const QString& texto);
 
     void seleccionar(Celda ref);
     // Whether seleccionar made this the sheet shown on opening.
@@ -58,7 +75,9 @@ private:
     std::string nFila_, nC_, nV_, nF_, nIs_, nT_, nR_;
     pugi::xml_node datos_; // <sheetData>
     std::map<int, pugi::xml_node> filas_;
-    std::vector<int> estiloColumna_; // column -> style index, -1 when the column has none
+    std::vector<int> estiloColumna_;   // column -> style index, -1 when the column has none
+    std::vector<double> anchoColumna_; // column -> width in characters, 0 when not given
+    double anchoPredeterminado_ = 8.43, altoPredeterminado_ = 15;
     std::vector<pugi::xml_node> itemsCadenas_;
     int cursorFila_ = 0;
     pugi::xml_node cursorNodoFila_, cursorCelda_;
