@@ -88,7 +88,7 @@ ESTILOS = {
     "normal": (0, 0, 0, 0, None, None, False),
     "titulo": (0, 2, 0, 0, None, "center", False),
     "seccion": (0, 1, 3, 0, None, None, False),
-    "etiqueta": (0, 0, 0, 0, None, None, False),
+    "etiqueta": (0, 0, 0, 0, None, "center", False),
     "etiqueta_caja": (0, 0, 0, 1, "left", "center", True),
     "nota": (0, 3, 0, 0, None, None, False),
     "grupo": (0, 1, 3, 1, "center", "center", False),

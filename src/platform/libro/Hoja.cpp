@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace platform::libro {
 
@@ -476,10 +477,17 @@ int anchoCaracter(char16_t ch) {
     static const short mayusculas[26] = {579, 544, 533, 615, 488, 459, 631, 623, 252,
                                          319, 520, 420, 855, 646, 662, 517, 673, 543,
                                          459, 487, 642, 567, 890, 519, 487, 468};
-    if (ch >= 0xC0) {
-        const QString d = QChar(ch).decomposition();
-        if (!d.isEmpty())
-            ch = d.at(0).unicode();
+    if (ch >= 0xC0 && ch < 0x180) {
+        // Latin letters with accents measure as their base letter; looked up once.
+        static const auto base = [] {
+            std::array<char16_t, 0xC0> b{};
+            for (char16_t c = 0xC0; c < 0x180; ++c) {
+                const QString d = QChar(c).decomposition();
+                b[c - 0xC0] = d.isEmpty() ? c : d.at(0).unicode();
+            }
+            return b;
+        }();
+        ch = base[ch - 0xC0];
     }
     if (ch >= u'a' && ch <= u'z')
         return minusculas[ch - u'a'];
@@ -507,6 +515,9 @@ int anchoCaracter(char16_t ch) {
         return 310;
     case u'/':
         return 386;
+    case 0xB2: // ² and ³
+    case 0xB3:
+        return 350;
     default:
         return 650;
     }
@@ -530,27 +541,37 @@ std::string desplazarFilas(std::string_view rango, int desde, int k) {
     return out;
 }
 
-int lineasTexto(const QString& texto, double ancho, double tamano) {
+int lineasTexto(QStringView texto, double ancho, double tamano) {
     const double limite = std::max(1.0, ancho * 1000.0 / tamano);
     const double espacio = anchoCaracter(u' ');
-    int lineas = 0;
-    for (const QStringView parrafo : QStringView(texto).split(u'\n')) {
-        ++lineas;
-        double linea = 0;
-        for (const QStringView palabra : parrafo.split(u' ', Qt::SkipEmptyParts)) {
-            double w = 0;
-            for (const QChar ch : palabra)
-                w += anchoCaracter(ch.unicode());
-            if (linea > 0 && linea + espacio + w <= limite) {
-                linea += espacio + w;
-                continue;
-            }
+    int lineas = 1;
+    double linea = 0; // width of the line so far
+    double palabra = 0;
+    const auto cerrarPalabra = [&] {
+        if (palabra <= 0)
+            return;
+        if (linea > 0 && linea + espacio + palabra <= limite) {
+            linea += espacio + palabra;
+        } else {
             if (linea > 0)
                 ++lineas;
-            for (linea = w; linea > limite; linea -= limite)
+            for (linea = palabra; linea > limite; linea -= limite)
                 ++lineas; // a word wider than the line goes on over the next ones
         }
+        palabra = 0;
+    };
+    for (const QChar ch : texto) {
+        if (ch == u' ') {
+            cerrarPalabra();
+        } else if (ch == u'\n') {
+            cerrarPalabra();
+            ++lineas;
+            linea = 0;
+        } else {
+            palabra += anchoCaracter(ch.unicode());
+        }
     }
+    cerrarPalabra();
     return lineas;
 }
 
@@ -606,13 +627,18 @@ void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
                 return true;
         return false;
     };
+    std::unordered_map<int, Estilos::Letra> letras; // by cell format
     for (auto it = filas_.lower_bound(desde); it != filas_.end() && it->first <= hasta; ++it) {
         pugi::xml_node f = it->second;
         double necesario = 0;
         for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
             if (!esCelda(c))
                 continue;
-            const Estilos::Letra letra = estilos.letra(c.attribute("s").as_int());
+            const int xf = c.attribute("s").as_int();
+            auto [it2, nuevo] = letras.try_emplace(xf);
+            if (nuevo)
+                it2->second = estilos.letra(xf);
+            const Estilos::Letra letra = it2->second;
             const pugi::xml_node cont = letra.ajusta ? contenedorTexto(c) : pugi::xml_node();
             if (!cont)
                 continue;
@@ -623,10 +649,14 @@ void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
                 col < int(anchoColumna_.size()) && anchoColumna_[size_t(col)] > 0
                     ? anchoColumna_[size_t(col)]
                     : anchoPredeterminado_;
-            // A character is 7 pixels of the default type (0,75 point each); the cell keeps
-            // a few pixels of margin. Bold type is about 5 % wider.
-            const double ancho = (caracteres * 7 - 8) * 0.75;
-            const QString t = decodificarEscapes(QString::fromStdString(textoDe(cont)));
+            // A character is 7 pixels of the default type (0,75 point each) and the cell keeps
+            // a few pixels of margin, as the narrower of the two programs draws it. Bold type
+            // is about 5 % wider.
+            const double ancho = (caracteres * 7 - 6) * 0.75;
+            const std::string bruto = textoDe(cont);
+            QString t = QString::fromUtf8(bruto.data(), qsizetype(bruto.size()));
+            if (bruto.find("_x") != std::string::npos)
+                t = decodificarEscapes(t);
             const int lineas = lineasTexto(t, ancho, letra.tamano * (letra.negrita ? 1.05 : 1));
             necesario = std::max(necesario, lineas * letra.tamano * 15 / 11);
         }

@@ -23,7 +23,7 @@ std::string desplazarFilas(std::string_view rango, int desde, int k);
 
 // The lines that `texto` takes wrapped at `ancho` points in Calibri (or Carlito) of `tamano`
 // points: a word goes whole onto a line while it fits; a word wider than the line is cut.
-int lineasTexto(const QString& texto, double ancho, double tamano);
+int lineasTexto(QStringView texto, double ancho, double tamano);
 
 class Hoja {
 public:
