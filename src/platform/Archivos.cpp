@@ -1,5 +1,11 @@
 #include "platform/Archivos.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 namespace platform {
 
 QString motivoArchivo(const QFileDevice& archivo) {
@@ -27,6 +33,42 @@ QString motivoArchivo(const QFileDevice& archivo) {
     }
     const QString detalle = archivo.errorString();
     return detalle.isEmpty() ? causa : causa + QStringLiteral("\nDetalle técnico: ") + detalle;
+}
+
+namespace {
+
+// A path with its folder resolved, for files that may not exist yet.
+QString canonica(const QString& ruta) {
+    const QFileInfo info(ruta);
+    const QString carpeta = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (carpeta.isEmpty() ? info.absolutePath() : carpeta) + QLatin1Char('/') + info.fileName();
+}
+
+} // namespace
+
+bool mismoArchivo(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return canonica(a) == canonica(b);
+}
+
+QString rechazoSalidaBase(const QString& salida, const QString& baseDatos, const QString& para) {
+    if (salida.isEmpty() || baseDatos.isEmpty())
+        return {};
+    const QString nativa = QDir::toNativeSeparators(salida);
+    if (mismoArchivo(salida, baseDatos))
+        return QStringLiteral("La salida «%1» es la base de datos de casos: se perderían todos "
+                              "sus proyectos. Elija otro archivo para %2.")
+            .arg(nativa, para);
+    for (const char* sufijo : {"-wal", "-shm", "-journal"})
+        if (mismoArchivo(salida, baseDatos + QLatin1String(sufijo)))
+            return QStringLiteral("La salida «%1» es un archivo de trabajo de la base de datos "
+                                  "de casos: la dañaría. Elija otro archivo para %2.")
+                .arg(nativa, para);
+    return {};
 }
 
 } // namespace platform

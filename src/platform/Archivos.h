@@ -9,4 +9,13 @@ namespace platform {
 // disco"), followed by a line "Detalle técnico: …" with the system's own text.
 QString motivoArchivo(const QFileDevice& archivo);
 
+// Whether two paths name the same file: the same one on disk whatever path or link names it,
+// or, for a file not made yet, the same path once its folder is resolved.
+bool mismoArchivo(const QString& a, const QString& b);
+
+// Why `salida` may not be written: it is the case database `baseDatos` or one of its own files
+// (-wal, -shm, -journal), which writing it would destroy or damage. `para` ends the sentence
+// ("los resultados"). Empty when it may.
+QString rechazoSalidaBase(const QString& salida, const QString& baseDatos, const QString& para);
+
 } // namespace platform

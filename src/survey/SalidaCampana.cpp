@@ -5,56 +5,20 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 
 namespace campana {
 
-namespace {
-
-// The same file on disk: same device and inode, whichever path or link names it.
-bool mismoArchivo(const QString& a, const QString& b) {
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
-        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return false;
-}
-
-// A path with its folder resolved, for files that may not exist yet.
-QString canonica(const QString& ruta) {
-    const QFileInfo info(ruta);
-    const QString carpeta = QFileInfo(info.absolutePath()).canonicalFilePath();
-    return (carpeta.isEmpty() ? info.absolutePath() : carpeta) + QLatin1Char('/') + info.fileName();
-}
-
-bool coincide(const QString& a, const QString& b) {
-    return mismoArchivo(a, b) || canonica(a) == canonica(b);
-}
-
-} // namespace
-
 QString rechazoSalida(const QString& salida, const QString& archivo, const QString& baseDatos) {
     if (salida.isEmpty())
         return {};
-    const QString nativa = QDir::toNativeSeparators(salida);
-    if (coincide(salida, archivo))
+    if (platform::mismoArchivo(salida, archivo))
         return QStringLiteral("La salida «%1» es el mismo archivo de campaña: se perdería la "
                               "campaña. Elija otro archivo para los resultados.")
-            .arg(nativa);
-    if (coincide(salida, baseDatos))
-        return QStringLiteral("La salida «%1» es la base de datos de casos: se perderían todos "
-                              "sus proyectos. Elija otro archivo para los resultados.")
-            .arg(nativa);
-    for (const char* sufijo : {"-wal", "-shm", "-journal"})
-        if (coincide(salida, baseDatos + QLatin1String(sufijo)))
-            return QStringLiteral("La salida «%1» es un archivo de trabajo de la base de datos "
-                                  "de casos: la dañaría. Elija otro archivo para los resultados.")
-                .arg(nativa);
-    return {};
+            .arg(QDir::toNativeSeparators(salida));
+    return platform::rechazoSalidaBase(salida, baseDatos, QStringLiteral("los resultados"));
 }
 
 SalidaCampana::SalidaCampana(const QString& ruta, QTextStream& estandar)
