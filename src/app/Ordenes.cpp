@@ -3,6 +3,8 @@
 #include "app/AcercaDe.h"
 #include "app/Module1.h"
 #include "plan/ComandoPrograma.h"
+#include "plan/OrdenExportar.h"
+#include "platform/Archivos.h"
 #include "survey/Campana.h"
 
 namespace app {
@@ -61,13 +63,18 @@ const QList<Opcion>& opciones() {
                         "\"Guardar\"; todos o ninguno. programa: deja la programación de la\n"
                         "comuna exactamente en los proyectos elegidos.")},
         {QStringLiteral("--salida"), QStringLiteral("ARCHIVO"),
-         QStringLiteral("Escribe los resultados en ARCHIVO en vez de la salida estándar.")},
+         QStringLiteral("evaluar, programa: escribe los resultados en ARCHIVO y no en la\n"
+                        "pantalla. exportar: el libro .xlsx a escribir (se reemplaza si existe).")},
         {QStringLiteral("--comuna"), QStringLiteral("CODIGO"),
          QStringLiteral("Código de 5 dígitos de la comuna.")},
         {QStringLiteral("--presupuesto"), QStringLiteral("UF"),
          QStringLiteral("Presupuesto disponible en UF, mayor que cero (12.345,6 o 12345,6).")},
         {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
          QStringLiteral("Selección por B/C o la óptima (por omisión).")},
+        {QStringLiteral("--ano"), QStringLiteral("AAAA"),
+         QStringLiteral("Año de postulación del programa exportado; por omisión, el actual.")},
+        {QStringLiteral("--proyecto"), QStringLiteral("N"),
+         QStringLiteral("Número del proyecto (idProyecto), el de la lista de proyectos.")},
     };
     return o;
 }
@@ -130,6 +137,30 @@ const QList<Orden>& ordenes() {
          {},
          {},
          {}},
+        {QStringLiteral("exportar"),
+         {QStringLiteral("programa|ficha")},
+         QStringLiteral("qué exportar, programa o ficha"),
+         {QStringLiteral("--comuna"), QStringLiteral("--ano"), QStringLiteral("--proyecto"),
+          QStringLiteral("--salida")},
+         QStringLiteral("Escribe el programa comunal (--comuna CODIGO [--ano AAAA]) o la ficha "
+                        "de un\nproyecto (--proyecto N) en el libro --salida ARCHIVO.xlsx, "
+                        "igual que el botón\n\"Exportar a Excel\" de \"Plan de Inversiones\"."),
+         true,
+         [](Contexto& c) {
+             return plan::exportarDesdeOrden({c.argumentos.at(0),
+                                              c.valor(QStringLiteral("--comuna")),
+                                              c.valor(QStringLiteral("--ano")),
+                                              c.valor(QStringLiteral("--proyecto")),
+                                              c.valor(QStringLiteral("--salida")),
+                                              {}},
+                                             c.reloj, c.salida, c.errores, c.bd);
+         },
+         &plan::ayudaExportar,
+         {QStringLiteral("--salida")},
+         [](const Contexto& c) {
+             return platform::rechazoSalidaBase(c.valor(QStringLiteral("--salida")), c.rutaBase,
+                                                QStringLiteral("el libro"));
+         }},
     };
     return o;
 }

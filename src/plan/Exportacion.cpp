@@ -1,5 +1,6 @@
 #include "plan/Exportacion.h"
 
+#include "platform/Libro.h"
 #include "platform/Rutas.h"
 
 #include <QDir>
@@ -49,6 +50,20 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
     for (int n = 2; QFileInfo::exists(ruta); ++n)
         ruta = dir.filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension));
     return ruta;
+}
+
+void completarPagina(platform::Libro& libro, const QString& comuna, const QDate& emision) {
+    libro.completarEncabezados(QStringLiteral("{comuna}"), comuna);
+    libro.completarEncabezados(QStringLiteral("{fecha}"),
+                               emision.toString(QStringLiteral("dd-MM-yyyy")));
+}
+
+void guardar(platform::Libro& libro, const QString& ruta, ResultadoExportacion& r) {
+    if (!libro.guardarComo(ruta)) {
+        r.error = libro.error();
+        return;
+    }
+    r.ruta = ruta;
 }
 
 } // namespace detalle

@@ -2,8 +2,13 @@
 
 #include "platform/Plataforma.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+
+namespace platform {
+class Libro;
+}
 
 // What the two workbook exports share: their result, where they write, how the workbook
 // reaches the user.
@@ -15,6 +20,9 @@ inline const QString kClaveHojas = QStringLiteral("KUMT");
 struct ResultadoExportacion {
     QString ruta;  // the workbook written; empty on failure
     QString error; // Spanish, names the cause; empty on success
+    // The failure is in what is stored (no such project, an empty programme), not in the
+    // template, the database or the output.
+    bool faltanDatos = false;
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -33,6 +41,12 @@ QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error
 // name is taken. Empty + error when the folder cannot be made.
 QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDateTime& momento,
                    QString* error, const QString& extension = QStringLiteral(".xlsx"));
+
+// Fills the template's page header and footer: the commune and the date of issue.
+void completarPagina(platform::Libro& libro, const QString& comuna, const QDate& emision);
+
+// Saves the filled workbook at `ruta` into `r` (its path, or the error).
+void guardar(platform::Libro& libro, const QString& ruta, ResultadoExportacion& r);
 
 } // namespace detalle
 

@@ -60,6 +60,7 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
         if (!vista.ok())
             return noSeLeyo(QStringLiteral("la ficha"), vista);
         r.error = QStringLiteral("No se encontró el %1 en la base de datos.").arg(proyecto);
+        r.faltan = true;
         return r;
     }
     if (vista.columnas() < 24) {
@@ -86,6 +87,7 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
     if (d.resultado.isEmpty()) {
         r.error =
             QStringLiteral("No se encontró el resultado de la evaluación del %1.").arg(proyecto);
+        r.faltan = true;
         return r;
     }
     d.nivelCostos = d.resultado.at(2).toString();
@@ -100,6 +102,7 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
         if (!terreno.ok())
             return noSeLeyo(QStringLiteral("la información de terreno"), terreno);
         r.error = QStringLiteral("No se encontró la información de terreno del %1.").arg(proyecto);
+        r.faltan = true;
         return r;
     }
     d.terreno = fila(terreno);
@@ -122,13 +125,14 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
                       .arg(d.claveCostos,
                            d.nivelCostos.isEmpty() ? QStringLiteral("sin indicar") : d.nivelCostos,
                            proyecto);
+        r.faltan = true;
         return r;
     }
     d.costos = *costos;
     return r;
 }
 
-void llenarFicha(platform::Libro& libro, const DatosFicha& d) {
+void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emision) {
     // The view: 1-13 and 15-23 go as they are, 14 is a Yes/No.
     for (int i = 1; i <= 4; ++i)
         libro.escribir({4 + i, 3}, d.vista.value(i)); // C5:C8
@@ -162,40 +166,83 @@ void llenarFicha(platform::Libro& libro, const DatosFicha& d) {
     f = 53;
     for (costs::Accion a : {costs::SellAsf, costs::Recapado, costs::Bacheo, costs::RehabAsf})
         libro.escribir({f++, 13}, d.costos[a]); // M53:M56
+
+    // Both pavements' cells are written; the page shows the section's own. A template
+    // without the names shows both.
+    const bool asfalto = d.terreno.value(2).toString() == QLatin1String("ASFALTO");
+    int desde = 0, hasta = 0;
+    if (libro.filasDeNombre(asfalto ? QStringLiteral("BloqueHormigon")
+                                    : QStringLiteral("BloqueAsfalto"),
+                            &desde, &hasta))
+        libro.ocultarFilas(desde, hasta);
+    libro.ajustarAltoFilas(1, 1048576);
+    detalle::completarPagina(libro, d.vista.value(3).toString(), emision);
 }
+
+namespace {
+
+// The project's workbook filled and protected in `libro`, the project read into `d`; false
+// with r.error when it cannot be.
+bool armar(platform::Libro& libro, qint64 idProyecto, const QDate& emision, const QSqlDatabase& bd,
+           const QString& plantilla, DatosFicha& d, ResultadoExportacion& r) {
+    const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaFicha, plantilla, &r.error);
+    if (rutaPlantilla.isEmpty())
+        return false;
+    if (!libro.abrir(rutaPlantilla)) {
+        r.error = libro.error();
+        return false;
+    }
+    LecturaFicha lectura = leerFicha(idProyecto, bd);
+    if (!lectura.ok()) {
+        r.error = lectura.error;
+        r.faltanDatos = lectura.faltan;
+        return false;
+    }
+    d = std::move(lectura.datos);
+    llenarFicha(libro, d, emision);
+    libro.proteger(kClaveHojas);
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// Into `archivo`, or a new file named after the project in `carpeta`.
+ResultadoExportacion exportar(qint64 idProyecto, const QString& carpeta, const QString& archivo,
+                              const QDateTime& momento, const QSqlDatabase& bd,
+                              const QString& plantilla) {
+    ResultadoExportacion r;
+    platform::Libro libro;
+    DatosFicha d;
+    if (!armar(libro, idProyecto, momento.date(), bd, plantilla, d, r))
+        return r;
+    const QString ruta = !archivo.isEmpty()
+                             ? archivo
+                             : detalle::rutaSalida(carpeta,
+                                                   QStringLiteral("Ficha proyecto %1 %2")
+                                                       .arg(idProyecto)
+                                                       .arg(d.vista.value(5).toString()),
+                                                   momento, &r.error);
+    if (!ruta.isEmpty())
+        detalle::guardar(libro, ruta, r);
+    return r;
+}
+
+} // namespace
 
 ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
                                    const QDateTime& momento, const QSqlDatabase& bd,
                                    const QString& plantilla) {
-    ResultadoExportacion r;
-    const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaFicha, plantilla, &r.error);
-    if (rutaPlantilla.isEmpty())
-        return r;
-    platform::Libro libro;
-    if (!libro.abrir(rutaPlantilla)) {
-        r.error = libro.error();
-        return r;
-    }
-    const LecturaFicha lectura = leerFicha(idProyecto, bd);
-    if (!lectura.ok()) {
-        r.error = lectura.error;
-        return r;
-    }
-    llenarFicha(libro, lectura.datos);
-    libro.proteger(kClaveHojas);
-    const QString ruta = detalle::rutaSalida(carpeta,
-                                             QStringLiteral("Ficha proyecto %1 %2")
-                                                 .arg(idProyecto)
-                                                 .arg(lectura.datos.vista.value(5).toString()),
-                                             momento, &r.error);
-    if (ruta.isEmpty())
-        return r;
-    if (!libro.guardarComo(ruta)) {
-        r.error = libro.error();
-        return r;
-    }
-    r.ruta = ruta;
-    return r;
+    return exportar(idProyecto, carpeta, {}, momento, bd, plantilla);
+}
+
+ResultadoExportacion exportarFichaComo(qint64 idProyecto, const QString& archivo,
+                                       const QDateTime& momento, const QSqlDatabase& bd,
+                                       const QString& plantilla) {
+    if (archivo.isEmpty())
+        return {{}, QStringLiteral("No se indicó el libro a escribir."), false};
+    return exportar(idProyecto, {}, archivo, momento, bd, plantilla);
 }
 
 } // namespace plan

@@ -47,7 +47,8 @@ struct DatosFicha {
 
 struct LecturaFicha {
     DatosFicha datos;
-    QString error; // Spanish; empty when every row was found
+    QString error;       // Spanish; empty when every row was found
+    bool faltan = false; // read, and a row the sheet needs is not stored
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -56,8 +57,10 @@ struct LecturaFicha {
 LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd);
 
 // Writes the project into the template's sheet: identification C5:C31, result row 37, survey
-// rows 41 to 48, unit costs H53:H55 and M53:M56.
-void llenarFicha(platform::Libro& libro, const DatosFicha& d);
+// rows 41 to 48, unit costs H53:H55 and M53:M56. The printed tables of the other pavement
+// (the template's rows named BloqueHormigon or BloqueAsfalto) are hidden, rows grow to their
+// wrapped texts, and the page header and footer get the commune and the date of issue.
+void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emision);
 
 // The project sheet of project `idProyecto`: sheet "Hoja1" of the template filled with the
 // project's identification, survey record, evaluation result and the unit-cost set its
@@ -68,6 +71,10 @@ void llenarFicha(platform::Libro& libro, const DatosFicha& d);
 ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
                                    const QDateTime& momento, const QSqlDatabase& bd,
                                    const QString& plantilla = {});
+// The same workbook saved as `archivo` (replaced whole when it exists).
+ResultadoExportacion exportarFichaComo(qint64 idProyecto, const QString& archivo,
+                                       const QDateTime& momento, const QSqlDatabase& bd,
+                                       const QString& plantilla = {});
 
 // Key of the unit-cost set of `nivel` ("NACIONAL", "REGIONAL", "PROVINCIAL", otherwise
 // communal) for the commune `codigoComuna`.

@@ -24,6 +24,7 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
         r.error = QStringLiteral("No se pudo leer el programa comunal de la base de datos: %1")
                       .arg(q.error());
     } else if (r.filas.isEmpty()) {
+        r.vacia = true;
         r.error = QStringLiteral("La comuna %1 no tiene proyectos incluidos en el programa "
                                  "comunal. Marque los proyectos, guarde la programación y vuelva "
                                  "a exportar.")
@@ -33,63 +34,101 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
 }
 
 void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
-                    const QList<QVariantList>& filas) {
+                    const QList<QVariantList>& filas, const QDate& emision) {
     using platform::celda;
     constexpr int kPrimeraFila = 15;
     const int columnas = int(kColumnasPrograma.size()); // B to Q
-    for (int n = 0; n < filas.size(); ++n)
-        for (int i = 0; i < columnas; ++i)
-            libro.escribir({kPrimeraFila + n, 2 + i}, filas.at(n).value(i));
+    const int n = int(filas.size());
+    // The template's total line and the signatures below it follow the last project.
+    libro.insertarFilas(kPrimeraFila + 1, n - 1);
+    for (int i = 0; i < n; ++i) {
+        libro.escribirNumero({kPrimeraFila + i, 1}, i + 1); // N°: the priority order
+        for (int c = 0; c < columnas; ++c)
+            libro.escribir({kPrimeraFila + i, 2 + c}, filas.at(i).value(c));
+    }
 
     libro.anexarTexto(celda("A2"), ambito.ano);
     libro.escribir(celda("C5"), ambito.region);
     libro.escribir(celda("C6"), ambito.provincia);
     libro.escribir(celda("C7"), ambito.comuna);
 
-    const int ultima = kPrimeraFila + int(filas.size()) - 1;
+    const int ultima = kPrimeraFila + n - 1;
     using namespace platform::bordes;
-    libro.bordesFinos({kPrimeraFila, 2}, {ultima, 1 + columnas},
-                      Izquierdo | Derecho | VerticalInterior | Inferior);
+    // Rules between the rows, so that a long line can be followed on paper.
+    libro.bordesFinos({kPrimeraFila, 1}, {ultima, 1 + columnas},
+                      Izquierdo | Derecho | VerticalInterior | HorizontalInterior | Inferior);
     const platform::Celda total{ultima + 1, 6};
     libro.escribirFormula(total, QStringLiteral("=SUM(F%1:F%2)").arg(kPrimeraFila).arg(ultima));
     libro.negrita(total);
     const platform::Celda rotulo{ultima + 1, 4};
     libro.escribir(rotulo, QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));
     libro.negrita(rotulo);
+    libro.ajustarAltoFilas(kPrimeraFila, ultima);
+    detalle::completarPagina(libro, ambito.comuna, emision);
     libro.seleccionar(celda("A1"));
 }
 
-ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QString& carpeta,
-                                      const QDateTime& momento, const QSqlDatabase& bd,
-                                      const QString& plantilla) {
-    ResultadoExportacion r;
+namespace {
+
+// The programme's workbook filled and protected in `libro`; false with r.error when it
+// cannot be.
+bool armar(platform::Libro& libro, const AmbitoPrograma& ambito, const QDate& emision,
+           const QSqlDatabase& bd, const QString& plantilla, ResultadoExportacion& r) {
     const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaPrograma, plantilla, &r.error);
     if (rutaPlantilla.isEmpty())
-        return r;
-    platform::Libro libro;
+        return false;
     if (!libro.abrir(rutaPlantilla)) {
         r.error = libro.error();
-        return r;
+        return false;
     }
     const LecturaPrograma lectura = leerPrograma(ambito.comuna, bd);
     if (!lectura.ok()) {
         r.error = lectura.error;
-        return r;
+        r.faltanDatos = lectura.vacia;
+        return false;
     }
-    llenarPrograma(libro, ambito, lectura.filas);
+    llenarPrograma(libro, ambito, lectura.filas, emision);
     libro.proteger(kClaveHojas);
+    return true;
+}
 
-    const QString ruta = detalle::rutaSalida(
-        carpeta, QStringLiteral("Programa comunal %1 %2").arg(ambito.comuna, ambito.ano), momento,
-        &r.error);
-    if (ruta.isEmpty())
+} // namespace
+
+namespace {
+
+// Into `archivo`, or a new file named after the commune and year in `carpeta`.
+ResultadoExportacion exportar(const AmbitoPrograma& ambito, const QString& carpeta,
+                              const QString& archivo, const QDateTime& momento,
+                              const QSqlDatabase& bd, const QString& plantilla) {
+    ResultadoExportacion r;
+    platform::Libro libro;
+    if (!armar(libro, ambito, momento.date(), bd, plantilla, r))
         return r;
-    if (!libro.guardarComo(ruta)) {
-        r.error = libro.error();
-        return r;
-    }
-    r.ruta = ruta;
+    const QString ruta =
+        !archivo.isEmpty()
+            ? archivo
+            : detalle::rutaSalida(
+                  carpeta, QStringLiteral("Programa comunal %1 %2").arg(ambito.comuna, ambito.ano),
+                  momento, &r.error);
+    if (!ruta.isEmpty())
+        detalle::guardar(libro, ruta, r);
     return r;
+}
+
+} // namespace
+
+ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QString& carpeta,
+                                      const QDateTime& momento, const QSqlDatabase& bd,
+                                      const QString& plantilla) {
+    return exportar(ambito, carpeta, {}, momento, bd, plantilla);
+}
+
+ResultadoExportacion exportarProgramaComo(const AmbitoPrograma& ambito, const QString& archivo,
+                                          const QDateTime& momento, const QSqlDatabase& bd,
+                                          const QString& plantilla) {
+    if (archivo.isEmpty())
+        return {{}, QStringLiteral("No se indicó el libro a escribir."), false};
+    return exportar(ambito, {}, archivo, momento, bd, plantilla);
 }
 
 } // namespace plan

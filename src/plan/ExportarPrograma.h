@@ -37,6 +37,7 @@ inline const QStringList kColumnasPrograma{
 struct LecturaPrograma {
     QList<QVariantList> filas; // values of kColumnasPrograma, in the programme's order
     QString error;             // Spanish; also set when the programme has no project
+    bool vacia = false;        // read, and no project is in the programme
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -44,10 +45,12 @@ struct LecturaPrograma {
 // (a project without a ratio last).
 LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd);
 
-// Writes the title and scope, one row per project from row 15, bordered, and a bold total line
-// with the sum of the budgets; leaves A1 selected.
+// Writes the title and scope, one row per project from row 15 (its priority number in column
+// A), ruled, the bold total line with the sum of the budgets under the last one followed by
+// the template's signature block, rows as tall as their wrapped texts, the commune and the
+// date of issue `emision` in the page header and footer; leaves A1 selected.
 void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
-                    const QList<QVariantList>& filas);
+                    const QList<QVariantList>& filas, const QDate& emision);
 
 // The commune's programme in sheet "Hoja1" of the template, protected and saved in `carpeta` as
 // "Programa comunal <comuna> <año> <fecha hora>.xlsx". A commune without projects in the
@@ -55,5 +58,9 @@ void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
 ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QString& carpeta,
                                       const QDateTime& momento, const QSqlDatabase& bd,
                                       const QString& plantilla = {});
+// The same workbook saved as `archivo` (replaced whole when it exists).
+ResultadoExportacion exportarProgramaComo(const AmbitoPrograma& ambito, const QString& archivo,
+                                          const QDateTime& momento, const QSqlDatabase& bd,
+                                          const QString& plantilla = {});
 
 } // namespace plan

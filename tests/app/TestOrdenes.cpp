@@ -73,7 +73,8 @@ private slots:
         QTest::newRow("opción de una orden sin ella")
             << QStringList{"--salida", "r.csv"} << A::Ventanas << QString() << QStringList{}
             << QStringList{"--salida=r.csv"} << QString()
-            << "--salida es una opción de «telpavidu evaluar» o «telpavidu programa».";
+            << "--salida es una opción de «telpavidu evaluar» o «telpavidu programa» o "
+               "«telpavidu exportar».";
         QTest::newRow("programa") << QStringList{"programa", "--comuna", "13101", "--presupuesto",
                                                  "12.345,6", "--metodo", "bc",    "--guardar"}
                                   << A::Orden << "programa" << QStringList{}
@@ -91,7 +92,19 @@ private slots:
         QTest::newRow("comuna en evaluar")
             << QStringList{"evaluar", "c.csv", "--comuna", "13101"} << A::Orden << "evaluar"
             << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
-            << "--comuna es una opción de «telpavidu programa».";
+            << "--comuna es una opción de «telpavidu programa» o «telpavidu exportar».";
+        QTest::newRow("exportar programa")
+            << QStringList{"exportar", "programa", "--comuna", "13120", "--salida", "p.xlsx"}
+            << A::Orden << "exportar" << QStringList{"programa"}
+            << QStringList{"--comuna=13120", "--salida=p.xlsx"} << QString() << sinError;
+        QTest::newRow("exportar sin qué")
+            << QStringList{"exportar", "--proyecto", "7", "--salida", "f.xlsx"} << A::Orden
+            << "exportar" << QStringList{} << QStringList{} << QString()
+            << "Indique qué exportar, programa o ficha: telpavidu exportar programa|ficha";
+        QTest::newRow("exportar sin salida")
+            << QStringList{"exportar", "ficha", "--proyecto", "7"} << A::Orden << "exportar"
+            << QStringList{"ficha"} << QStringList{"--proyecto=7"} << QString()
+            << "Indique --salida ARCHIVO: telpavidu exportar";
     }
 
     void analizar() {

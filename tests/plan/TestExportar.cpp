@@ -5,6 +5,7 @@
 
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
+#include "plan/OrdenExportar.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -160,6 +161,33 @@ void filasIlegibles(const QString& tabla, const QList<qint64>& ids) {
 QString nombre(const char* sql) {
     QSqlQuery q(Module1::conexion());
     return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0).toString() : QString();
+}
+
+// The print setup of a workbook's sheet, as one comparable text.
+QString impresion(const pruebas::LectorXlsx& x) {
+    const auto& h = x.xml(kHoja);
+    const auto ps = h.select_node("/worksheet/pageSetup").node();
+    const auto pm = h.select_node("/worksheet/pageMargins").node();
+    return QStringLiteral("%1 %2 ancho %3 alto %4 ajuste %5 izquierdo %6")
+        .arg(QLatin1String(ps.attribute("paperSize").value()),
+             QLatin1String(ps.attribute("orientation").value()),
+             QLatin1String(ps.attribute("fitToWidth").value()),
+             QLatin1String(ps.attribute("fitToHeight").value()),
+             QLatin1String(h.select_node("/worksheet/sheetPr/pageSetUpPr")
+                               .node()
+                               .attribute("fitToPage")
+                               .value()))
+        .arg(pm.attribute("left").as_double() * 2.54, 0, 'f', 1);
+}
+
+QString nombreDefinido(const pruebas::LectorXlsx& x, const char* n) {
+    const std::string q = "//definedName[@name='" + std::string(n) + "']";
+    return QString::fromUtf8(x.xml("xl/workbook.xml").select_node(q.c_str()).node().text().get());
+}
+
+bool filaOculta(const pruebas::LectorXlsx& x, int f) {
+    const std::string q = "//row[@r='" + std::to_string(f) + "']";
+    return x.xml(kHoja).select_node(q.c_str()).node().attribute("hidden").as_bool();
 }
 
 QStringList archivos(const QString& carpeta) {
@@ -480,7 +508,15 @@ private slots:
         }
         QCOMPARE(x.formatoNumero(kHoja, "P15"), 2); // the column's B/C format
 
-        // Borders: left and right on every cell, bottom on the last row, no top.
+        // N° is the priority order, as a number.
+        for (int i = 0; i < n; ++i) {
+            QCOMPARE(x.valor(kHoja, ref("A", 15 + i).c_str()), QString::number(i + 1));
+            QVERIFY(!x.celda(kHoja, ref("A", 15 + i).c_str()).attribute("t"));
+        }
+        QVERIFY(!x.celda(kHoja, ref("A", 15 + n).c_str()));
+
+        // Lines: left and right on every cell of A to Q, a rule between rows, the last row
+        // closed below.
         const auto lados = [&](const std::string& r) {
             QStringList l;
             for (const char* s : {"left", "right", "top", "bottom"})
@@ -488,12 +524,28 @@ private slots:
             return l.join(u',');
         };
         for (int f = 15; f < 15 + n; ++f) {
-            const QString abajo = f == 14 + n ? QStringLiteral("thin") : QString();
-            for (const char* col : {"B", "H", "Q"})
-                QCOMPARE(lados(ref(col, f)), QStringLiteral("thin,thin,,") + abajo);
-            QCOMPARE(lados(ref("A", f)), QStringLiteral(",,,"));
+            const QString arriba = f > 15 ? QStringLiteral("thin") : QString();
+            for (const char* col : {"A", "B", "H", "Q"})
+                QCOMPARE(lados(ref(col, f)), QStringLiteral("thin,thin,%1,thin").arg(arriba));
             QCOMPARE(lados(ref("R", f)), QStringLiteral(",,,"));
         }
+
+        // The signature block follows the total line, merged areas and heights with it.
+        QCOMPARE(x.valor(kHoja, ref("B", 17 + n).c_str()), QStringLiteral("Elaborado por:"));
+        QCOMPARE(x.valor(kHoja, ref("F", 17 + n).c_str()), QStringLiteral("Cargo:"));
+        QCOMPARE(x.valor(kHoja, ref("H", 17 + n).c_str()), QStringLiteral("Firma:"));
+        QCOMPARE(x.valor(kHoja, ref("A", 19 + n).c_str()),
+                 QStringLiteral("V°B° Director(a) de Obras:"));
+        QCOMPARE(x.lado(kHoja, ref("C", 17 + n).c_str(), "bottom"), QStringLiteral("thin"));
+        QStringList uniones;
+        for (const auto& u : x.xml(kHoja).select_nodes("//mergeCell"))
+            uniones << QString::fromUtf8(u.node().attribute("ref").value());
+        QVERIFY2(uniones.contains(QStringLiteral("C%1:E%1").arg(17 + n)) &&
+                     uniones.contains(QStringLiteral("A%1:C%1").arg(19 + n)),
+                 qPrintable(uniones.join(u' ')));
+        const std::string filaFirma = "//row[@r='" + std::to_string(17 + n) + "']";
+        QCOMPARE(x.xml(kHoja).select_node(filaFirma.c_str()).node().attribute("ht").as_double(),
+                 36.0);
 
         // Total line.
         const std::string d = ref("D", 15 + n), f = ref("F", 15 + n);
@@ -534,6 +586,174 @@ private slots:
         const auto sinPlantilla =
             programa(QStringLiteral("Ñuñoa"), base->dir.filePath(QStringLiteral("no.xlsx")));
         QVERIFY(sinPlantilla.error.contains(QStringLiteral("No se encontró la plantilla")));
+    }
+
+    // Both workbooks print on Carta, one page wide and as many tall as needed, with a
+    // binding margin, the commune in the header and the date of issue and page numbers in
+    // the footer; the programme repeats its column headings on every page.
+    void impresion_data() {
+        QTest::addColumn<bool>("esPrograma");
+        QTest::addColumn<QString>("pagina");
+        QTest::addColumn<QString>("encabezado");
+        QTest::addColumn<QString>("titulos");
+        QTest::newRow("programa")
+            << true << QStringLiteral("1 landscape ancho 1 alto 0 ajuste 1 izquierdo 2.5")
+            << QStringLiteral("&LMunicipalidad de Ñuñoa&RPrograma comunal de conservación de "
+                              "pavimentos urbanos")
+            << QStringLiteral("Hoja1!$13:$14");
+        QTest::newRow("ficha") << false
+                               << QStringLiteral("1 portrait ancho 1 alto 0 ajuste 1 izquierdo 2.5")
+                               << QStringLiteral("&LMunicipalidad de Ñuñoa&RFicha de proyecto")
+                               << QString();
+    }
+    void impresion() {
+        QFETCH(bool, esPrograma);
+        Proyecto p;
+        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        const qint64 id = p.guardar();
+        const auto r = esPrograma ? programa(QStringLiteral("Ñuñoa")) : ficha(id);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        pruebas::LectorXlsx x(r.ruta);
+        QTEST(::impresion(x), "pagina");
+        const auto hf = x.xml(kHoja).select_node("/worksheet/headerFooter").node();
+        QTEST(QString::fromUtf8(hf.child("oddHeader").text().get()), "encabezado");
+        QCOMPARE(QString::fromUtf8(hf.child("oddFooter").text().get()),
+                 QStringLiteral("&LEmitido el 12-12-2026&RPágina &P de &N"));
+        QTEST(nombreDefinido(x, "_xlnm.Print_Titles"), "titulos");
+        // The workbook's instructions give the password.
+        QVERIFY(x.texto("xl/sharedStrings.xml").find("La contraseña es KUMT") != std::string::npos);
+    }
+
+    // The page shows the tables of the section's pavement only; every cell of both is still
+    // written, and the printed tables read them.
+    void fichaMuestraSuPavimento_data() {
+        QTest::addColumn<QString>("pavimento");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<QString>("oculto");
+        QTest::newRow("asfalto") << QStringLiteral("ASFALTO") << QStringLiteral("BloqueAsfalto")
+                                 << QStringLiteral("BloqueHormigon");
+        QTest::newRow("hormigón") << QStringLiteral("HORMIGÓN") << QStringLiteral("BloqueHormigon")
+                                  << QStringLiteral("BloqueAsfalto");
+    }
+    void fichaMuestraSuPavimento() {
+        QFETCH(QString, pavimento);
+        QFETCH(QString, visible);
+        QFETCH(QString, oculto);
+        Proyecto p;
+        p.terreno = con(p.terreno, {{"TipoPav", pavimento}});
+        p.resultado = con(p.resultado, {{"CostosUnitarios", "NACIONAL"}});
+        const auto r = ficha(p.guardar());
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        pruebas::LectorXlsx x(r.ruta);
+        const auto filas = [&](const QString& n) {
+            const QString t = nombreDefinido(x, n.toLatin1().constData());
+            const QStringList extremos = t.mid(t.indexOf(u'!') + 1).remove(u'$').split(u':');
+            return std::pair{extremos.value(0).toInt(), extremos.value(1).toInt()};
+        };
+        const auto [v1, v2] = filas(visible);
+        const auto [o1, o2] = filas(oculto);
+        QVERIFY(v1 > 31 && v2 >= v1 && o1 > 31 && o2 >= o1);
+        for (int f = v1; f <= v2; ++f)
+            QVERIFY2(!filaOculta(x, f), qPrintable(QString::number(f)));
+        for (int f = o1; f <= o2; ++f)
+            QVERIFY2(filaOculta(x, f), qPrintable(QString::number(f)));
+        for (int f = 5; f <= 31; ++f)
+            QVERIFY2(!filaOculta(x, f), qPrintable(QString::number(f)));
+        for (const char* ref : {"B37", "F37", "I37", "L37", "E44", "J44", "K44", "M44", "O44",
+                                "E48", "L48", "H53", "H55", "M53", "M56"})
+            QVERIFY2(!x.valor(kHoja, ref).isEmpty(), ref);
+        // The printed tables read the written cells: the concrete sealing quantity and the
+        // asphalt patching unit cost, whichever pavement shows.
+        QCOMPARE(QString::fromUtf8(x.celda(kHoja, "F60").child("f").text().get()),
+                 QStringLiteral("IF(F37=\"\",\"\",F37)"));
+        QCOMPARE(QString::fromUtf8(x.celda(kHoja, "G71").child("f").text().get()),
+                 QStringLiteral("IF(M55=\"\",\"\",M55)"));
+    }
+
+    // The command refuses with status 1 what is not stored and with 2 what cannot run; it
+    // leaves no file, and an existing output as it was.
+    void ordenQueNoPuede_data() {
+        QTest::addColumn<QStringList>("pedido"); // que, comuna, ano, proyecto, salida, plantilla
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("mensaje");
+        const QString bien = QStringLiteral("libro.xlsx");
+        QTest::newRow("programa vacío") << QStringList{"programa", "13101", "", "", bien, ""} << 1
+                                        << QStringLiteral("no tiene proyectos incluidos");
+        QTest::newRow("comuna inexistente")
+            << QStringList{"programa", "99999", "", "", bien, ""} << 1
+            << QStringLiteral("No hay una comuna de código 99999");
+        QTest::newRow("proyecto inexistente")
+            << QStringList{"ficha", "", "", "4242", bien, ""} << 1
+            << QStringLiteral("No se encontró el proyecto N° 4242");
+        QTest::newRow("plantilla ausente")
+            << QStringList{"programa", "13120", "", "", bien, "no-existe.xlsx"} << 2
+            << QStringLiteral("No se encontró la plantilla");
+        QTest::newRow("plantilla dañada") << QStringList{"ficha", "", "", "ID", bien, "danada.xlsx"}
+                                          << 2 << QStringLiteral("está dañada");
+        QTest::newRow("carpeta inexistente")
+            << QStringList{"programa", "13120", "", "", "no/hay/libro.xlsx", ""} << 2
+            << QStringLiteral("No se pudo guardar el libro");
+        QTest::newRow("salida en la base de datos")
+            << QStringList{"programa", "13120", "", "", "BASE", ""} << 2
+            << QStringLiteral("es la base de datos de casos");
+        QTest::newRow("salida sin .xlsx") << QStringList{"ficha", "", "", "ID", "libro.csv", ""}
+                                          << 2 << QStringLiteral("debe terminar en .xlsx");
+        QTest::newRow("qué exportar") << QStringList{"fichas", "", "", "ID", bien, ""} << 2
+                                      << QStringLiteral("Indique qué exportar");
+        QTest::newRow("año mal escrito") << QStringList{"programa", "13120", "27", "", bien, ""}
+                                         << 2 << QStringLiteral("4 dígitos");
+        QTest::newRow("proyecto en el programa")
+            << QStringList{"programa", "13120", "", "ID", bien, ""} << 2
+            << QStringLiteral("--proyecto es una opción de telpavidu exportar ficha");
+        QTest::newRow("falta la comuna") << QStringList{"programa", "", "", "", bien, ""} << 2
+                                         << QStringLiteral("Indique la comuna");
+    }
+    void ordenQueNoPuede() {
+        QFETCH(QStringList, pedido);
+        QFETCH(int, estado);
+        QFETCH(QString, mensaje);
+        Proyecto p; // included in Ñuñoa's programme
+        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        const qint64 id = p.guardar();
+        const QString danada = base->dir.filePath(QStringLiteral("danada.xlsx"));
+        QFile d(danada);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write("PK\3\4 cortado");
+        d.close();
+        const auto ruta = [&](const QString& v) {
+            if (v == QLatin1String("BASE"))
+                return Module1::conexion().databaseName();
+            return v.isEmpty() ? v : base->dir.filePath(v);
+        };
+        for (QString& v : pedido)
+            v.replace(QLatin1String("ID"), QString::number(id));
+        const QString salidaLibro = ruta(pedido[4]);
+        const QByteArray antes = QFile::exists(salidaLibro) ? QByteArray() : QByteArray("previo");
+        if (!antes.isEmpty() && QDir().exists(QFileInfo(salidaLibro).absolutePath())) {
+            QFile previo(salidaLibro);
+            QVERIFY(previo.open(QIODevice::WriteOnly));
+            previo.write(antes);
+        }
+        const QStringList antesEnCarpeta = archivos(base->dir.path());
+
+        QString salida, errores;
+        QTextStream out(&salida), err(&errores);
+        platform::RelojFijo reloj{kMomento};
+        const QString plantilla = !pedido[5].isEmpty()                     ? ruta(pedido[5])
+                                  : pedido[0] == QLatin1String("programa") ? kPrograma
+                                                                           : kFicha;
+        const int r = plan::exportarDesdeOrden(
+            {pedido[0], pedido[1], pedido[2], pedido[3], salidaLibro, plantilla}, reloj, out, err,
+            Module1::conexion());
+        QCOMPARE(r, estado);
+        QVERIFY2(errores.contains(mensaje), qPrintable(errores));
+        QVERIFY(salida.isEmpty());
+        QCOMPARE(archivos(base->dir.path()), antesEnCarpeta);
+        if (salidaLibro != Module1::conexion().databaseName() && QFile::exists(salidaLibro)) {
+            QFile f(salidaLibro);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), antes);
+        }
     }
 
     // Exports within the same second get their own files; names keep only safe characters.

@@ -2,8 +2,10 @@
 #include "Controles.h"
 #include "Dobles.h"
 #include "FixturaPlan.h"
+#include "LectorXlsx.h"
 #include "RegistroPruebas.h"
 
+#include "plan/OrdenExportar.h"
 #include "plan/PlanModelos.h"
 #include "plan/gui/frmPlanInv.h"
 
@@ -250,6 +252,15 @@ private slots:
         qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
 
         sembrar();
+        // The scope as the main window's cascade writes it.
+        QSqlQuery q(Module1::conexion());
+        QVERIFY(q.exec(QStringLiteral(
+                    "SELECT g.NombreRegion, v.NombreProvincia FROM Regiones g, Provincias v"
+                    " WHERE g.Codigo = '13000' AND v.idProvincia = '131'")) &&
+                q.next());
+        ventana->fijarRegion(q.value(0).toString());
+        ventana->fijarProvincia(q.value(1).toString());
+        ventana->fijarAno(QStringLiteral("2027"));
         abrirEn(QStringLiteral("Santiago"));
         clicFila(proyectos(), 1);
         en<QPushButton>("obExportarExcel")->click();
@@ -269,6 +280,38 @@ private slots:
         QCOMPARE(falsa->escritorio.abiertos.size(), 2);
         QVERIFY(falsa->escritorio.abiertos.at(1).contains(QStringLiteral("Santiago")));
         QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
+
+        // The command writes the same workbooks, part for part.
+        const QList<plan::PedidoExportacion> pedidos = {
+            {QStringLiteral("ficha"),
+             {},
+             {},
+             QString::number(ids.at(1)),
+             casa.filePath(QStringLiteral("ficha.xlsx")),
+             {}},
+            {QStringLiteral("programa"),
+             QStringLiteral("13101"),
+             QStringLiteral("2027"),
+             {},
+             casa.filePath(QStringLiteral("programa.xlsx")),
+             {}},
+        };
+        for (int i = 0; i < 2; ++i) {
+            QString salida, errores;
+            QTextStream out(&salida), err(&errores);
+            QCOMPARE(
+                plan::exportarDesdeOrden(pedidos[i], falsa->reloj, out, err, Module1::conexion()),
+                0);
+            QVERIFY2(errores.isEmpty(), qPrintable(errores));
+            const pruebas::LectorXlsx ventanaLibro(falsa->escritorio.abiertos.at(i));
+            const pruebas::LectorXlsx ordenLibro(pedidos[i].salida);
+            QVERIFY(ventanaLibro.valido());
+            QCOMPARE(ordenLibro.partes(), ventanaLibro.partes());
+            for (const QString& parte : ventanaLibro.partes())
+                QVERIFY2(ordenLibro.texto(parte.toStdString()) ==
+                             ventanaLibro.texto(parte.toStdString()),
+                         qPrintable(parte));
+        }
     }
 
     // A failure gives a message and leaves the window usable, with nothing half stored.
