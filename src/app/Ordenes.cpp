@@ -64,7 +64,7 @@ const QList<Opcion>& opciones() {
                         "comuna exactamente en los proyectos elegidos.")},
         {QStringLiteral("--salida"), QStringLiteral("ARCHIVO"),
          QStringLiteral("evaluar, programa: escribe los resultados en ARCHIVO y no en la\n"
-                        "pantalla. exportar: el libro .xlsx a escribir (se reemplaza si existe).")},
+                        "pantalla. exportar: el libro .xlsx a escribir (lo reemplaza).")},
         {QStringLiteral("--comuna"), QStringLiteral("CODIGO"),
          QStringLiteral("Código de 5 dígitos de la comuna.")},
         {QStringLiteral("--presupuesto"), QStringLiteral("UF"),
