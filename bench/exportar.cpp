@@ -10,13 +10,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -71,25 +71,40 @@ bool poblar(int proyectos) {
     return bd.commit();
 }
 
-double mediana(const std::function<bool()>& f, int vueltas) {
-    std::vector<double> ms;
+// Median wall-clock and processor time of `vueltas` runs, in ms; the processor time of this
+// thread tells the export's own cost on a machine busy with other work.
+struct Tiempos {
+    double reloj = -1;
+    double cpu = -1;
+};
+
+double cpuHilo() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+Tiempos mediana(const std::function<bool()>& f, int vueltas) {
+    std::vector<double> reloj, cpu;
     for (int v = 0; v < vueltas; ++v) {
         QElapsedTimer t;
+        const double c0 = cpuHilo();
         t.start();
         if (!f())
-            return -1;
-        ms.push_back(t.nsecsElapsed() / 1e6);
+            return {};
+        reloj.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(cpuHilo() - c0);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::sort(reloj.begin(), reloj.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {reloj[reloj.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString plantillas =
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../templates/");
+    const QString plantillas = QStringLiteral(TELPA_DIR_FUENTES "/templates/");
     QTemporaryDir dir;
     if (!Module1::abrir(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(1000))
         return 1;
@@ -97,7 +112,7 @@ int main(int argc, char** argv) {
     const QDateTime momento = QDateTime::currentDateTime();
     plan::ResultadoExportacion ultimo;
 
-    const double programa = mediana(
+    const Tiempos programa = mediana(
         [&] {
             ultimo = plan::exportarPrograma(
                 {QStringLiteral("Metropolitana de Santiago"), QStringLiteral("Santiago"),
@@ -107,14 +122,14 @@ int main(int argc, char** argv) {
         },
         15);
     const QString rutaPrograma = ultimo.ruta;
-    const double ficha = mediana(
+    const Tiempos ficha = mediana(
         [&] {
             ultimo = plan::exportarFicha(500, carpeta, momento, Module1::conexion(),
                                          plantillas + plan::kPlantillaFicha);
             return ultimo.ok();
         },
         15);
-    if (programa < 0 || ficha < 0) {
+    if (programa.reloj < 0 || ficha.reloj < 0) {
         std::fprintf(stderr, "%s\n", qPrintable(ultimo.error));
         return 1;
     }
@@ -123,8 +138,10 @@ int main(int argc, char** argv) {
         QFile::copy(rutaPrograma, destino + QStringLiteral("/programa.xlsx"));
         QFile::copy(ultimo.ruta, destino + QStringLiteral("/ficha.xlsx"));
     }
-    std::printf("programa comunal, 1000 proyectos: mediana %.1f ms (meta 60)\n", programa);
-    std::printf("ficha de proyecto: mediana %.1f ms (meta 30)\n", ficha);
+    std::printf("programa comunal, 1000 proyectos: mediana %.1f ms (meta 60), CPU %.1f ms\n",
+                programa.reloj, programa.cpu);
+    std::printf("ficha de proyecto: mediana %.1f ms (meta 30), CPU %.1f ms\n", ficha.reloj,
+                ficha.cpu);
     Module1::cerrar();
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -18,10 +17,9 @@ using platform::celda;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString plantilla = argc > 1
-                                  ? QString::fromLocal8Bit(argv[1])
-                                  : QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                        QStringLiteral("/../templates/PostulacionComunal.xlsx");
+    const QString plantilla =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : QStringLiteral(TELPA_DIR_FUENTES "/templates/PostulacionComunal.xlsx");
     QTemporaryDir dir;
     const int filas = 1000;
     const int vueltas = 15;
