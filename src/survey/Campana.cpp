@@ -13,9 +13,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace campana {
@@ -29,9 +29,6 @@ using evaluation::TipoColumna;
 constexpr qsizetype kLargoCita = 60;
 const QChar kSeparador = QLatin1Char(';');
 
-// Digits with optional points between thousands, then an optional comma and decimals.
-const QRegularExpression kNumero(QStringLiteral(R"(^(\d{1,3}(\.\d{3})+|\d+)(,(\d*))?$)"));
-
 bool tieneControles(const QString& texto) {
     for (const QChar c : texto)
         if (c.category() == QChar::Other_Control)
@@ -39,19 +36,43 @@ bool tieneControles(const QString& texto) {
     return false;
 }
 
-// The number of a cell, or a reason why it is not one of the field's kind.
+bool esDigito(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The number of a cell, or a reason why it is not one of the field's kind: digits with
+// optional points between thousands (1.234), then an optional comma and decimals.
 std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString* motivo) {
     if (texto.isEmpty()) {
         *motivo = QStringLiteral("falta el valor");
         return std::nullopt;
     }
-    const QRegularExpressionMatch m = kNumero.match(texto);
-    if (!m.hasMatch()) {
+    QString normal;
+    int grupo = 0; // digits since the start or the last point
+    bool conPuntos = false;
+    bool valido = true;
+    qsizetype i = 0;
+    for (; i < texto.size() && texto[i] != u',' && valido; ++i) {
+        if (esDigito(texto[i])) {
+            normal += texto[i];
+            ++grupo;
+        } else if (texto[i] == u'.') {
+            valido = conPuntos ? grupo == 3 : grupo >= 1 && grupo <= 3;
+            conPuntos = true;
+            grupo = 0;
+        } else {
+            valido = false;
+        }
+    }
+    const bool coma = i < texto.size() && texto[i] == u',';
+    const QStringView decimales = coma ? QStringView(texto).mid(i + 1) : QStringView();
+    valido = valido && !normal.isEmpty() && (!conPuntos || grupo == 3) &&
+             std::all_of(decimales.begin(), decimales.end(), esDigito);
+    if (!valido) {
         *motivo = QStringLiteral("«%1» no es un número válido").arg(citar(texto));
         return std::nullopt;
     }
-    const QString decimales = m.captured(4);
-    if (tipo == TipoColumna::Entero && m.hasCaptured(3)) {
+    if (tipo == TipoColumna::Entero && coma) {
         *motivo = QStringLiteral("«%1» debe ser un número entero").arg(texto);
         return std::nullopt;
     }
@@ -59,10 +80,10 @@ std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString
         *motivo = QStringLiteral("«%1» tiene más de un decimal").arg(citar(texto));
         return std::nullopt;
     }
-    QString normal = m.captured(1);
-    normal.remove(QLatin1Char('.'));
-    if (!decimales.isEmpty())
-        normal += QLatin1Char('.') + decimales;
+    if (!decimales.isEmpty()) {
+        normal += QLatin1Char('.');
+        normal += decimales;
+    }
     return normal.toDouble();
 }
 
@@ -131,10 +152,7 @@ QStringList cabecera(bool guardar) {
     return c;
 }
 
-QStringList fila(int linea, const evaluation::Resultado& r) {
-    const ValoresGuardados v = valoresGuardados(r);
-    if (!v.error.isEmpty())
-        return {};
+QStringList fila(int linea, const evaluation::Resultado& r, const ValoresGuardados& v) {
     QStringList f{QString::number(linea), numero(v.indiceGr), numero(v.c1),
                   numero(v.c2),           numero(v.c3),       numero(v.p),
                   numero(v.tmda),         numero(v.vp),       r.casoTipo,
@@ -394,8 +412,9 @@ struct Proceso::Impl {
             return;
         evaluation::Evaluacion ev =
             evaluation::evaluar(*registro, registro->idOficial, bd, &memoria);
+        ValoresGuardados valores;
         if (ev.ok() && ev.error.isEmpty())
-            ev.error = survey::valoresGuardados(*ev.resultado).error;
+            ev.error = (valores = valoresGuardados(*ev.resultado)).error;
         if (!ev.ok() || !ev.error.isEmpty()) {
             problema(fila.numero, QStringLiteral("-"),
                      [&] { return QStringLiteral("no se pudo evaluar: %1").arg(ev.error); });
@@ -404,14 +423,14 @@ struct Proceso::Impl {
         const evaluation::Resultado& r = *ev.resultado;
         ++resumen.secciones;
         ++resumen.acciones[registro->tipoPav()][r.polSugerida];
-        resumen.presupuesto += survey::valoresGuardados(r).presupuesto;
+        resumen.presupuesto += valores.presupuesto;
         // Once a problem is known nothing will be stored or written: only the check goes on.
         if (!problemas.vacio())
             return;
         qint64 id = 0;
         if (escritor) {
             QString e;
-            id = escritor->escribir(*registro, r, &e);
+            id = escritor->escribir(*registro, r, valores, &e);
             if (id == 0) {
                 error =
                     QStringLiteral("No se pudo guardar el tramo de la %1 %2: %3")
@@ -422,7 +441,7 @@ struct Proceso::Impl {
             }
         }
         if (alProcesar)
-            error = alProcesar({fila.numero, *registro, r, id});
+            error = alProcesar({fila.numero, *registro, r, valores, id});
     }
 };
 
@@ -561,7 +580,7 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
     destino.escribir(unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n'));
     Proceso proceso(reloj, bd);
     proceso.alProcesar = [&](const SeccionProcesada& s) {
-        QStringList f = fila(int(s.numero), s.resultado);
+        QStringList f = fila(int(s.numero), s.resultado, s.valores);
         if (opciones.guardar)
             f << QString::number(s.idProyecto);
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();

@@ -3,6 +3,7 @@
 #include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
 #include "platform/Reloj.h"
+#include "survey/Guardado.h"
 
 #include <QList>
 #include <QMap>
@@ -61,7 +62,8 @@ struct SeccionProcesada {
     qint64 numero = 0; // line or row
     const RegistroEncuesta& registro;
     const evaluation::Resultado& resultado;
-    qint64 idProyecto = 0; // when stored
+    const survey::ValoresGuardados& valores; // as stored
+    qint64 idProyecto = 0;                   // when stored
 };
 
 class Proceso {

@@ -103,7 +103,9 @@ public:
     }
 
     // The new project number, or 0 with a Spanish reason in *error.
-    qint64 escribir(const RegistroEncuesta& e, const Resultado& r, QString* error) {
+    // `calculados`: the result's stored values when the caller has them already.
+    qint64 escribir(const RegistroEncuesta& e, const Resultado& r, QString* error,
+                    const ValoresGuardados* calculados = nullptr) {
         if (e.hormigon != r.hormigon) {
             *error = QStringLiteral("la evaluación se hizo para pavimento de %1 y la encuesta "
                                     "indica %2; evalúe de nuevo antes de guardar.")
@@ -124,7 +126,7 @@ public:
             return 0;
         }
 
-        const ValoresGuardados v = valoresGuardados(r);
+        const ValoresGuardados v = calculados ? *calculados : valoresGuardados(r);
         if (!v.error.isEmpty()) {
             *error = v.error;
             return 0;
@@ -237,8 +239,9 @@ bool EscritorProyectos::preparar(QString* error) {
 }
 
 qint64 EscritorProyectos::escribir(const RegistroEncuesta& registro,
-                                   const evaluation::Resultado& resultado, QString* error) {
-    return d->escritor.escribir(registro, resultado, error);
+                                   const evaluation::Resultado& resultado,
+                                   const ValoresGuardados& valores, QString* error) {
+    return d->escritor.escribir(registro, resultado, error, &valores);
 }
 
 ValoresGuardados valoresGuardados(const evaluation::Resultado& r) {

@@ -66,9 +66,10 @@ public:
     EscritorProyectos& operator=(const EscritorProyectos&) = delete;
 
     bool preparar(QString* error);
-    // The new project number, or 0 with a Spanish reason in *error.
+    // The new project number, or 0 with a Spanish reason in *error. `valores` are the
+    // result's valoresGuardados(), which the caller has already computed.
     qint64 escribir(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
-                    QString* error);
+                    const ValoresGuardados& valores, QString* error);
 
 private:
     struct Impl;
