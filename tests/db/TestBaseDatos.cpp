@@ -154,6 +154,21 @@ private slots:
         QTest::newRow("no es SQLite") << QByteArray("esto no es una base de datos\n")
                                       << QStringLiteral("no es una base de datos SQLite");
         QTest::newRow("vacío") << QByteArray() << QStringLiteral("le faltan las tablas");
+        // A database whose first page, past the header, was overwritten.
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("d.sqlite"));
+        {
+            QSqlDatabase bd =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("d"));
+            bd.setDatabaseName(ruta);
+            QSqlQuery q(bd.open() ? bd : QSqlDatabase());
+            q.exec(QStringLiteral("CREATE TABLE Regiones (a)"));
+            bd.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("d"));
+        QByteArray danada = leer(ruta);
+        danada.replace(100, 3996, QByteArray(3996, '\xFF'));
+        QTest::newRow("dañado") << danada << QStringLiteral("el archivo está dañado.");
     }
 
     void archivoQueNoSirve() {
@@ -170,6 +185,10 @@ private slots:
         QVERIFY(!a.ok);
         QVERIFY2(a.error.contains(ruta), qPrintable(a.error));
         QVERIFY2(a.error.contains(motivo), qPrintable(a.error));
+        // The engine's own (English) words only on the last line, as a detail.
+        const QStringList lineas = a.error.split(QLatin1Char('\n'));
+        for (const QString& l : lineas.mid(0, lineas.size() - 1))
+            QVERIFY2(!l.contains(QLatin1String("database")), qPrintable(a.error));
         QCOMPARE(leer(ruta), contenido);
         QVERIFY(!conexion().isOpen());
     }
