@@ -243,8 +243,12 @@ void ModeloPrograma::fijarPresupuesto(double uf) {
 }
 
 void ModeloPrograma::avisarMarcas() {
-    if (rowCount() > 0)
-        emit dataChanged(index(0, Calle), index(rowCount() - 1, Fijo), {Qt::CheckStateRole});
+    // One column at a time: a view handles a tall range cell by cell, so the seven text
+    // columns between the two boxes would cost it tenfold.
+    for (const int columna : {Calle, Fijo})
+        if (rowCount() > 0)
+            emit dataChanged(index(0, columna), index(rowCount() - 1, columna),
+                             {Qt::CheckStateRole});
 }
 
 void ModeloPrograma::marcar(int i, bool incluido) {
