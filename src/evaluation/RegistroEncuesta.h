@@ -38,6 +38,8 @@ struct RegistroEncuesta {
     unsigned char claseRugosidad = 3;
     float coefAhuellamiento = 2.0f;
 
+    bool operator==(const RegistroEncuesta&) const = default;
+
     QString tipoPav() const {
         return hormigon ? QStringLiteral("HORMIGÓN") : QStringLiteral("ASFALTO");
     }

@@ -10,8 +10,6 @@ namespace {
 
 constexpr char16_t kComa = 44;
 constexpr char16_t kPunto = 46;
-constexpr char16_t kApostrofo = 39;
-constexpr char16_t kComillas = 34;
 
 bool esDigito(char16_t c) {
     return c >= 48 && c <= 57;
@@ -52,12 +50,6 @@ bool BloquearTeclas(char16_t& KeyAscii, EstadoCampo& campo, bool& entradaDecimal
 bool BloquearTeclasEntero(char16_t& KeyAscii) {
     if (KeyAscii >= 32 && !esDigito(KeyAscii))
         KeyAscii = 0;
-    return SaltarConEnter(KeyAscii);
-}
-
-bool FiltrarTextoLibre(char16_t& KeyAscii) {
-    if (KeyAscii == kApostrofo)
-        KeyAscii = kComillas;
     return SaltarConEnter(KeyAscii);
 }
 

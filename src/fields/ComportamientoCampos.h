@@ -27,10 +27,9 @@ inline constexpr char16_t kTeclaEnter = 13;
 bool BloquearTeclas(char16_t& KeyAscii, EstadoCampo& campo, bool& entradaDecimal);
 // Integer field: digits and control codes pass; every other sign is cancelled.
 bool BloquearTeclasEntero(char16_t& KeyAscii);
-// List fields: only Enter as Tab.
+// Free-text and list fields: only Enter as Tab. Every value is bound as a statement parameter,
+// so an apostrophe is typed and stored as it is.
 bool SaltarConEnter(char16_t KeyAscii);
-// Free-text field: an apostrophe becomes a double quote, then Enter as Tab.
-bool FiltrarTextoLibre(char16_t& KeyAscii);
 
 // Formatters, run after every change of the focused field's text. The decimal one keeps exactly
 // one decimal digit; while the flag is clear the caret stays before the comma, and once the

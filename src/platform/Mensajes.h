@@ -15,6 +15,9 @@ public:
     virtual void error(const QString& titulo, const QString& texto) = 0;
     // A question with "Sí" and "No"; true for "Sí".
     virtual bool preguntar(const QString& titulo, const QString& texto) = 0;
+    // A question with "Sí", "No" and "Cancelar"; closing the box counts as "Cancelar".
+    enum class Respuesta { Si, No, Cancelar };
+    virtual Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) = 0;
 };
 
 inline const QString kTituloAplicacion = QStringLiteral("TelpaVidu");

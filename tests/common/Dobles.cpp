@@ -19,4 +19,10 @@ bool MensajesFalsos::preguntar(const QString& titulo, const QString& texto) {
     return respuestas.isEmpty() ? true : respuestas.takeFirst();
 }
 
+Mensajes::Respuesta MensajesFalsos::preguntarOCancelar(const QString& titulo,
+                                                       const QString& texto) {
+    mostrados.append({MensajeMostrado::Tipo::PreguntaConCancelar, titulo, texto});
+    return respuestasTriples.isEmpty() ? Respuesta::Si : respuestasTriples.takeFirst();
+}
+
 } // namespace platform

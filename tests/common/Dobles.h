@@ -12,7 +12,7 @@
 namespace platform {
 
 struct MensajeMostrado {
-    enum class Tipo { Informacion, Aviso, Error, Pregunta } tipo;
+    enum class Tipo { Informacion, Aviso, Error, Pregunta, PreguntaConCancelar } tipo;
     QString titulo;
     QString texto;
 };
@@ -25,11 +25,16 @@ public:
     // Takes the next queued answer; "Sí" when none is queued.
     bool preguntar(const QString& titulo, const QString& texto) override;
 
+    // Takes the next queued three-way answer; "Sí" when none is queued.
+    Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) override;
+
     void responder(bool si) { respuestas.append(si); }
+    void responder(Respuesta r) { respuestasTriples.append(r); }
     QString ultimoTexto() const { return mostrados.isEmpty() ? QString() : mostrados.last().texto; }
 
     QList<MensajeMostrado> mostrados;
     QList<bool> respuestas;
+    QList<Respuesta> respuestasTriples;
 };
 
 class RelojFijo final : public Reloj {

@@ -105,4 +105,17 @@ inline QList<int> incluidos(const QList<qint64>& ids) {
     return r;
 }
 
+// How many rows a project has in InformacionTerreno, InformacionProcesada and ResultProcesam.
+inline QList<int> filasDe(qint64 id) {
+    QSqlQuery q(Module1::conexion());
+    QList<int> r;
+    for (const char* tabla : {"InformacionTerreno", "InformacionProcesada", "ResultProcesam"}) {
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idProyecto = ?")
+                      .arg(QLatin1String(tabla)));
+        q.addBindValue(id);
+        r.append(q.exec() && q.next() ? q.value(0).toInt() : -1);
+    }
+    return r;
+}
+
 } // namespace fixtura

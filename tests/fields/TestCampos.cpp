@@ -221,10 +221,10 @@ private slots:
         QVERIFY(v.mostrar());
         v.entrar(v.libre);
         QTest::keyClicks(v.libre, QStringLiteral(" av. o'higgins "));
-        QCOMPARE(v.libre->text(), QStringLiteral(" av. o\"higgins "));
+        QCOMPARE(v.libre->text(), QStringLiteral(" av. o'higgins "));
         QTest::keyClick(v.libre, Qt::Key_Tab);
         // Upper case on leaving; the blanks stay.
-        QCOMPARE(v.libre->text(), QStringLiteral(" AV. O\"HIGGINS "));
+        QCOMPARE(v.libre->text(), QStringLiteral(" AV. O'HIGGINS "));
     }
 
     // A refused leave keeps the focus whatever tries to move it, runs no leave handling and

@@ -95,12 +95,9 @@ private slots:
                                        << "1|" << 48 << 48 << "1|" << false << false;
         QTest::newRow("entero: Enter") << "entero"
                                        << "1|" << 13 << 13 << "1|" << false << true;
-        QTest::newRow("libre: apóstrofo") << "libre"
-                                          << "|" << 39 << 34 << "|" << false << false;
-        QTest::newRow("libre: letra") << "libre"
-                                      << "|" << 97 << 97 << "|" << false << false;
-        QTest::newRow("libre: Enter") << "libre"
-                                      << "|" << 13 << 13 << "|" << false << true;
+        // Free text shares the list filter: an apostrophe stays an apostrophe.
+        QTest::newRow("libre: apóstrofo") << "lista"
+                                          << "|" << 39 << 39 << "|" << false << false;
         QTest::newRow("lista: Enter") << "lista"
                                       << "|" << 13 << 13 << "|" << false << true;
         QTest::newRow("lista: letra") << "lista"
@@ -122,8 +119,6 @@ private slots:
             salto = fields::BloquearTeclas(k, e, bandera);
         else if (filtro == QLatin1String("entero"))
             salto = fields::BloquearTeclasEntero(k);
-        else if (filtro == QLatin1String("libre"))
-            salto = fields::FiltrarTextoLibre(k);
         else
             salto = fields::SaltarConEnter(k);
         QCOMPARE(int(k), queda);

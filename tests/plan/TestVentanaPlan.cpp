@@ -191,27 +191,127 @@ private slots:
         QVERIFY(falsa->mensajes.mostrados.isEmpty());
     }
 
-    // "Volver" stores nothing; the next opening shows the stored ticks again.
-    void volverNoGuarda() {
+    // Ticks not yet stored: "Volver" asks. "Sí" stores them and leaves, "No" leaves them
+    // unstored, "Cancelar" stays with them on screen. Stored ticks leave without a question.
+    void volverConMarcasSinGuardar_data() {
+        using R = platform::Mensajes::Respuesta;
+        QTest::addColumn<bool>("guardarAntes");
+        QTest::addColumn<int>("respuesta");
+        QTest::addColumn<bool>("sale");
+        QTest::addColumn<QList<int>>("incluidos");
+        QTest::newRow("Sí") << false << int(R::Si) << true << QList<int>{0, 0, 0, 0};
+        QTest::newRow("No") << false << int(R::No) << true << QList<int>{1, 0, 0, 0};
+        QTest::newRow("Cancelar") << false << int(R::Cancelar) << false << QList<int>{1, 0, 0, 0};
+        QTest::newRow("ya guardadas") << true << -1 << true << QList<int>{0, 0, 0, 0};
+    }
+    void volverConMarcasSinGuardar() {
+        QFETCH(bool, guardarAntes);
+        QFETCH(int, respuesta);
+        QFETCH(bool, sale);
         sembrar();
         QSignalSpy vuelta(ventana.get(), &frmPlanInv::volver);
         abrirEn(QStringLiteral("Santiago"));
         en<QPushButton>("obProgrComunal")->click();
-        clicCasilla(programa(), 0);
+        // AV. MATTA, stored in the programme, is the second row by B/C: untick it.
+        clicCasilla(programa(), 1);
+        if (guardarAntes)
+            en<QPushButton>("cmdGuardar")->click();
+        if (respuesta >= 0)
+            falsa->mensajes.responder(platform::Mensajes::Respuesta(respuesta));
+        const qsizetype antes = falsa->mensajes.mostrados.size();
         en<QPushButton>("obTerminar")->click();
-        QCOMPARE(vuelta.count(), 1);
-        QVERIFY(!ventana->isVisible());
+
+        const bool pregunta = respuesta >= 0;
+        QCOMPARE(falsa->mensajes.mostrados.size(), antes + (pregunta ? 1 : 0));
+        if (pregunta) {
+            QCOMPARE(falsa->mensajes.mostrados.last().tipo,
+                     platform::MensajeMostrado::Tipo::PreguntaConCancelar);
+            QCOMPARE(falsa->mensajes.ultimoTexto(),
+                     QStringLiteral("¿Guardar la programación antes de salir?"));
+        }
+        QCOMPARE(vuelta.count(), sale ? 1 : 0);
+        QCOMPARE(ventana->isVisible(), !sale);
         QVERIFY(!en<QPushButton>("obTerminar")->isChecked());
+        QTEST(fixtura::incluidos(ids), "incluidos");
+        if (!sale) {
+            QVERIFY(en<QPushButton>("obProgrComunal")->isChecked());
+            QCOMPARE(marcas(programa()), (QList<bool>{false, false, false}));
+            return;
+        }
         QCOMPARE(programa()->model()->rowCount(), 0);
         QCOMPARE(texto("lblCostoProgr"), QStringLiteral("0"));
         QVERIFY(!habilitado("cmdGuardar"));
-        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 0, 0}));
 
+        // The next opening shows what is stored.
         ventana->abrir();
         QVERIFY(en<QPushButton>("obFichaProyecto")->isChecked());
         en<QPushButton>("obProgrComunal")->click();
-        QCOMPARE(marcas(programa()), (QList<bool>{false, true, false}));
+        QCOMPARE(marcas(programa()).at(1), fixtura::incluidos(ids).at(0) == 1);
         QVERIFY(!habilitado("cmdGuardar"));
+    }
+
+    // "Eliminar" (button or Delete key) names the project and, on "Sí", removes its three rows
+    // and refills both lists; ticks not yet stored stay on screen. "No" changes nothing.
+    void eliminar_data() {
+        QTest::addColumn<bool>("tecla");
+        QTest::addColumn<bool>("si");
+        QTest::newRow("botón, Sí") << false << true;
+        QTest::newRow("Supr, Sí") << true << true;
+        QTest::newRow("botón, No") << false << false;
+    }
+    void eliminar() {
+        QFETCH(bool, tecla);
+        QFETCH(bool, si);
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        // LIRA ticked in the programme, not stored.
+        en<QPushButton>("obProgrComunal")->click();
+        clicCasilla(programa(), 2);
+        QCOMPARE(marcas(programa()), (QList<bool>{false, true, true}));
+        en<QPushButton>("obFichaProyecto")->click();
+        QCOMPARE(texto("lblVisorSelecc").left(9), QStringLiteral("AV. MATTA"));
+
+        falsa->mensajes.responder(si);
+        if (tecla) {
+            proyectos()->setFocus();
+            QTest::keyClick(proyectos(), Qt::Key_Delete);
+        } else {
+            en<QPushButton>("cmdEliminar")->click();
+        }
+        const QString pregunta = falsa->mensajes.ultimoTexto();
+        for (const QString& parte :
+             {QStringLiteral("N° %1").arg(ids[0]), QStringLiteral("AV. MATTA"),
+              QStringLiteral("SAN DIEGO"), QStringLiteral("SANTA ROSA")})
+            QVERIFY2(pregunta.contains(parte), qPrintable(pregunta));
+
+        QCOMPARE(fixtura::filasDe(ids[0]), si ? (QList<int>{0, 0, 0}) : (QList<int>{1, 1, 1}));
+        QCOMPARE(fixtura::filasDe(ids[1]), (QList<int>{1, 1, 1}));
+        const QStringList quedan = si ? QStringList{"LIRA", "ARTURO PRAT"}
+                                      : QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"};
+        QCOMPARE(columna(proyectos(), 0), quedan);
+        QCOMPARE(columna(programa(), 0).size(), quedan.size());
+        // The mark stays on the row where the removed project was.
+        QCOMPARE(texto("lblVisorSelecc").section(QLatin1Char(' '), 0, 0),
+                 quedan.first().section(QLatin1Char(' '), 0, 0));
+        const int lira = int(columna(programa(), 0).indexOf(QStringLiteral("LIRA")));
+        QVERIFY(marcas(programa()).at(lira));
+        QCOMPARE(fixtura::incluidos({ids[1]}), QList<int>{0});
+    }
+
+    // A project removed meanwhile (by someone else) is told apart and leaves the lists.
+    void eliminarYaNoExiste() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        QSqlQuery q(Module1::conexion());
+        for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM %1 WHERE idProyecto = %2")
+                               .arg(QLatin1String(tabla))
+                               .arg(ids[0])));
+        en<QPushButton>("cmdEliminar")->click();
+        QCOMPARE(falsa->mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
+        QCOMPARE(falsa->mensajes.ultimoTexto(),
+                 QStringLiteral("El proyecto N° %1 ya no existe.").arg(ids[0]));
+        QCOMPARE(columna(proyectos(), 0), (QStringList{"LIRA", "ARTURO PRAT"}));
     }
 
     // A new commune refills both lists even while the window is hidden; the cost keeps its

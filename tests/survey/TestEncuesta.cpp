@@ -246,10 +246,10 @@ private slots:
         QLineEdit* c = f->linea(qPrintable(campo));
         f->entrar(c);
         f->teclear(QStringLiteral(" av. o'higgins "));
-        QCOMPARE(c->text(), QStringLiteral(" av. o\"higgins "));
+        QCOMPARE(c->text(), QStringLiteral(" av. o'higgins "));
         QTest::keyClick(c, Qt::Key_Return);
         QVERIFY(!c->hasFocus());
-        QCOMPARE(c->text(), QStringLiteral(" AV. O\"HIGGINS "));
+        QCOMPARE(c->text(), QStringLiteral(" AV. O'HIGGINS "));
     }
 
     // Enter walks the form top to bottom and left to right, through the visible survey panel,

@@ -52,8 +52,10 @@ private slots:
         const QString presupuesto = f->etiqueta("lblPresup")->text();
         const int mensajesAntes = f->mensajes();
         f->boton("cmdGuardar")->click();
+        // Said on a line of the window, not in a message to acknowledge.
         QCOMPARE(f->mensajes(), mensajesAntes);
         QCOMPARE(proyectos(), 3);
+        QCOMPARE(f->etiqueta("lblAviso")->text(), QStringLiteral("Proyecto N° 1 guardado"));
         QVERIFY(f->etiqueta("lblPresup")->text().isEmpty());
         QVERIFY(f->linea("txtNombreVia")->text().isEmpty());
         for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})

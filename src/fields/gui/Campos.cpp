@@ -205,7 +205,6 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         return false; // control keys (Backspace, Delete, arrows, shortcuts) go to the field
     }
 
-    const char16_t tecleada = tecla;
     bool saltar = false;
     auto* linea = qobject_cast<QLineEdit*>(control);
     switch (campo.tipo) {
@@ -221,8 +220,6 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         saltar = BloquearTeclasEntero(tecla);
         break;
     case Tipo::TextoLibre:
-        saltar = FiltrarTextoLibre(tecla);
-        break;
     case Tipo::Otro:
         saltar = SaltarConEnter(tecla);
         break;
@@ -232,13 +229,7 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         tabular(control);
         return true;
     }
-    if (tecla == 0)
-        return true;
-    if (tecla != tecleada && linea) {
-        linea->insert(QString(QChar(tecla)));
-        return true;
-    }
-    return false;
+    return tecla == 0;
 }
 
 bool Campos::clicFueraDelCampo(QEvent* evento) {

@@ -30,7 +30,7 @@ public:
     void decimal(QLineEdit* campo);
     // Integer field: right-aligned, starts at "0", digits only, grouped by thousands.
     void entero(QLineEdit* campo);
-    // Free-text field: an apostrophe is typed as a double quote, upper case on leaving.
+    // Free-text field: typed as it comes, upper case on leaving.
     void textoLibre(QLineEdit* campo);
     // Any other control (pick lists, option buttons): Enter moves on. The fields above move on
     // with Enter already.

@@ -13,6 +13,7 @@
 #include "platform/Rutas.h"
 #include "platform/gui/Accesibilidad.h"
 #include "platform/gui/Pantalla.h"
+#include "survey/Correccion.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -20,10 +21,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -244,7 +248,29 @@ QWidget* frmPlanInv::construirFicha() {
         "obExportarExcel", QStringLiteral("Exportar a Excel"),
         QStringLiteral("Exportar a excel información del proyecto seleccionado"), Picture1);
     pie->addWidget(obExportarExcel);
+    auto comando = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        auto* b = new QPushButton(texto, Picture1);
+        b->setObjectName(QLatin1String(nombre));
+        b->setToolTip(tooltip);
+        b->setAccessibleDescription(tooltip);
+        pie->addWidget(b);
+        return b;
+    };
+    cmdCorregir = comando("cmdCorregir", QStringLiteral("Corregir"),
+                          QStringLiteral("Llevar la encuesta del proyecto marcado al formulario "
+                                         "para corregirla"));
+    cmdEliminar = comando("cmdEliminar", QStringLiteral("Eliminar"),
+                          QStringLiteral("Eliminar el proyecto marcado"));
     columna->addLayout(pie);
+    cmdCorregir->hide();
+
+    lvwVisorProyecto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lvwVisorProyecto, &QWidget::customContextMenuRequested, this, &frmPlanInv::menuFicha);
+    auto* suprimir = new QShortcut(QKeySequence::Delete, lvwVisorProyecto);
+    suprimir->setContext(Qt::WidgetShortcut);
+    connect(suprimir, &QShortcut::activated, this, &frmPlanInv::eliminarElegido);
+    connect(cmdCorregir, &QPushButton::clicked, this, &frmPlanInv::corregirElegido);
+    connect(cmdEliminar, &QPushButton::clicked, this, &frmPlanInv::eliminarElegido);
 
     connect(lvwVisorProyecto->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmPlanInv::refrescarProyectoMarcado);
@@ -363,8 +389,10 @@ QWidget* frmPlanInv::construirPrograma() {
     // A tick given from the keyboard counts like a click.
     connect(modeloPrograma_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-                if (roles.contains(Qt::CheckStateRole))
+                if (roles.contains(Qt::CheckStateRole)) {
+                    ticksSinGuardar_ = true;
                     recalcularCosto();
+                }
             });
     connect(cmdGuardar, &QPushButton::clicked, this, &frmPlanInv::cmdGuardar_Click);
     connect(cmdSeleccionBC, &QPushButton::clicked, this, [this] { seleccionar(false); });
@@ -436,10 +464,12 @@ void frmPlanInv::ArmarProgramaComunal() {
     fijarProyectoMarcado({});
     if (!r.ok()) {
         modeloPrograma_->limpiar();
+        ticksSinGuardar_ = false;
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
     modeloPrograma_->cargar(r.filas);
+    ticksSinGuardar_ = false;
     // The action filter offers the commune's actions; one no longer there shows all.
     const QString accion =
         cbxFiltroAccion->currentIndex() > 0 ? cbxFiltroAccion->currentText() : QString();
@@ -496,6 +526,8 @@ void frmPlanInv::refrescarProyectoMarcado() {
 void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     lblVisorSelecc->setText(texto);
     obExportarExcel->setEnabled(!texto.isEmpty());
+    cmdCorregir->setEnabled(!texto.isEmpty());
+    cmdEliminar->setEnabled(!texto.isEmpty());
 }
 
 qint64 frmPlanInv::proyectoMarcado() const {
@@ -587,6 +619,11 @@ void frmPlanInv::seleccionar(bool optima) {
 
 void frmPlanInv::volverElegido() {
     soltar(obTerminar);
+    if (!puedeSalir()) {
+        // Stay where the user was.
+        (Picture2->isVisible() ? obProgrComunal : obFichaProyecto)->setChecked(true);
+        return;
+    }
     modeloPrograma_->limpiar();
     lblCostoProgr->setText(QStringLiteral("0"));
     cmdGuardar->setEnabled(false);
@@ -607,13 +644,18 @@ void frmPlanInv::recalcularCosto() {
 }
 
 void frmPlanInv::cmdGuardar_Click() {
+    guardarProgramacion();
+}
+
+bool frmPlanInv::guardarProgramacion() {
     const QList<plan::Marca> marcas = modeloPrograma_->marcas();
     const QString error = plan::guardarProgramacion(marcas, Module1::conexion());
     if (!error.isEmpty()) {
         // Nothing was stored; the ticks stay on screen so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, error);
-        return;
+        return false;
     }
+    ticksSinGuardar_ = false;
     const bool algunoIncluido = std::any_of(marcas.cbegin(), marcas.cend(),
                                             [](const plan::Marca& m) { return m.incluido; });
     if (algunoIncluido) {
@@ -621,6 +663,94 @@ void frmPlanInv::cmdGuardar_Click() {
         obExportarProgr->setChecked(false);
     }
     cmdGuardar->setEnabled(false);
+    return true;
+}
+
+bool frmPlanInv::puedeSalir() {
+    if (!ticksSinGuardar_)
+        return true;
+    switch (plataforma_.mensajes.preguntarOCancelar(
+        platform::kTituloInformacion, QStringLiteral("¿Guardar la programación antes de salir?"))) {
+    case platform::Mensajes::Respuesta::Si:
+        return guardarProgramacion();
+    case platform::Mensajes::Respuesta::No:
+        return true;
+    case platform::Mensajes::Respuesta::Cancelar:
+        break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Correcting and removing a project
+
+void frmPlanInv::menuFicha(const QPoint& punto) {
+    const QModelIndex fila = lvwVisorProyecto->indexAt(punto);
+    if (!fila.isValid())
+        return;
+    lvwVisorProyecto->setCurrentIndex(fila);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("menuFicha"));
+    if (!cmdCorregir->isHidden())
+        menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
+    menu.addAction(cmdEliminar->text(), this, &frmPlanInv::eliminarElegido);
+    menu.exec(lvwVisorProyecto->viewport()->mapToGlobal(punto));
+}
+
+void frmPlanInv::corregirElegido() {
+    const qint64 id = proyectoMarcado();
+    if (id <= 0 || !puedeSalir())
+        return;
+    modeloPrograma_->limpiar();
+    ticksSinGuardar_ = false;
+    lblCostoProgr->setText(QStringLiteral("0"));
+    cmdGuardar->setEnabled(false);
+    hide();
+    emit corregir(id);
+}
+
+void frmPlanInv::eliminarElegido() {
+    const QModelIndex actual = lvwVisorProyecto->currentIndex();
+    const qint64 id = proyectoMarcado();
+    if (id <= 0 || !actual.isValid())
+        return;
+    const plan::FilaFicha f = modeloFicha_->fila(actual.row());
+    const QString pregunta = QStringLiteral("¿Eliminar el proyecto N° %1?").arg(id) + QChar(13) +
+                             QChar(13) + QStringLiteral("Calle: ") + f.calle + QChar(13) +
+                             QStringLiteral("Desde: ") + f.desde + QChar(13) +
+                             QStringLiteral("Hasta: ") + f.hasta + QChar(13) + QChar(13) +
+                             QStringLiteral("Se borran su encuesta, su evaluación y su resultado.");
+    if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion, pregunta))
+        return;
+    const QString error = survey::eliminarProyecto(id);
+    if (!error.isEmpty())
+        plataforma_.mensajes.error(platform::kTituloAplicacion, error);
+    // Refilled either way: a project removed meanwhile by someone else leaves the lists too.
+    const int fila = actual.row();
+    refrescarListas();
+    // The mark moves to the neighbour, so Delete can go on down the list.
+    if (modeloFicha_->rowCount() > 0) {
+        lvwVisorProyecto->setCurrentIndex(
+            modeloFicha_->index(std::min(fila, modeloFicha_->rowCount() - 1), 0));
+        refrescarProyectoMarcado();
+    }
+}
+
+void frmPlanInv::refrescarListas() {
+    QHash<qint64, bool> ticks;
+    const bool conservar = ticksSinGuardar_;
+    if (conservar)
+        for (const plan::Marca& m : modeloPrograma_->marcas())
+            ticks.insert(m.idProyecto, m.incluido);
+    llenarlvw();
+    ArmarProgramaComunal();
+    if (!conservar)
+        return;
+    std::vector<bool> elegido;
+    for (const plan::FilaPrograma& f : modeloPrograma_->filas())
+        elegido.push_back(ticks.value(f.idProyecto, f.incluido));
+    modeloPrograma_->aplicar(elegido);
+    ticksSinGuardar_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,7 +789,12 @@ void frmPlanInv::Cerrar() {
 }
 
 void frmPlanInv::closeEvent(QCloseEvent* evento) {
-    // "Volver" is the way back; a close forced by the desktop ends the application.
+    // "Volver" is the way back; a close forced by the desktop ends the application, once the
+    // user has said what becomes of ticks not yet stored.
+    if (!puedeSalir()) {
+        evento->ignore();
+        return;
+    }
     evento->accept();
     Cerrar();
 }

@@ -49,6 +49,8 @@ public:
 
 signals:
     void volver();
+    // "Corregir": the window is left, and the main window takes the project's survey.
+    void corregir(qint64 idProyecto);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -59,6 +61,15 @@ private:
     QWidget* construirPrograma();
 
     void fichaProyectosElegida();
+    void menuFicha(const QPoint& punto);
+    void corregirElegido();
+    void eliminarElegido();
+    // Both lists again after a project was removed or replaced; ticks not yet stored stay.
+    void refrescarListas();
+    // Before leaving: true when the window may go (ticks stored, or given up on purpose).
+    bool puedeSalir();
+    // Stores the ticks on screen; false (the user told why) when nothing could be stored.
+    bool guardarProgramacion();
     void programaComunalElegido();
     void volverElegido();
     void refrescarProyectoMarcado();
@@ -98,6 +109,8 @@ private:
     QTreeView* lvwVisorProyecto = nullptr;
     QLabel* lblVisorSelecc = nullptr;
     QPushButton* obExportarExcel = nullptr;
+    QPushButton* cmdCorregir = nullptr;
+    QPushButton* cmdEliminar = nullptr;
 
     // "Programa Comunal".
     QWidget* Picture2 = nullptr;
@@ -117,4 +130,6 @@ private:
 
     // "Gráficos".
     PestanaGraficos* Picture3 = nullptr;
+    // Ticks changed on screen since the programme was read or stored.
+    bool ticksSinGuardar_ = false;
 };

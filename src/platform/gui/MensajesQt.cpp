@@ -8,40 +8,57 @@ namespace platform {
 
 namespace {
 
+enum class Botones { Aceptar, SiNo, SiNoCancelar };
+
 QMessageBox::ButtonRole mostrar(QMessageBox::Icon icono, const QString& titulo,
-                                const QString& texto, bool pregunta) {
+                                const QString& texto, Botones botones = Botones::Aceptar) {
     // Messages break lines with a carriage return, which a Qt label does not show as a break.
     QString lineas = texto;
     lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QMessageBox caja(icono, titulo.isEmpty() ? kTituloAplicacion : titulo, lineas,
                      QMessageBox::NoButton, QApplication::activeWindow());
-    if (pregunta) {
+    if (botones != Botones::Aceptar) {
         QPushButton* si = caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
         caja.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+        // Escape and the title bar's close answer "Cancelar".
+        if (botones == Botones::SiNoCancelar)
+            caja.setEscapeButton(
+                caja.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole));
         caja.setDefaultButton(si);
     } else {
         caja.setDefaultButton(caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
     }
     caja.exec();
-    return caja.buttonRole(caja.clickedButton());
+    return caja.clickedButton() ? caja.buttonRole(caja.clickedButton()) : QMessageBox::RejectRole;
 }
 
 } // namespace
 
 void MensajesQt::informar(const QString& titulo, const QString& texto) {
-    mostrar(QMessageBox::Information, titulo, texto, false);
+    mostrar(QMessageBox::Information, titulo, texto);
 }
 
 void MensajesQt::avisar(const QString& titulo, const QString& texto) {
-    mostrar(QMessageBox::NoIcon, titulo, texto, false);
+    mostrar(QMessageBox::NoIcon, titulo, texto);
 }
 
 void MensajesQt::error(const QString& titulo, const QString& texto) {
-    mostrar(QMessageBox::Critical, titulo, texto, false);
+    mostrar(QMessageBox::Critical, titulo, texto);
 }
 
 bool MensajesQt::preguntar(const QString& titulo, const QString& texto) {
-    return mostrar(QMessageBox::NoIcon, titulo, texto, true) == QMessageBox::YesRole;
+    return mostrar(QMessageBox::NoIcon, titulo, texto, Botones::SiNo) == QMessageBox::YesRole;
+}
+
+Mensajes::Respuesta MensajesQt::preguntarOCancelar(const QString& titulo, const QString& texto) {
+    switch (mostrar(QMessageBox::NoIcon, titulo, texto, Botones::SiNoCancelar)) {
+    case QMessageBox::YesRole:
+        return Respuesta::Si;
+    case QMessageBox::NoRole:
+        return Respuesta::No;
+    default:
+        return Respuesta::Cancelar;
+    }
 }
 
 } // namespace platform

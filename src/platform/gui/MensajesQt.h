@@ -10,6 +10,7 @@ public:
     void avisar(const QString& titulo, const QString& texto) override;
     void error(const QString& titulo, const QString& texto) override;
     bool preguntar(const QString& titulo, const QString& texto) override;
+    Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) override;
 };
 
 } // namespace platform

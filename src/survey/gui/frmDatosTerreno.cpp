@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +34,11 @@ frmDatosTerreno::frmDatosTerreno(platform::Plataforma plataforma, QWidget* paren
 
 void frmDatosTerreno::construir() {
     auto* raiz = new QHBoxLayout(this);
-    raiz->addWidget(construirSelectores(), 0, Qt::AlignTop);
+    auto* izquierda = new QVBoxLayout;
+    izquierda->addWidget(construirSelectores());
+    izquierda->addStretch();
+    izquierda->addWidget(construirEstado());
+    raiz->addLayout(izquierda);
 
     auto* derecha = new QVBoxLayout;
     raiz->addLayout(derecha, 1);
@@ -66,6 +71,7 @@ void frmDatosTerreno::construir() {
     // Maximised, the panels keep their height and the room left goes below them.
     derecha->addStretch(1);
     ordenarTabulacion();
+    vigilarEntradas();
     construirMenu();
     compactar();
     platform::enterPulsaBotones(this);
@@ -134,6 +140,54 @@ QWidget* frmDatosTerreno::construirSelectores() {
     connect(Ayuda, &QPushButton::clicked, this, [this] { plataforma_.escritorio.mostrarAyuda(); });
     connect(obSalir, &QPushButton::clicked, this, &frmDatosTerreno::terminar);
     return pbxSelectores;
+}
+
+// Under the selectors, where it takes no height from the form: the line that says what was
+// stored, and the mark of a project being corrected with the way out of it.
+QWidget* frmDatosTerreno::construirEstado() {
+    auto* area = new QWidget(this);
+    auto* columna = new QVBoxLayout(area);
+    columna->setContentsMargins(0, 0, 0, 0);
+    area->setMaximumWidth(pbxSelectores->sizeHint().width());
+
+    pbxCorreccion = new QFrame(area);
+    pbxCorreccion->setObjectName(QStringLiteral("pbxCorreccion"));
+    pbxCorreccion->setFrameShape(QFrame::StyledPanel);
+    pbxCorreccion->setAutoFillBackground(true);
+    QPalette amarillo = pbxCorreccion->palette();
+    amarillo.setColor(QPalette::Window, QColor(255, 244, 196));
+    amarillo.setColor(QPalette::WindowText, Qt::black);
+    pbxCorreccion->setPalette(amarillo);
+    auto* marca = new QVBoxLayout(pbxCorreccion);
+    lblCorreccion = new QLabel(pbxCorreccion);
+    lblCorreccion->setObjectName(QStringLiteral("lblCorreccion"));
+    lblCorreccion->setWordWrap(true);
+    QFont negrita = lblCorreccion->font();
+    negrita.setBold(true);
+    lblCorreccion->setFont(negrita);
+    marca->addWidget(lblCorreccion);
+    cmdCancelarCorreccion = new QPushButton(QStringLiteral("Cancelar"), pbxCorreccion);
+    cmdCancelarCorreccion->setObjectName(QStringLiteral("cmdCancelarCorreccion"));
+    cmdCancelarCorreccion->setToolTip(
+        QStringLiteral("Dejar la corrección sin cambiar el proyecto guardado"));
+    cmdCancelarCorreccion->setAccessibleName(QStringLiteral("Cancelar corrección"));
+    cmdCancelarCorreccion->setAccessibleDescription(cmdCancelarCorreccion->toolTip());
+    marca->addWidget(cmdCancelarCorreccion);
+    pbxCorreccion->hide();
+    columna->addWidget(pbxCorreccion);
+    connect(cmdCancelarCorreccion, &QPushButton::clicked, this,
+            &frmDatosTerreno::cancelarCorreccion);
+
+    lblAviso = new QLabel(area);
+    lblAviso->setObjectName(QStringLiteral("lblAviso"));
+    lblAviso->setAccessibleName(QStringLiteral("Aviso"));
+    lblAviso->setWordWrap(true);
+    lblAviso->setFont(negrita);
+    QPalette verde = lblAviso->palette();
+    verde.setColor(QPalette::WindowText, QColor(0, 100, 0));
+    lblAviso->setPalette(verde);
+    columna->addWidget(lblAviso);
+    return area;
 }
 
 QGroupBox* frmDatosTerreno::construirAmbito() {
@@ -385,6 +439,7 @@ void frmDatosTerreno::comunaElegida(int) {
     emit comunaMostrada(comuna);
     codigoComuna_ = scope::codigoComuna(comuna, Module1::conexion());
     emit comunaSeleccionada(comuna);
+    entradaCambiada();
 }
 
 // A scope without communes (a database short of them) leaves no commune chosen, rather than
@@ -397,6 +452,7 @@ void frmDatosTerreno::sinComunas() {
     }
     codigoComuna_ = scope::kComunaNinguna;
     emit comunaMostrada(QString());
+    entradaCambiada();
 }
 
 void frmDatosTerreno::habilitarPaneles(bool habilitar) {
@@ -429,9 +485,15 @@ void frmDatosTerreno::volverAPrincipal() {
 }
 
 void frmDatosTerreno::cmdCancelar_Click() {
+    registroEvaluado_.reset();
+    mostrarVigencia(false);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
     cmdProces->setEnabled(true);
+}
+
+void frmDatosTerreno::avisar(const QString& texto) {
+    lblAviso->setText(texto);
 }
 
 void frmDatosTerreno::closeEvent(QCloseEvent* evento) {

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,13 @@ public:
     void LimpiarFormulario();
     // Brings the main window back when the window it led to is left.
     void volverAPrincipal();
+    // Brings a stored project's survey into the form (scope, every field, pavement) and marks
+    // the form as correcting it: the next "Evaluar" and "Guardar" replace that project, keeping
+    // its number and its programme tick. False, with a message, when it cannot be read.
+    bool corregirProyecto(qint64 idProyecto);
+    // Leaves correction mode; the stored project stays as it was.
+    void cancelarCorreccion();
+    qint64 proyectoEnCorreccion() const { return proyectoEnCorreccion_; }
 
     // Menu bar of the window, for the commands of the application.
     QMenu* menuArchivo() const { return menuArchivo_; }
@@ -48,7 +56,8 @@ public:
     // Chooses a scope as the user would, level by level, each choice running its cascade; stops
     // at the first name its list does not hold, keeping what the lists show from there down.
     void elegirAmbito(const scope::Ambito& ambito);
-    // The survey record as the form holds it, with the values its lists derive.
+    // The survey record as the form holds it, with the values its lists derive. The free texts
+    // are read in upper case, as leaving their fields writes them.
     RegistroEncuesta leerRegistro() const;
     // The last completed evaluation, which "Guardar" stores.
     const std::optional<evaluation::Resultado>& ultimaEvaluacion() const {
@@ -74,6 +83,8 @@ signals:
     void abrirPlan();
     // "Terminar", or the window closed from its title bar.
     void terminar();
+    // A stored project was replaced: lists that show projects need refilling.
+    void proyectosCambiados();
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -84,6 +95,7 @@ private:
     void construirMenu();
     void compactar();
     QWidget* construirSelectores();
+    QWidget* construirEstado();
     QGroupBox* construirAmbito();
     QWidget* construirComandos();
     QWidget* construirResultados();
@@ -100,10 +112,20 @@ private:
     void sinComunas();
     void anoElegido(int indice);
     void cmdCancelar_Click();
+    // The non-modal line under the results ("Proyecto N° 52 guardado").
+    void avisar(const QString& texto);
 
     // Evaluation run (frmDatosTerreno_Evaluar.cpp).
     void cmdProces_Click();
     void mostrarResultado(const evaluation::Resultado& r);
+    // An input changed: a result on screen for other inputs no longer applies.
+    void entradaCambiada();
+    void vigilarEntradas();
+    // Result labels greyed while what they show does not belong to the inputs on screen.
+    void mostrarVigencia(bool vigente);
+
+    // Correction of a stored project (frmDatosTerreno_Corregir.cpp); 0 ends the mark.
+    void marcarCorreccion(qint64 idProyecto);
 
     // Save of the evaluated section (frmDatosTerreno_Guardar.cpp).
     void cmdGuardar_Click();
@@ -211,6 +233,15 @@ private:
     QPushButton* cmdCancelar = nullptr;
     // Kept from one run to the next; a failed run leaves it as it was.
     std::optional<evaluation::Resultado> ultimaEvaluacion_;
+    // The inputs of the result on screen while it still applies; "Guardar" stores these, never
+    // what the fields hold later. Empty once any input changes, and after a reset or Cancelar.
+    std::optional<RegistroEncuesta> registroEvaluado_;
+    // Correction of a stored project: its number while its survey is in the form, else 0.
+    qint64 proyectoEnCorreccion_ = 0;
+    QFrame* pbxCorreccion = nullptr;
+    QLabel* lblCorreccion = nullptr;
+    QPushButton* cmdCancelarCorreccion = nullptr;
+    QLabel* lblAviso = nullptr;
 
     // Result labels.
     QLabel* lblIGr = nullptr;

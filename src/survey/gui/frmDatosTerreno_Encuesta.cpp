@@ -359,6 +359,9 @@ void frmDatosTerreno::LimpiarFormulario() {
           lblTIR, lblSJGr, lblRPL, lblRePavCap, lblRepavAsf, lblPresup, lblPolitica})
         l->setText(QString()); // unlike clear(), tells assistive technology
 
+    registroEvaluado_.reset();
+    mostrarVigencia(true);
+    marcarCorreccion(0);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
     cmdProces->setEnabled(false);
@@ -486,11 +489,11 @@ RegistroEncuesta frmDatosTerreno::leerRegistro() const {
     auto lista = [](const QComboBox* c) { return fields::leerNumero(c->currentText()); };
     RegistroEncuesta r;
     r.idOficial = codigoComunaSeleccionada();
-    r.localidad = txtLocalidad->text();
-    r.calleCalz = txtNombreVia->text();
+    r.localidad = txtLocalidad->text().toUpper();
+    r.calleCalz = txtNombreVia->text().toUpper();
     r.identifCalz = cbxCalzada->currentText();
-    r.inicioTramo = txtTrInicio->text();
-    r.finTramo = txtTrFin->text();
+    r.inicioTramo = txtTrInicio->text().toUpper();
+    r.finTramo = txtTrFin->text().toUpper();
     r.largTramo = numero(txtLong);
     r.anchoTramo = numero(txtAncho);
     r.noPistas = lista(cbxNumPist);

@@ -5,14 +5,19 @@
 #include "evaluation/Evaluacion.h"
 #include "evaluation/Textos.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 // "Evaluar": evaluates the section on screen and shows the result, which the save then reads.
 
 void frmDatosTerreno::cmdProces_Click() {
+    const RegistroEncuesta registro = leerRegistro();
     const evaluation::Evaluacion ev =
-        evaluation::evaluar(leerRegistro(), codigoComuna_, Module1::conexion());
+        evaluation::evaluar(registro, codigoComuna_, Module1::conexion());
     // The cost level is a plain notice: no icon.
     if (!ev.mensajeCostos.isEmpty())
         plataforma_.mensajes.avisar(platform::kTituloInformacion, ev.mensajeCostos);
@@ -28,6 +33,9 @@ void frmDatosTerreno::cmdProces_Click() {
                                                         ultimaEvaluacion_->cantidades);
     mostrarResultado(resultado);
     ultimaEvaluacion_ = std::move(resultado);
+    registroEvaluado_ = registro;
+    mostrarVigencia(true);
+    avisar({});
 
     cmdGuardar->setEnabled(true);
     cmdCancelar->setEnabled(true);
@@ -56,4 +64,35 @@ void frmDatosTerreno::mostrarResultado(const evaluation::Resultado& r) {
     if (t.cantidades.repavAsf)
         lblRepavAsf->setText(*t.cantidades.repavAsf);
     lblPresup->setText(t.cantidades.presup);
+}
+
+void frmDatosTerreno::mostrarVigencia(bool vigente) {
+    for (QLabel* l :
+         {lblIGr, lblC1, lblC2, lblC3, lblP, lblTMDA, lblVP, lblPolSug, lblCasoTipo, lblBNA, lblBC,
+          lblTIR, lblSJGr, lblRPL, lblRePavCap, lblRepavAsf, lblPresup, lblPolitica})
+        l->setEnabled(vigente);
+}
+
+// Every control the survey record is read from; the commune calls in from the cascade.
+void frmDatosTerreno::vigilarEntradas() {
+    for (QLineEdit* c : {txtLocalidad, txtNombreVia, txtTrInicio, txtTrFin, txtLong, txtAncho,
+                         txtGrFis, txtRL, txtNoLosas, txtAnchoLosas, txtLargoLosas, txtVLfp,
+                         txtBTBfp, txtC2Efp, txtC3Efp, txtVLpp, txtBTBpp, txtC2Epp, txtC3Epp})
+        connect(c, &QLineEdit::textChanged, this, &frmDatosTerreno::entradaCambiada);
+    for (QComboBox* c : {cbxCalzada, cbxNumPist, cbxEstado, cbxSello, cbxBaches, cbxGrietas,
+                         cbxDespr, cbxAhuell, cbxRugosidad, cbxLC})
+        connect(c, &QComboBox::currentIndexChanged, this, &frmDatosTerreno::entradaCambiada);
+    connect(grupoPavimento, &QButtonGroup::buttonToggled, this, &frmDatosTerreno::entradaCambiada);
+}
+
+// A change that leaves the record as evaluated (the upper case written on leaving a text
+// field) keeps the result; any other needs a fresh "Evaluar" before the section can be stored.
+void frmDatosTerreno::entradaCambiada() {
+    if (!registroEvaluado_ || leerRegistro() == *registroEvaluado_)
+        return;
+    registroEvaluado_.reset();
+    mostrarVigencia(false);
+    cmdGuardar->setEnabled(false);
+    cmdCancelar->setEnabled(false);
+    cmdProces->setEnabled(true);
 }

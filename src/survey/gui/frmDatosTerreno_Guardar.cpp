@@ -6,10 +6,10 @@
 // "Guardar": stores the evaluated section as a new project, then resets the form.
 
 void frmDatosTerreno::cmdGuardar_Click() {
-    // Enabled only by a completed evaluation; without one there is nothing to store.
-    if (!ultimaEvaluacion_)
+    // Enabled only by an evaluation that still applies; the inputs it was made from are stored.
+    if (!ultimaEvaluacion_ || !registroEvaluado_)
         return;
-    const survey::Guardado g = survey::guardarProyecto(leerRegistro(), *ultimaEvaluacion_,
+    const survey::Guardado g = survey::guardarProyecto(*registroEvaluado_, *ultimaEvaluacion_,
                                                        plataforma_.reloj, Module1::conexion());
     if (!g.ok()) {
         // Nothing was stored and the form keeps the section, so the user can try again.
@@ -17,4 +17,5 @@ void frmDatosTerreno::cmdGuardar_Click() {
         return;
     }
     LimpiarFormulario();
+    avisar(QStringLiteral("Proyecto N° %1 guardado").arg(g.idProyecto));
 }
