@@ -14,7 +14,7 @@ namespace evaluation {
 
 enum class TipoColumna {
     Comuna,  // code of a commune of the database
-    Texto,   // free text, left as the form leaves it (apostrophe as double quote, upper case)
+    Texto,   // free text, left as the form leaves it (upper case)
     Decimal, // at most one decimal
     Entero,  // whole number
     Lista,   // one of the entries of `lista`, matched without regard to case

@@ -1,6 +1,7 @@
 #include "evaluation/Entradas.h"
 
 #include "evaluation/Calculos.h"
+#include "evaluation/ColumnasEncuesta.h"
 
 #include <cmath>
 
@@ -33,6 +34,12 @@ QString verificarEntradas(const RegistroEncuesta& r) {
         if (!(r.largoLosas > 0))
             return debeSerPositivo(QStringLiteral("Largo de losas"));
     }
+    // More than the whole surface cannot fail; the indices would be out of their range.
+    if (const double total = totalFallas(r.baches, r.grietas, r.desprendim);
+        !r.hormigon && totalFallasExcede(total))
+        return QStringLiteral("No se puede evaluar: el «% Total» de fallas (%1) excede el 100% "
+                              "del pavimento.")
+            .arg(total);
     for (double conteo :
          {r.vlFp, r.buFp, r.c2eFp, r.cMas2eFp, r.vlPp, r.buPp, r.c2ePp, r.cMas2ePp}) {
         if (!(conteo >= 0))
@@ -45,6 +52,21 @@ QString verificarEntradas(const RegistroEncuesta& r) {
         return QStringLiteral("No se puede evaluar: el tránsito diario del tramo es demasiado "
                               "alto. Revise los conteos de tránsito.");
     return {};
+}
+
+QString verificarIdentificacion(const RegistroEncuesta& r) {
+    for (const ColumnaEncuesta& c : columnasEncuesta())
+        if (c.tipo == TipoColumna::Texto && c.obligatoria &&
+            c.acceso.guardado(r).toString().trimmed().isEmpty())
+            return QStringLiteral("No se puede guardar: falta «%1».").arg(c.titulo);
+    return {};
+}
+
+bool sinTransito(const RegistroEncuesta& r) {
+    for (double conteo : {r.vlFp, r.buFp, r.c2eFp, r.cMas2eFp, r.vlPp, r.buPp, r.c2ePp, r.cMas2ePp})
+        if (conteo != 0)
+            return false;
+    return true;
 }
 
 bool anchoLosasCorresponde(double noLosas, double anchoLosas, double anchoTramo) {

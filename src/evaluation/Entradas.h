@@ -10,8 +10,17 @@
 namespace evaluation {
 
 // The inputs the computation cannot work with (zero or negative dimensions, no lanes,
-// negative or oversized traffic counts); the message names the field. Empty when all is well.
+// negative or oversized traffic counts, an asphalt failure total over 100 %); the message
+// names the field. Empty when all is well.
 QString verificarEntradas(const RegistroEncuesta& r);
+
+// What a stored section must carry to be found again: the street and both ends of the section.
+// The message names the first missing field; empty when all are there.
+QString verificarIdentificacion(const RegistroEncuesta& r);
+
+// No vehicle counted in either hour: possible (a closed street) but more often counts left out,
+// so the surveyor is asked before evaluating.
+bool sinTransito(const RegistroEncuesta& r);
 
 // The slabs across the road must add up to its width. The difference is compared in single
 // precision, so 3 slabs of 2,3 on a road of 7,0 (a difference of 0,1 plus a binary tail) pass.
@@ -20,8 +29,8 @@ bool anchoLosasCorresponde(double noLosas, double anchoLosas, double anchoTramo)
 // More than five slabs across a road is unusual enough to ask the surveyor again.
 bool numeroLosasDudoso(double noLosas);
 
-// The asphalt failure total: the three surveyed percentages added up. Over 100 it is reported,
-// not refused.
+// The asphalt failure total: the three surveyed percentages added up. Over 100 it is reported
+// when chosen, and an asphalt section with it is not evaluated (verificarEntradas).
 double totalFallas(double baches, double grietas, double desprendim);
 bool totalFallasExcede(double total);
 

@@ -69,6 +69,21 @@ QStringList codigosComunas(const QSqlDatabase& bd) {
     return columna(QStringLiteral("SELECT idOficial FROM Comunas"), {}, bd);
 }
 
+std::optional<Ambito> ambitoDeComuna(const QString& codigoComuna, const QSqlDatabase& bd) {
+    Ambito a;
+    a.comuna = primero(QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"),
+                       codigoComuna, bd);
+    a.provincia =
+        primero(QStringLiteral("SELECT NombreProvincia FROM Provincias WHERE idProvincia = ?"),
+                codigoComuna.left(3), bd);
+    a.region =
+        primero(QStringLiteral("SELECT NombreRegion FROM Regiones WHERE substr(Codigo, 1, 2) = ?"),
+                codigoComuna.left(2), bd);
+    if (a.comuna.isEmpty() || a.provincia.isEmpty() || a.region.isEmpty())
+        return std::nullopt;
+    return a;
+}
+
 void ordenarEspanol(QStringList& nombres) {
     static const QCollator cotejo(QLocale(QLocale::Spanish, QLocale::Chile));
     std::stable_sort(nombres.begin(), nombres.end(),

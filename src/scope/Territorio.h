@@ -1,8 +1,12 @@
 #pragma once
 
+#include "scope/AmbitoRecordado.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // Territorial codes and the lookups of the region-province-commune cascade.
 // Every name is bound as a parameter, so names with an apostrophe work.
@@ -27,6 +31,10 @@ QString claveCostosProvincia(const QString& nombreProvincia, const QSqlDatabase&
 QStringList comunas(const QString& codigoProvincia, const QSqlDatabase& bd); // Spanish order
 QString codigoComuna(const QString& nombreComuna, const QSqlDatabase& bd);   // idOficial or empty
 QStringList codigosComunas(const QSqlDatabase& bd);                          // every idOficial
+
+// The names of a commune and of the province and region it belongs to, as the lists show them;
+// none when the code has no commune.
+std::optional<Ambito> ambitoDeComuna(const QString& codigoComuna, const QSqlDatabase& bd);
 
 // Sorts names as a Spanish reader expects: accents ignored, "Ñ" after "N".
 void ordenarEspanol(QStringList& nombres);

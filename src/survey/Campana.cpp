@@ -104,9 +104,9 @@ QString noEsDeLaLista(const QStringList& entradas, const QString& celda) {
         .arg(citar(celda), entradas.join(QStringLiteral(", ")));
 }
 
-QString textoLibre(QString texto) {
-    // As the form leaves a free-text field: apostrophe typed as double quote, upper case.
-    return texto.replace(QLatin1Char('\''), QLatin1Char('"')).toUpper();
+QString textoLibre(const QString& texto) {
+    // As the form leaves a free-text field: upper case, an apostrophe kept.
+    return texto.toUpper();
 }
 
 // A header as people write it: "Longitud:" is the caption "Longitud".

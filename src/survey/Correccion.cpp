@@ -1,25 +1,79 @@
 #include "survey/Correccion.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QVariant>
+#include "db/Consulta.h"
+#include "evaluation/ColumnasEncuesta.h"
+#include "evaluation/ListasEncuesta.h"
+
+#include <QStringList>
 
 namespace survey {
 
 namespace {
 
-QString motivo(const QSqlError& e) {
-    const QString texto = e.text().trimmed();
-    return texto.isEmpty() ? QStringLiteral("error desconocido de la base de datos") : texto;
+QString sinConexion() {
+    return QStringLiteral("no hay conexión abierta con la base de datos de casos.");
+}
+
+// The list entry a stored value stands for: texts as stored (the rugosity in upper case),
+// numbers as their plain text, public transport as 1 or 0.
+QString entrada(const evaluation::ColumnaEncuesta& c, const QVariant& v) {
+    if (c.lista == &encuesta::kLocomocion)
+        return c.lista->at(v.toInt() == 1 ? 0 : 1);
+    const QString t = v.toString();
+    for (const QString& e : *c.lista)
+        if (e.compare(t, Qt::CaseInsensitive) == 0)
+            return e;
+    return {};
 }
 
 } // namespace
 
-static QString yaNoExiste(qint64 idProyecto) {
+QString proyectoInexistente(qint64 idProyecto) {
     return QStringLiteral("El proyecto N° %1 ya no existe.").arg(idProyecto);
 }
 
-QString eliminarProyecto(qint64 idProyecto, QSqlDatabase bd) {
+ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
+    ProyectoLeido p;
+    if (!bd.isOpen()) {
+        p.error = QStringLiteral("No se pudo leer el proyecto: ") + sinConexion();
+        return p;
+    }
+    const QList<evaluation::ColumnaEncuesta>& columnas = evaluation::columnasEncuesta();
+    QStringList nombres;
+    for (const evaluation::ColumnaEncuesta& c : columnas)
+        nombres << db::identificador(c.nombre);
+    db::Consulta q(bd, QStringLiteral("SELECT %1 FROM InformacionTerreno WHERE idProyecto = ?")
+                           .arg(nombres.join(QStringLiteral(", "))));
+    if (!q.ejecutar({idProyecto}) || !q.siguiente()) {
+        p.error = q.ok() ? proyectoInexistente(idProyecto)
+                         : QStringLiteral("No se pudo leer el proyecto N° %1: %2")
+                               .arg(idProyecto)
+                               .arg(q.error());
+        return p;
+    }
+    for (int i = 0; i < columnas.size(); ++i) {
+        const evaluation::ColumnaEncuesta& c = columnas.at(i);
+        const QVariant v = q.valor(i);
+        switch (c.tipo) {
+        case evaluation::TipoColumna::Comuna:
+        case evaluation::TipoColumna::Texto:
+            c.acceso.asignar(p.registro, v.toString(), 0);
+            break;
+        case evaluation::TipoColumna::Decimal:
+        case evaluation::TipoColumna::Entero:
+            c.acceso.asignar(p.registro, {}, v.toDouble());
+            break;
+        case evaluation::TipoColumna::Lista:
+            // A value no entry stands for (the "--" of rutting on concrete) keeps the default.
+            if (const QString e = entrada(c, v); !e.isEmpty())
+                c.acceso.asignar(p.registro, e, e.toDouble());
+            break;
+        }
+    }
+    return p;
+}
+
+QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
     const auto fallo = [idProyecto](const QString& porque) {
         return QStringLiteral("No se eliminó el proyecto N° %1; la base de datos quedó como "
                               "estaba: %2")
@@ -27,34 +81,25 @@ QString eliminarProyecto(qint64 idProyecto, QSqlDatabase bd) {
             .arg(porque);
     };
     if (!bd.isOpen())
-        return fallo(QStringLiteral("no hay conexión abierta con la base de datos de casos."));
-    if (!bd.transaction())
-        return fallo(motivo(bd.lastError()));
+        return fallo(sinConexion());
+    db::Transaccion t(bd);
+    if (!t.iniciada())
+        return fallo(t.error());
+    db::Consulta existe(bd, QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno"
+                                           " WHERE idProyecto = ?"));
+    if (!existe.ejecutar({idProyecto}) || !existe.siguiente())
+        return fallo(existe.error());
+    if (existe.valor(0).toInt() == 0)
+        return proyectoInexistente(idProyecto);
+    existe.terminar();
+    // The survey row last: the other two hang on it.
     QString error;
-    {
-        QSqlQuery q(bd);
-        // The survey row last: the other two hang on it.
-        for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"}) {
-            if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE idProyecto = ?")
-                               .arg(QLatin1String(tabla)))) {
-                error = fallo(motivo(q.lastError()));
-                break;
-            }
-            q.addBindValue(idProyecto);
-            if (!q.exec()) {
-                error = fallo(motivo(q.lastError()));
-                break;
-            }
-        }
-        if (error.isEmpty() && q.numRowsAffected() == 0)
-            error = yaNoExiste(idProyecto);
-    }
-    if (error.isEmpty() && bd.commit())
-        return {};
-    if (error.isEmpty())
-        error = fallo(motivo(bd.lastError()));
-    bd.rollback();
-    return error;
+    for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+        if (!db::ejecutar(
+                bd, QStringLiteral("DELETE FROM %1 WHERE idProyecto = ?").arg(QLatin1String(tabla)),
+                {idProyecto}, &error))
+            return fallo(error);
+    return t.confirmar() ? QString() : fallo(t.error());
 }
 
 } // namespace survey

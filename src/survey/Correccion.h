@@ -1,17 +1,29 @@
 #pragma once
 
-#include "app/Module1.h"
+#include "evaluation/RegistroEncuesta.h"
 
 #include <QSqlDatabase>
 #include <QString>
 
-// Removing a stored project: its survey row, indices row and result row go together or not at
-// all.
+// A stored project read back for correction, and removed: its survey row, indices row and
+// result row go together or not at all.
 namespace survey {
 
+// "El proyecto N° … ya no existe.": a project removed meanwhile, told apart from other failures.
+QString proyectoInexistente(qint64 idProyecto);
+
+struct ProyectoLeido {
+    RegistroEncuesta registro;
+    QString error; // Spanish; empty when the project was read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The project's survey as the form holds it: stored list values matched to their entries, and
+// the values the lists derive.
+ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd);
+
 // Deletes the project's three rows in one transaction. Empty on success; otherwise a Spanish
-// reason, and every row stays as it was. A project that is not there (removed meanwhile) is
-// told apart: "El proyecto N° … ya no existe."
-QString eliminarProyecto(qint64 idProyecto, QSqlDatabase bd = Module1::conexion());
+// reason, and every row stays as it was.
+QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd);
 
 } // namespace survey

@@ -3,6 +3,7 @@
 #include "db/Consulta.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "fields/TextoNumero.h"
+#include "survey/Correccion.h"
 
 #include <QVariant>
 
@@ -69,12 +70,14 @@ QList<std::pair<QString, double>> cantidades(const Resultado& r) {
     return l;
 }
 
-// The survey row's statement: every survey column, then the date of the save.
+// Every survey column, then the date of the save.
+QStringList columnasTerreno() {
+    return evaluation::nombresColumnasEncuesta() << QStringLiteral("AnoInform");
+}
+
 QString sentenciaTerreno() {
-    QStringList nombres = evaluation::nombresColumnasEncuesta();
-    nombres << QStringLiteral("AnoInform");
     QStringList columnas, marcas;
-    for (const QString& c : nombres) {
+    for (const QString& c : columnasTerreno()) {
         columnas << db::identificador(c);
         marcas << QStringLiteral("?");
     }
@@ -106,49 +109,90 @@ public:
     // `calculados`: the result's stored values when the caller has them already.
     qint64 escribir(const RegistroEncuesta& e, const Resultado& r, QString* error,
                     const ValoresGuardados* calculados = nullptr) {
-        if (e.hormigon != r.hormigon) {
-            *error = QStringLiteral("la evaluación se hizo para pavimento de %1 y la encuesta "
-                                    "indica %2; evalúe de nuevo antes de guardar.")
-                         .arg(r.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"),
-                              e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
+        ValoresGuardados v;
+        if (!comprobar(e, r, &v, error, calculados))
             return 0;
-        }
-        if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
-            *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
-                                  : comuna_.error();
-            return 0;
-        }
-        const bool comunaExiste = comuna_.valor(0).toInt() > 0;
-        comuna_.terminar();
-        if (!comunaExiste) {
-            *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
-                         .arg(e.idOficial);
-            return 0;
-        }
-
-        const ValoresGuardados v = calculados ? *calculados : valoresGuardados(r);
-        if (!v.error.isEmpty()) {
-            *error = v.error;
-            return 0;
-        }
-
-        QVariantList terreno;
-        for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
-            terreno << c.acceso.guardado(e);
-        terreno << anoInform_;
-        if (!ejecutar(terreno_, terreno, error))
+        if (!ejecutar(terreno_, valoresTerreno(e), error))
             return 0;
         const qint64 id = terreno_.idInsertado().toLongLong();
         if (id <= 0) {
             *error = QStringLiteral("la base de datos no devolvió el número del proyecto.");
             return 0;
         }
+        return escribirResultado(id, r, v, false, error) ? id : 0;
+    }
 
+    // Puts a new survey and result in place of a stored project's, under its number and with
+    // its programme tick. The caller has checked that the project is there.
+    bool reemplazar(qint64 id, const RegistroEncuesta& e, const Resultado& r, bool enPrograma,
+                    QString* error) {
+        ValoresGuardados v;
+        if (!comprobar(e, r, &v, error))
+            return false;
+        QStringList asignaciones;
+        for (const QString& c : columnasTerreno())
+            asignaciones << db::identificador(c) + QStringLiteral(" = ?");
+        db::Consulta terreno(bd_, QStringLiteral("UPDATE InformacionTerreno SET %1"
+                                                 " WHERE idProyecto = ?")
+                                      .arg(asignaciones.join(QStringLiteral(", "))));
+        if (!ejecutar(terreno, valoresTerreno(e) << id, error))
+            return false;
+        for (const char* tabla : {"InformacionProcesada", "ResultProcesam"})
+            if (!db::ejecutar(
+                    bd_,
+                    QStringLiteral("DELETE FROM %1 WHERE idProyecto = ?").arg(QLatin1String(tabla)),
+                    {id}, error))
+                return false;
+        return escribirResultado(id, r, v, enPrograma, error);
+    }
+
+private:
+    // The pavement evaluated must be the surveyed one, the commune known and every value
+    // storable; *v gets the values as stored.
+    bool comprobar(const RegistroEncuesta& e, const Resultado& r, ValoresGuardados* v,
+                   QString* error, const ValoresGuardados* calculados = nullptr) {
+        if (e.hormigon != r.hormigon) {
+            *error = QStringLiteral("la evaluación se hizo para pavimento de %1 y la encuesta "
+                                    "indica %2; evalúe de nuevo antes de guardar.")
+                         .arg(r.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"),
+                              e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
+            return false;
+        }
+        if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
+            *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
+                                  : comuna_.error();
+            return false;
+        }
+        const bool comunaExiste = comuna_.valor(0).toInt() > 0;
+        comuna_.terminar();
+        if (!comunaExiste) {
+            *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
+                         .arg(e.idOficial);
+            return false;
+        }
+        *v = calculados ? *calculados : valoresGuardados(r);
+        if (!v->error.isEmpty()) {
+            *error = v->error;
+            return false;
+        }
+        return true;
+    }
+
+    QVariantList valoresTerreno(const RegistroEncuesta& e) const {
+        QVariantList terreno;
+        for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
+            terreno << c.acceso.guardado(e);
+        terreno << anoInform_;
+        return terreno;
+    }
+
+    bool escribirResultado(qint64 id, const Resultado& r, const ValoresGuardados& v,
+                           bool enPrograma, QString* error) {
         const QVariantList procesada = {
             id,  v.indiceGr, v.c1, v.c2,       v.c3 ? QVariant(*v.c3) : nulo(),
             v.p, v.tmda,     v.vp, r.casoTipo, r.polSugerida};
         if (!ejecutar(procesada_, procesada, error))
-            return 0;
+            return false;
 
         QStringList columnas{QStringLiteral("idProyecto"),  QStringLiteral("PolMantenc"),
                              QStringLiteral("ReferidoPol"), QStringLiteral("AnoPol"),
@@ -168,13 +212,14 @@ public:
         columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
                  << QStringLiteral("Seleccionado");
         resultado << v.presupuesto << r.nivelCostos << 1;
+        if (enPrograma) {
+            columnas << QStringLiteral("InclProgram");
+            resultado << 1;
+        }
         db::Consulta* q = consultaResultado(columnas, error);
-        if (!q || !ejecutar(*q, resultado, error))
-            return 0;
-        return id;
+        return q && ejecutar(*q, resultado, error);
     }
 
-private:
     static bool ejecutar(db::Consulta& q, const QVariantList& valores, QString* error) {
         if (q.ejecutar(valores))
             return true;
@@ -319,6 +364,50 @@ Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Res
         return g;
     }
     g.idProyecto = id;
+    return g;
+}
+
+Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
+                            const evaluation::Resultado& resultado, const platform::Reloj& reloj,
+                            const QSqlDatabase& bd) {
+    Guardado g;
+    const auto fallo = [idProyecto](const QString& porque) {
+        return QStringLiteral("No se corrigió el proyecto N° %1; la base de datos quedó como "
+                              "estaba: %2")
+            .arg(idProyecto)
+            .arg(porque);
+    };
+    if (!bd.isOpen()) {
+        g.error = fallo(sinConexion());
+        return g;
+    }
+    bool inexistente = false;
+    const QString error = enTransaccion(bd, [&] {
+        // The tick of the programme survives the correction.
+        db::Consulta previo(bd, QStringLiteral("SELECT t.idProyecto, MAX(r.InclProgram)"
+                                               " FROM InformacionTerreno t LEFT JOIN"
+                                               " ResultProcesam r ON r.idProyecto ="
+                                               " t.idProyecto AND r.Seleccionado = 1"
+                                               " WHERE t.idProyecto = ? GROUP BY t.idProyecto"));
+        if (!previo.ejecutar({idProyecto}))
+            return previo.error();
+        if (!previo.siguiente()) {
+            inexistente = previo.ok();
+            return previo.ok() ? proyectoInexistente(idProyecto) : previo.error();
+        }
+        const bool enPrograma = previo.valor(1).toInt() == 1;
+        previo.terminar();
+        Escritor escritor(bd, reloj);
+        QString e;
+        if (escritor.preparar(&e))
+            escritor.reemplazar(idProyecto, registro, resultado, enPrograma, &e);
+        return e;
+    });
+    if (!error.isEmpty()) {
+        g.error = inexistente ? error : fallo(error);
+        return g;
+    }
+    g.idProyecto = idProyecto;
     return g;
 }
 

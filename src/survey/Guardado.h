@@ -76,6 +76,13 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Puts the section in place of the stored project `idProyecto`, in one transaction: its survey,
+// indices and result rows are replaced, its number and its programme tick kept. On any failure
+// (the project removed meanwhile is told apart) every row stays as it was.
+Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
+                            const evaluation::Resultado& resultado, const platform::Reloj& reloj,
+                            const QSqlDatabase& bd);
+
 struct SeccionEvaluada {
     RegistroEncuesta registro;
     evaluation::Resultado resultado;

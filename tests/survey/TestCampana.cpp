@@ -124,7 +124,7 @@ private slots:
         const RegistroEncuesta& h = l.registros.at(0);
         QCOMPARE(l.numeros.at(0), 2);
         QCOMPARE(h.idOficial, QStringLiteral("13120"));
-        QCOMPARE(h.calleCalz, QStringLiteral("AV. O\"HIGGINS; PONIENTE"));
+        QCOMPARE(h.calleCalz, QStringLiteral("AV. O'HIGGINS; PONIENTE"));
         QCOMPARE(h.inicioTramo, QStringLiteral("LOS LEONES"));
         QCOMPARE(h.largTramo, 1250.5);
         QCOMPARE(h.vlPp, 1500.0);

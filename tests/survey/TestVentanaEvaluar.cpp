@@ -66,9 +66,15 @@ class TestVentanaEvaluar : public QObject {
         escribir("txtVLfp", QStringLiteral("1.200"));
         escribir("txtC3Efp", QStringLiteral("10"));
     }
+    // A section without traffic counts asks first ("Sí" by default); the tests here count the
+    // messages of the run itself, so the question is left out.
     void evaluar() {
         QVERIFY(boton("cmdProces")->isEnabled());
+        const qsizetype antes = mensajes().size();
         QTest::mouseClick(boton("cmdProces"), Qt::LeftButton);
+        auto& m = f->falsa.mensajes.mostrados;
+        if (m.size() > antes && m.at(antes).texto.contains(QStringLiteral("¿Evaluar de todos")))
+            m.removeAt(antes);
     }
 
 private slots:

@@ -54,6 +54,12 @@ void Coordinador::conectar() {
     connect(p, &frmDatosTerreno::abrirPlan, plan, &frmPlanInv::abrir);
     connect(p, &frmDatosTerreno::abrirCostos, costos, &frmCostosUnitarios::abrir);
     connect(plan, &frmPlanInv::volver, p, &frmDatosTerreno::volverAPrincipal);
+    // "Corregir" leaves the plan for the main window with the project's survey in the form.
+    connect(plan, &frmPlanInv::corregir, p, [p](qint64 id) {
+        p->volverAPrincipal();
+        p->corregirProyecto(id);
+    });
+    connect(p, &frmDatosTerreno::proyectosCambiados, plan, &frmPlanInv::refrescarListas);
     connect(costos, &frmCostosUnitarios::volver, p, &frmDatosTerreno::volverAPrincipal);
     connect(p, &frmDatosTerreno::terminar, this, &Coordinador::terminar);
 }

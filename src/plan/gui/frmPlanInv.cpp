@@ -262,7 +262,6 @@ QWidget* frmPlanInv::construirFicha() {
     cmdEliminar = comando("cmdEliminar", QStringLiteral("Eliminar"),
                           QStringLiteral("Eliminar el proyecto marcado"));
     columna->addLayout(pie);
-    cmdCorregir->hide();
 
     lvwVisorProyecto->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(lvwVisorProyecto, &QWidget::customContextMenuRequested, this, &frmPlanInv::menuFicha);
@@ -691,8 +690,7 @@ void frmPlanInv::menuFicha(const QPoint& punto) {
     lvwVisorProyecto->setCurrentIndex(fila);
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("menuFicha"));
-    if (!cmdCorregir->isHidden())
-        menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
+    menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
     menu.addAction(cmdEliminar->text(), this, &frmPlanInv::eliminarElegido);
     menu.exec(lvwVisorProyecto->viewport()->mapToGlobal(punto));
 }
@@ -722,7 +720,7 @@ void frmPlanInv::eliminarElegido() {
                              QStringLiteral("Se borran su encuesta, su evaluación y su resultado.");
     if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion, pregunta))
         return;
-    const QString error = survey::eliminarProyecto(id);
+    const QString error = survey::eliminarProyecto(id, Module1::conexion());
     if (!error.isEmpty())
         plataforma_.mensajes.error(platform::kTituloAplicacion, error);
     // Refilled either way: a project removed meanwhile by someone else leaves the lists too.

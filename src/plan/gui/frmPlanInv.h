@@ -43,6 +43,8 @@ public:
     void ArmarProgramaComunal();
     // Ends the application at once (closing the main window while this one is shown).
     void Cerrar();
+    // Both lists again after a project was removed or replaced; ticks not yet stored stay.
+    void refrescarListas();
 
     // Project number of the marked project; 0 when none is marked.
     qint64 proyectoMarcado() const;
@@ -64,8 +66,6 @@ private:
     void menuFicha(const QPoint& punto);
     void corregirElegido();
     void eliminarElegido();
-    // Both lists again after a project was removed or replaced; ticks not yet stored stay.
-    void refrescarListas();
     // Before leaving: true when the window may go (ticks stored, or given up on purpose).
     bool puedeSalir();
     // Stores the ticks on screen; false (the user told why) when nothing could be stored.

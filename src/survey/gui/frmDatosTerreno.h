@@ -126,6 +126,7 @@ private:
 
     // Correction of a stored project (frmDatosTerreno_Corregir.cpp); 0 ends the mark.
     void marcarCorreccion(qint64 idProyecto);
+    void cargarRegistro(const RegistroEncuesta& r);
 
     // Save of the evaluated section (frmDatosTerreno_Guardar.cpp).
     void cmdGuardar_Click();

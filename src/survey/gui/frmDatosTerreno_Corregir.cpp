@@ -1,10 +1,42 @@
 #include "survey/gui/frmDatosTerreno.h"
 
+#include "app/Module1.h"
+#include "fields/TextoNumero.h"
+#include "scope/Territorio.h"
+#include "survey/Correccion.h"
+
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 // Correcting a stored project: its survey in the form, marked, until it is stored again or
 // the correction is cancelled.
+
+bool frmDatosTerreno::corregirProyecto(qint64 idProyecto) {
+    const survey::ProyectoLeido p = survey::leerProyecto(idProyecto, Module1::conexion());
+    const std::optional<scope::Ambito> ambito =
+        p.ok() ? scope::ambitoDeComuna(p.registro.idOficial, Module1::conexion()) : std::nullopt;
+    if (!p.ok() || !ambito) {
+        plataforma_.mensajes.error(
+            platform::kTituloAplicacion,
+            p.ok() ? QStringLiteral("El proyecto N° %1 es de una comuna («%2») que no está en la "
+                                    "base de datos; no se puede corregir.")
+                         .arg(idProyecto)
+                         .arg(p.registro.idOficial)
+                   : p.error);
+        return false;
+    }
+    LimpiarFormulario();
+    elegirAmbito(*ambito);
+    cargarRegistro(p.registro);
+    marcarCorreccion(idProyecto);
+    avisar({});
+    cmdProces->setEnabled(true);
+    txtNombreVia->setFocus(Qt::OtherFocusReason);
+    return true;
+}
 
 void frmDatosTerreno::cancelarCorreccion() {
     const qint64 id = proyectoEnCorreccion_;
@@ -17,4 +49,52 @@ void frmDatosTerreno::marcarCorreccion(qint64 idProyecto) {
     proyectoEnCorreccion_ = idProyecto;
     lblCorreccion->setText(QStringLiteral("Corrigiendo el proyecto N° %1").arg(idProyecto));
     pbxCorreccion->setVisible(idProyecto > 0);
+}
+
+void frmDatosTerreno::cargarRegistro(const RegistroEncuesta& r) {
+    const auto lista = [](QComboBox* c, const QString& texto) {
+        const int i = c->findText(texto, Qt::MatchFixedString);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+    };
+    const auto numero = [&lista](QComboBox* c, double v) { lista(c, fields::textoPlano(v)); };
+    const auto decimal = [](QLineEdit* c, double v) { c->setText(fields::textoUnDecimal(v)); };
+    const auto entero = [](QLineEdit* c, double v) { c->setText(fields::textoAgrupado(v)); };
+
+    txtLocalidad->setText(r.localidad);
+    txtNombreVia->setText(r.calleCalz);
+    lista(cbxCalzada, r.identifCalz);
+    txtTrInicio->setText(r.inicioTramo);
+    txtTrFin->setText(r.finTramo);
+    decimal(txtLong, r.largTramo);
+    decimal(txtAncho, r.anchoTramo);
+    numero(cbxNumPist, r.noPistas);
+    seleccionarPavimento(r.hormigon);
+    lista(cbxEstado, r.estadoPav);
+
+    entero(txtGrFis, r.grieFisu);
+    entero(txtRL, r.reempLosas);
+    entero(txtNoLosas, r.noLosas);
+    decimal(txtAnchoLosas, r.anchoLosas);
+    decimal(txtLargoLosas, r.largoLosas);
+    lista(cbxSello, r.estadoSellos);
+
+    numero(cbxBaches, r.baches);
+    numero(cbxGrietas, r.grietas);
+    numero(cbxDespr, r.desprendim);
+    fallaElegida();
+    lista(cbxAhuell, r.ahuellam);
+    ahuellamientoElegido();
+    lista(cbxRugosidad, r.rugosidad);
+    rugosidadElegida();
+
+    entero(txtVLfp, r.vlFp);
+    entero(txtBTBfp, r.buFp);
+    entero(txtC2Efp, r.c2eFp);
+    entero(txtC3Efp, r.cMas2eFp);
+    entero(txtVLpp, r.vlPp);
+    entero(txtBTBpp, r.buPp);
+    entero(txtC2Epp, r.c2ePp);
+    entero(txtC3Epp, r.cMas2ePp);
+    cbxLC->setCurrentIndex(r.locColect ? 0 : 1);
 }

@@ -16,6 +16,16 @@
 
 void frmDatosTerreno::cmdProces_Click() {
     const RegistroEncuesta registro = leerRegistro();
+    // A refused input is told before anything is asked.
+    if (const QString rechazo = evaluation::verificarEntradas(registro); !rechazo.isEmpty()) {
+        plataforma_.mensajes.error(platform::kTituloAplicacion, rechazo);
+        return;
+    }
+    if (evaluation::sinTransito(registro) &&
+        !plataforma_.mensajes.preguntar(platform::kTituloInformacion,
+                                        QStringLiteral("Todos los conteos de tránsito son 0.") +
+                                            QChar(13) + QStringLiteral("¿Evaluar de todos modos?")))
+        return;
     const evaluation::Evaluacion ev =
         evaluation::evaluar(registro, codigoComuna_, Module1::conexion());
     // The cost level is a plain notice: no icon.
