@@ -4,8 +4,10 @@ set -euo pipefail
 
 paquetes=(
     build-essential cmake pkg-config clang-format
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins
+    qt6-translations-l10n
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+    postgresql-15
     libzip-dev libpugixml-dev
     xdg-utils
     librsvg2-bin
