@@ -5,6 +5,7 @@
 #include "plan/ComandoPrograma.h"
 #include "plan/OrdenExportar.h"
 #include "platform/Archivos.h"
+#include "db/CopiaBase.h"
 #include "survey/Campana.h"
 
 namespace app {
@@ -56,7 +57,9 @@ const QList<Opcion>& opciones() {
     static const QList<Opcion> o{
         {kBaseDatos, QStringLiteral("RUTA"),
          QStringLiteral("Base de datos de casos a usar; se crea si no existe. Por omisión,\n"
-                        "CasosTipicos.sqlite en la carpeta de datos del usuario.")},
+                        "CasosTipicos.sqlite en la carpeta de datos del usuario. También una\n"
+                        "base PostgreSQL compartida: postgresql://usuario@servidor:puerto/base\n"
+                        "(contraseña en PGPASSWORD o ~/.pgpass, nunca en la dirección).")},
         {QStringLiteral("--guardar"),
          {},
          QStringLiteral("evaluar: guarda cada tramo evaluado como proyecto, igual que\n"
@@ -75,6 +78,9 @@ const QList<Opcion>& opciones() {
          QStringLiteral("Año de postulación del programa exportado; por omisión, el actual.")},
         {QStringLiteral("--proyecto"), QStringLiteral("N"),
          QStringLiteral("Número del proyecto (idProyecto), el de la lista de proyectos.")},
+        {QStringLiteral("--reemplazar"),
+         {},
+         QStringLiteral("Sustituye el contenido de un destino que ya tiene proyectos.")},
     };
     return o;
 }
@@ -161,6 +167,21 @@ const QList<Orden>& ordenes() {
              return platform::rechazoSalidaBase(c.valor(QStringLiteral("--salida")), c.rutaBase,
                                                 QStringLiteral("el libro"));
          }},
+        {QStringLiteral("migrar"),
+         {QStringLiteral("ORIGEN"), QStringLiteral("DESTINO")},
+         QStringLiteral("el origen y el destino"),
+         {QStringLiteral("--reemplazar")},
+         QStringLiteral("Copia una base de datos de casos completa entre un archivo SQLite y un "
+                        "servidor\nPostgreSQL (en cualquier sentido), con sus números de "
+                        "proyecto."),
+         false,
+         [](Contexto& c) {
+             return db::migrarBase(c.argumentos.at(0), c.argumentos.at(1),
+                                   c.tiene(QStringLiteral("--reemplazar")), c.salida, c.errores);
+         },
+         &db::ayudaMigrar,
+         {},
+         {}},
     };
     return o;
 }

@@ -3,6 +3,7 @@
 #include "db/Causas.h"
 #include "db/Consulta.h"
 #include "db/Esquema.h"
+#include "db/Postgres.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,25 +109,53 @@ bool cargarSemilla(const QSqlDatabase& bd, QString* error) {
                error);
 }
 
-// A file the engine could not read: the cause seen in the error, the file, its folder and the
-// disk, then the engine's own words as a detail.
+// A database the engine could not read: for a file, the cause seen in the error, the file, its
+// folder and the disk; then the engine's own words as a detail.
 QString ilegible(const QSqlDatabase& bd, const QSqlError& error) {
+    if (motor(bd) == Motor::PostgreSQL)
+        return QStringLiteral("no es una base de datos de TelpaVidu.") +
+               detalleTecnico(error.text());
     return causaApertura(bd.databaseName(), error) + QLatin1Char('.') +
            detalleTecnico(error.text());
 }
 
-// What makes an existing file unfit; empty when it can serve. `version` receives the schema
-// version the file records.
+QString consultaObjetos(const QSqlDatabase& bd) {
+    return motor(bd) == Motor::PostgreSQL
+               ? QStringLiteral("SELECT table_name FROM information_schema.tables"
+                                " WHERE table_schema = current_schema()")
+               : QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')");
+}
+
+// Tables and views of the database.
+QStringList objetosPresentes(const QSqlDatabase& bd, QString* error) {
+    Consulta q(bd, consultaObjetos(bd));
+    QStringList presentes;
+    if (q.ejecutar())
+        while (q.siguiente())
+            presentes << q.valor(0).toString();
+    if (!q.ok())
+        *error = q.error();
+    return presentes;
+}
+
+// What makes an existing database unfit; empty when it can serve. `version` receives the schema
+// version it records.
 QString comprobar(const QSqlDatabase& bd, int* version) {
-    Consulta v(bd, QStringLiteral("PRAGMA user_version"));
-    if (!v.ejecutar() || !v.siguiente())
-        return ilegible(bd, v.errorSql());
-    *version = v.valor(0).toInt();
-    v.terminar();
+    if (motor(bd) == Motor::PostgreSQL) {
+        QString motivo;
+        if ((*version = leerVersion(bd, &motivo)) < 0)
+            return QStringLiteral("no es una base de datos de TelpaVidu (%1).").arg(motivo);
+    } else {
+        Consulta v(bd, QStringLiteral("PRAGMA user_version"));
+        if (!v.ejecutar() || !v.siguiente())
+            return ilegible(bd, v.errorSql());
+        *version = v.valor(0).toInt();
+    }
     if (*version > kVersionEsquema)
-        return QStringLiteral("fue creado por una versión más reciente de TelpaVidu.");
-    Consulta q(bd,
-               QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+        return motor(bd) == Motor::PostgreSQL
+                   ? QStringLiteral("fue creada por una versión más reciente de TelpaVidu.")
+                   : QStringLiteral("fue creado por una versión más reciente de TelpaVidu.");
+    Consulta q(bd, consultaObjetos(bd));
     QStringList presentes;
     if (q.ejecutar())
         while (q.siguiente())
@@ -140,11 +169,73 @@ QString comprobar(const QSqlDatabase& bd, int* version) {
     if (!faltan.isEmpty())
         return QStringLiteral("le faltan las tablas o vistas %1.")
             .arg(faltan.join(QStringLiteral(", ")));
+    if (motor(bd) != Motor::SQLite)
+        return {};
     Consulta revision(bd, QStringLiteral("PRAGMA quick_check"));
     if (!revision.ejecutar() || !revision.siguiente() ||
         revision.valor(0).toString() != QLatin1String("ok"))
         return QStringLiteral("el archivo está dañado.");
     return {};
+}
+
+// Brings a server database to the current schema: creates and seeds an empty one, climbs the
+// ladder for an older one. A lock of the server's keeps two programs connecting at once from
+// doing it twice.
+QString prepararServidor(const QSqlDatabase& bd, bool* creada) {
+    static const QString kBloqueo = QStringLiteral("SELECT pg_advisory_lock(5418190)");
+    static const QString kDesbloqueo = QStringLiteral("SELECT pg_advisory_unlock(5418190)");
+    QString motivo;
+    if (!ejecutar(bd, kBloqueo, {}, &motivo))
+        return motivo;
+    const QStringList presentes = objetosPresentes(bd, &motivo);
+    int version = 0;
+    if (motivo.isEmpty() && presentes.isEmpty()) {
+        *creada = crearDesdeSemilla(bd, &motivo);
+    } else if (!motivo.isEmpty()) {
+        // the list could not be read: the reason is returned as it is
+    } else if (!presentes.contains(QLatin1String("VersionEsquema"))) {
+        motivo = QStringLiteral("la base ya tiene tablas que no son de TelpaVidu; use una base"
+                                " vacía.");
+    } else if ((motivo = comprobar(bd, &version)).isEmpty()) {
+        migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
+    }
+    QString ignorado;
+    ejecutar(bd, kDesbloqueo, {}, &ignorado);
+    return motivo;
+}
+
+Apertura abrirServidor(const QString& ruta, const QString& conexion) {
+    Apertura r;
+    DireccionPostgres d;
+    QString motivo;
+    if (!leerDireccion(ruta, &d, &motivo)) {
+        // The address is not repeated: it may carry a password.
+        r.error = QStringLiteral("No se puede usar esa dirección como base de datos de casos: %1")
+                      .arg(motivo);
+        return r;
+    }
+    const QString nombre = d.descripcion();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        r.error = QStringLiteral("No se puede usar la %1 como base de datos de casos: falta el"
+                                 " controlador de PostgreSQL de Qt (paquete libqt6sql6-psql).")
+                      .arg(nombre);
+        return r;
+    }
+    {
+        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), conexion);
+        if (conectarPostgres(bd, d, &motivo))
+            motivo = prepararServidor(bd, &r.creada);
+        if (motivo.isEmpty()) {
+            r.ok = true;
+            return r;
+        }
+        bd.close();
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    r.creada = false;
+    r.error = QStringLiteral("No se puede usar la %1 como base de datos de casos: %2")
+                  .arg(nombre, motivo);
+    return r;
 }
 
 bool crearArchivo(const QString& ruta, QString* error) {
@@ -197,8 +288,10 @@ bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
 }
 
 Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
-    Apertura r;
     cerrarBaseDatos(conexion);
+    if (esDireccionPostgres(ruta))
+        return abrirServidor(ruta, conexion);
+    Apertura r;
     const QFileInfo info(ruta);
     if (!info.exists()) {
         QString error;

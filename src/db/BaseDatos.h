@@ -12,13 +12,15 @@ inline constexpr int kEsperaOcupadaMs = 10000;
 
 struct Apertura {
     bool ok = false;
-    bool creada = false; // true when the file was created from the seed
+    bool creada = false; // true when the file (or server database) was created from the seed
     QString error;       // Spanish, names the path
 };
 
 // Opens the case database at `ruta` as the connection named `conexion`, creating it from the
 // built-in seed when the file does not exist and bringing an older file up to the current schema
 // (the migration ladder). A file that cannot serve is left untouched and no connection remains.
+// `ruta` may also be a server address postgresql://usuario@servidor:puerto/base: an empty
+// database there is created and seeded in one transaction, the same way.
 Apertura abrirBaseDatos(const QString& ruta, const QString& conexion);
 
 // Closes and removes the named connection.

@@ -1,5 +1,7 @@
 #include "db/Causas.h"
 
+#include "db/Postgres.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,9 @@ QString textoCausa(Causa c) {
 } // namespace
 
 Causa causa(const QSqlError& error) {
+    // A server's SQLSTATE has five characters; the file engine's codes are shorter.
+    if (error.nativeErrorCode().size() == 5)
+        return Causa::Otra;
     bool ok = false;
     const int codigo = error.nativeErrorCode().toInt(&ok) & 0xFF;
     if (!ok) {
@@ -95,7 +100,35 @@ QString detalleTecnico(const QString& texto) {
     return t.isEmpty() ? QString() : QStringLiteral("\nDetalle técnico: ") + t;
 }
 
+namespace {
+
+// A PostgreSQL server's error, by its SQLSTATE class or its text; empty when it is none of the
+// causes a user can act on.
+QString causaServidor(const QSqlError& error) {
+    const QString estado =
+        error.nativeErrorCode().size() == 5 ? error.nativeErrorCode() : QString();
+    if (conexionPerdida(error.text()) || estado.startsWith(QLatin1String("08")) ||
+        estado.startsWith(QLatin1String("57P")))
+        return QStringLiteral("se perdió la conexión con el servidor de la base de datos");
+    if (estado == QLatin1String("53100"))
+        return QStringLiteral("no queda espacio en el disco del servidor");
+    if (estado == QLatin1String("40001") || estado == QLatin1String("40P01") ||
+        estado == QLatin1String("55P03"))
+        return QStringLiteral("otro usuario estaba cambiando los mismos datos; vuelva a "
+                              "intentarlo");
+    if (estado == QLatin1String("25006"))
+        return QStringLiteral("el servidor solo permite leer esta base de datos");
+    if (estado == QLatin1String("42501"))
+        return QStringLiteral("el usuario no tiene permiso en el servidor para esta operación");
+    return {};
+}
+
+} // namespace
+
 QString explicar(const QSqlError& error) {
+    const QString servidor = causaServidor(error);
+    if (!servidor.isEmpty())
+        return servidor + detalleTecnico(error.text());
     return textoCausa(causa(error)) + detalleTecnico(error.text());
 }
 

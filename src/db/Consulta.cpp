@@ -1,6 +1,7 @@
 #include "db/Consulta.h"
 
 #include "db/Causas.h"
+#include "db/Dialecto.h"
 
 #include <QSqlRecord>
 
@@ -9,7 +10,11 @@
 namespace db {
 
 Motor motor(const QSqlDatabase& bd) {
-    return bd.driverName() == QLatin1String("QSQLITE") ? Motor::SQLite : Motor::Otro;
+    if (bd.driverName() == QLatin1String("QSQLITE"))
+        return Motor::SQLite;
+    if (bd.driverName() == QLatin1String("QPSQL"))
+        return Motor::PostgreSQL;
+    return Motor::Otro;
 }
 
 std::optional<double> numero(const QVariant& valor) {
@@ -34,16 +39,32 @@ QString identificador(const QString& nombre) {
 }
 
 Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : q_(bd) {
-    q_.setForwardOnly(true);
+    const bool servidor = motor(bd) == Motor::PostgreSQL;
+    // The server's driver reads forward-only rows one at a time and drops the rest when another
+    // statement runs on the connection; read whole, rows survive a statement run meanwhile.
+    q_.setForwardOnly(!servidor);
+    static const QStringList preparables{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                         QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                                         QStringLiteral("VALUES"), QStringLiteral("WITH")};
+    const QString texto = servidor ? sqlPostgres(sentencia) : sentencia;
     if (!bd.isOpen())
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
-    else if (!q_.prepare(sentencia))
+    else if (servidor && !preparables.contains(texto.trimmed().section(u' ', 0, 0).toUpper()))
+        directa_ = texto;
+    else if (!q_.prepare(texto))
         error_ = explicar(q_.lastError());
 }
 
 bool Consulta::ejecutar(const QVariantList& valores) {
     if (!ok())
         return false;
+    if (!directa_.isEmpty()) {
+        if (valores.isEmpty() && q_.exec(directa_))
+            return true;
+        error_ = valores.isEmpty() ? explicar(q_.lastError())
+                                   : QStringLiteral("esta sentencia no admite valores.");
+        return false;
+    }
     for (qsizetype i = 0; i < valores.size(); ++i)
         q_.bindValue(int(i), valores.at(i));
     if (q_.exec())
@@ -77,9 +98,9 @@ bool ejecutar(const QSqlDatabase& bd, const QString& sentencia, const QVariantLi
 }
 
 Transaccion::Transaccion(QSqlDatabase bd) : bd_(bd) {
-    if (!bd_.isOpen())
+    if (!bd_.isOpen()) {
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
-    else if (motor(bd_) != Motor::SQLite) {
+    } else if (motor(bd_) != Motor::SQLite) {
         if (!(iniciada_ = bd_.transaction()))
             error_ = explicar(bd_.lastError());
     } else {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -13,8 +14,9 @@
 namespace db {
 
 // The engine behind a connection. SQL that only one engine understands (PRAGMA, rowid, ...)
-// asks here first.
-enum class Motor { SQLite, Otro };
+// asks here first. Statements for a PostgreSQL server are written as for the file and
+// translated on the way (db/Dialecto.h).
+enum class Motor { SQLite, PostgreSQL, Otro };
 Motor motor(const QSqlDatabase& bd);
 
 // A stored number; none for null and for a value that is not a number.
@@ -24,8 +26,9 @@ std::optional<double> numero(const QVariant& valor);
 QString identificador(const QString& nombre);
 
 // A statement prepared once on `bd` and run with values bound by position, never spliced into
-// its text; its rows are read forward only. A failure is kept in error() and makes every later
-// step fail too, so a caller may check once at the end.
+// its text; its rows are read forward only. Booleans are bound as bool (a server takes no 0/1
+// for them); an INSERT that needs its new key says RETURNING and reads it as a row. A failure is
+// kept in error() and makes every later step fail too, so a caller may check once at the end.
 class Consulta {
 public:
     Consulta(const QSqlDatabase& bd, const QString& sentencia);
@@ -38,8 +41,8 @@ public:
     QVariant valor(int columna) const { return q_.value(columna); }
     // Columns of the result.
     int columnas() const;
-    // The key the database gave the row just inserted.
-    QVariant idInsertado() const { return q_.lastInsertId(); }
+    // Names and types of the result's columns.
+    QSqlRecord registro() const { return q_.record(); }
     // Releases the rows still unread, so the connection can commit or run the next statement.
     void terminar() { q_.finish(); }
 
@@ -51,6 +54,7 @@ public:
 private:
     QSqlQuery q_;
     QString error_;
+    QString directa_; // a statement the server cannot prepare (CREATE, ALTER, ...), run as is
 };
 
 // Runs one statement with bound values and reads no rows; false + a Spanish reason in *error.

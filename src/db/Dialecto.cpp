@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace db {
 
@@ -174,6 +175,27 @@ void declarados(const QString& sentencia, QStringList* nombres) {
 
 using Nombres = QHash<QString, QString>; // lower case -> as the schema spells it
 
+const QRegularExpression& columnaBooleana() {
+    static const QRegularExpression r(
+        QStringLiteral("(\\b\\w+|\"[^\"]+\")\\s+INTEGER((?:\\s+NOT\\s+NULL)?)\\s+DEFAULT\\s+([01])"
+                       "\\s+CHECK\\s*\\(\\s*\\1\\s+IN\\s*\\(\\s*0\\s*,\\s*1\\s*\\)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return r;
+}
+
+// Columns the server keeps as booleans, lower case.
+QSet<QString> booleanas(const QStringList& esquema) {
+    QSet<QString> r;
+    for (const QString& sentencia : esquema)
+        for (auto it = columnaBooleana().globalMatch(sentencia); it.hasNext();) {
+            QString nombre = it.next().captured(1);
+            if (nombre.startsWith(u'"'))
+                nombre = sinComillas(nombre);
+            r.insert(nombre.toLower());
+        }
+    return r;
+}
+
 Nombres indice(const QStringList& nombres) {
     Nombres r;
     for (const QString& n : nombres)
@@ -188,10 +210,7 @@ QString citar(const QString& nombre) {
 
 // Column types of the embedded engine written as the server's.
 QString tiposPostgres(const QString& sentencia) {
-    static const QRegularExpression booleano(
-        QStringLiteral("(\\b\\w+|\"[^\"]+\")\\s+INTEGER((?:\\s+NOT\\s+NULL)?)\\s+DEFAULT\\s+([01])"
-                       "\\s+CHECK\\s*\\(\\s*\\1\\s+IN\\s*\\(\\s*0\\s*,\\s*1\\s*\\)\\s*\\)"),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression& booleano = columnaBooleana();
     QString r;
     qsizetype desde = 0;
     for (auto it = booleano.globalMatch(sentencia); it.hasNext();) {
@@ -239,7 +258,7 @@ QString tiposPostgres(const QString& sentencia) {
     return salida;
 }
 
-QString traducir(const QString& sentencia, const Nombres& nombres) {
+QString traducir(const QString& sentencia, const Nombres& nombres, const QSet<QString>& logicas) {
     const QString inicio = sentencia.trimmed().left(12).toUpper().simplified();
     const bool definicion = inicio.startsWith(QLatin1String("CREATE TABLE")) ||
                             inicio.startsWith(QLatin1String("ALTER TABLE"));
@@ -256,11 +275,42 @@ QString traducir(const QString& sentencia, const Nombres& nombres) {
         }
         if (p.tipo != Pieza::Palabra && p.tipo != Pieza::Citado)
             continue;
-        const auto it = nombres.constFind(nombreDe(p).toLower());
+        const QString clave = nombreDe(p).toLower();
+        if (p.tipo == Pieza::Palabra && clave == QLatin1String("rowid")) {
+            // The nearest the server has to the file's row order.
+            p.texto = QStringLiteral("ctid");
+            continue;
+        }
+        const auto it = nombres.constFind(clave);
         if (it != nombres.constEnd())
             p.texto = citar(*it);
         else if (p.tipo == Pieza::Citado && !p.texto.startsWith(u'"'))
             p.texto = citar(nombreDe(p));
+        if (!logicas.contains(clave))
+            continue;
+        // A boolean compared with 0 or 1: the server compares booleans with TRUE and FALSE.
+        qsizetype j = i + 1;
+        auto saltar = [&] {
+            while (j < piezas.size() &&
+                   (piezas.at(j).tipo == Pieza::Blanco || piezas.at(j).tipo == Pieza::Comentario))
+                ++j;
+        };
+        saltar();
+        if (j >= piezas.size())
+            continue;
+        QString op = piezas.at(j).texto;
+        if ((op == QLatin1String("<") || op == QLatin1String("!")) && j + 1 < piezas.size() &&
+            (piezas.at(j + 1).texto == QLatin1String(">") ||
+             piezas.at(j + 1).texto == QLatin1String("=")))
+            ++j;
+        else if (op != QLatin1String("="))
+            continue;
+        ++j;
+        saltar();
+        if (j < piezas.size() &&
+            (piezas.at(j).texto == QLatin1String("0") || piezas.at(j).texto == QLatin1String("1")))
+            piezas[j].texto = piezas.at(j).texto == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                                       : QStringLiteral("FALSE");
     }
 
     // ORDER BY: the embedded engine sorts nulls as the smallest values, the server as the largest.
@@ -322,13 +372,29 @@ QStringList nombresDeclarados(const QStringList& esquema) {
     return r;
 }
 
+QStringList tablasDeclaradas(const QStringList& esquema) {
+    QStringList r;
+    for (const QString& sentencia : esquema) {
+        const QList<Pieza> piezas = trocear(sentencia);
+        const QList<qsizetype> s = significativas(piezas);
+        if (s.size() < 3 || !es(piezas.at(s.at(0)), QLatin1StringView("CREATE")) ||
+            !es(piezas.at(s.at(1)), QLatin1StringView("TABLE")))
+            continue;
+        const qsizetype k = es(piezas.at(s.at(2)), QLatin1StringView("IF")) ? 5 : 2;
+        if (k < s.size())
+            r.append(nombreDe(piezas.at(s.at(k))));
+    }
+    return r;
+}
+
 QString sqlPostgres(const QString& sentencia, const QStringList& esquema) {
-    return traducir(sentencia, indice(nombresDeclarados(esquema)));
+    return traducir(sentencia, indice(nombresDeclarados(esquema)), booleanas(esquema));
 }
 
 QString sqlPostgres(const QString& sentencia) {
     static const Nombres nombres = indice(nombresDeclarados(sentenciasEsquema()));
-    return traducir(sentencia, nombres);
+    static const QSet<QString> logicas = booleanas(sentenciasEsquema());
+    return traducir(sentencia, nombres, logicas);
 }
 
 } // namespace db

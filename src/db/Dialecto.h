@@ -14,8 +14,9 @@ namespace db {
 // - in CREATE TABLE and ALTER TABLE: INTEGER PRIMARY KEY AUTOINCREMENT becomes an identity column,
 //   a 0/1-checked INTEGER a BOOLEAN, INTEGER a 64-bit BIGINT, REAL a DOUBLE PRECISION (not the
 //   server's 4-byte REAL), COLLATE NOCASE is dropped;
+// - a boolean column compared with 0 or 1 is compared with FALSE or TRUE;
 // - ORDER BY keys without NULLS FIRST/LAST sort nulls as the embedded engine does (smallest);
-// - IFNULL( becomes COALESCE(.
+// - IFNULL( becomes COALESCE(, rowid the server's ctid (its row order, not kept by updates).
 // String literals and comments are left as they are.
 QString sqlPostgres(const QString& sentencia);
 
@@ -25,5 +26,8 @@ QString sqlPostgres(const QString& sentencia, const QStringList& esquema);
 
 // Every table, view, index and column name that `esquema` creates, as spelled there.
 QStringList nombresDeclarados(const QStringList& esquema);
+
+// The tables that `esquema` creates, in the order it creates them.
+QStringList tablasDeclaradas(const QStringList& esquema);
 
 } // namespace db

@@ -21,7 +21,10 @@ const QList<PasoMigracion>& escaleraMigraciones() {
 }
 
 int leerVersion(const QSqlDatabase& bd, QString* error) {
-    Consulta c(bd, QStringLiteral("PRAGMA user_version"));
+    // A server database has no user_version: the number lives in a table of its own.
+    Consulta c(bd, motor(bd) == Motor::PostgreSQL
+                       ? QStringLiteral("SELECT MAX(\"Version\") FROM \"VersionEsquema\"")
+                       : QStringLiteral("PRAGMA user_version"));
     if (c.ejecutar() && c.siguiente())
         return c.valor(0).toInt();
     *error = c.ok() ? QStringLiteral("no se pudo leer la versión del esquema.") : c.error();
@@ -29,6 +32,14 @@ int leerVersion(const QSqlDatabase& bd, QString* error) {
 }
 
 bool escribirVersion(const QSqlDatabase& bd, int version, QString* error) {
+    if (motor(bd) == Motor::PostgreSQL)
+        return ejecutar(bd,
+                        QStringLiteral("CREATE TABLE IF NOT EXISTS \"VersionEsquema\""
+                                       " (\"Version\" INTEGER NOT NULL)"),
+                        {}, error) &&
+               ejecutar(bd, QStringLiteral("DELETE FROM \"VersionEsquema\""), {}, error) &&
+               ejecutar(bd, QStringLiteral("INSERT INTO \"VersionEsquema\" VALUES (?)"), {version},
+                        error);
     // A pragma takes no bound values; the version is a number of ours, not user input.
     return ejecutar(bd, QStringLiteral("PRAGMA user_version = %1").arg(version), {}, error);
 }

@@ -10,7 +10,8 @@
 // brought to the current schema when it is opened.
 namespace db {
 
-// Schema version of a file made now; kept in the file (PRAGMA user_version for SQLite).
+// Schema version of a file made now; kept in the file (PRAGMA user_version for SQLite, the table
+// VersionEsquema on a PostgreSQL server).
 inline constexpr int kVersionEsquema = 2;
 
 // One rung: brings a file from version `desde` to `desde` + 1. It runs inside the climb's

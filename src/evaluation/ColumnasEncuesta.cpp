@@ -118,7 +118,7 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
          0,
          true,
          "Si",
-         {[](const R& r) { return QVariant(r.locColect ? 1 : 0); },
+         {[](const R& r) { return QVariant(r.locColect); },
           [](R& r, const QString& t, double) { r.locColect = t == kLocomocion.first(); }}},
     };
     return c;

@@ -92,7 +92,7 @@ QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd) 
         db::Consulta q(bd, QStringLiteral("UPDATE ResultProcesam SET InclProgram = ?"
                                           " WHERE idProyecto = ? AND Seleccionado = 1"));
         for (const Marca& m : marcas)
-            if (!q.ejecutar({m.incluido ? 1 : 0, m.idProyecto}))
+            if (!q.ejecutar({m.incluido, m.idProyecto}))
                 break;
         if (!q.ok())
             return fallo(q.error());

@@ -38,7 +38,7 @@ QString codigoRegion(const QString& nombreRegion, const QSqlDatabase& bd) {
 
 QStringList provincias(const QString& codigoRegion, const QSqlDatabase& bd) {
     return columna(QStringLiteral("SELECT NombreProvincia FROM Provincias"
-                                  " WHERE substr(idProvincia, 1, 2) = ? ORDER BY rowid"),
+                                  " WHERE substr(idProvincia, 1, 2) = ? ORDER BY idProvincia"),
                    {codigoRegion.left(2)}, bd);
 }
 

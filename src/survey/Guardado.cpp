@@ -81,7 +81,8 @@ QString sentenciaTerreno() {
         columnas << db::identificador(c);
         marcas << QStringLiteral("?");
     }
-    return QStringLiteral("INSERT INTO InformacionTerreno (%1) VALUES (%2)")
+    // The new number comes back as a row: a server's driver has no "last inserted id".
+    return QStringLiteral("INSERT INTO InformacionTerreno (%1) VALUES (%2) RETURNING idProyecto")
         .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
 }
 
@@ -114,7 +115,8 @@ public:
             return 0;
         if (!ejecutar(terreno_, valoresTerreno(e), error))
             return 0;
-        const qint64 id = terreno_.idInsertado().toLongLong();
+        const qint64 id = terreno_.siguiente() ? terreno_.valor(0).toLongLong() : 0;
+        terreno_.terminar();
         if (id <= 0) {
             *error = QStringLiteral("la base de datos no devolvió el número del proyecto.");
             return 0;
@@ -211,10 +213,10 @@ private:
         }
         columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
                  << QStringLiteral("Seleccionado");
-        resultado << v.presupuesto << r.nivelCostos << 1;
+        resultado << v.presupuesto << r.nivelCostos << true;
         if (enPrograma) {
             columnas << QStringLiteral("InclProgram");
-            resultado << 1;
+            resultado << true;
         }
         db::Consulta* q = consultaResultado(columnas, error);
         return q && ejecutar(*q, resultado, error);

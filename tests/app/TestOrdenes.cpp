@@ -43,6 +43,14 @@ private slots:
         QTest::newRow("un valor que parece orden")
             << QStringList{"evaluar", "--salida", "evaluar", "c.csv"} << A::Orden << "evaluar"
             << QStringList{"c.csv"} << QStringList{"--salida=evaluar"} << QString() << sinError;
+        QTest::newRow("migrar a un servidor")
+            << QStringList{"migrar", "c.sqlite", "postgresql://ana@db/casos", "--reemplazar"}
+            << A::Orden << "migrar" << QStringList{"c.sqlite", "postgresql://ana@db/casos"}
+            << QStringList{"--reemplazar="} << QString() << sinError;
+        QTest::newRow("migrar sin destino")
+            << QStringList{"migrar", "c.sqlite"} << A::Orden << "migrar" << QStringList{"c.sqlite"}
+            << QStringList{} << QString()
+            << "Indique el origen y el destino: telpavidu migrar ORIGEN DESTINO";
         QTest::newRow("ayuda gana a todo")
             << QStringList{"--nada", "evaluar", "-h"} << A::Ayuda << QString() << QStringList{}
             << QStringList{} << QString() << sinError;

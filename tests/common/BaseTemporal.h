@@ -1,17 +1,27 @@
 #pragma once
 
+#include "ServidorPruebas.h"
+
 #include "app/Module1.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 // A fresh case database, created from the built-in seed in a temporary folder, opened as the
-// process connection (which the windows read) for the life of the object.
+// process connection (which the windows read) for the life of the object. In the test run of
+// the PostgreSQL engine it is a database of its own on the test server instead.
 class BaseTemporal {
 public:
     BaseTemporal() {
-        ruta = dir.filePath(QStringLiteral("CasosTipicos.sqlite"));
+        if (pruebas::probarPostgres()) {
+            servidor = std::make_unique<pruebas::BasePostgresVacia>(true);
+            ruta = servidor->url;
+        } else {
+            ruta = dir.filePath(QStringLiteral("CasosTipicos.sqlite"));
+        }
         const db::Apertura a = Module1::abrir(ruta);
         if (!a.ok)
             qFatal("%s", qUtf8Printable(a.error));
@@ -24,5 +34,6 @@ public:
     static QSqlDatabase bd() { return Module1::conexion(); }
 
     QTemporaryDir dir;
-    QString ruta;
+    std::unique_ptr<pruebas::BasePostgresVacia> servidor;
+    QString ruta; // the file, or the server address
 };

@@ -1,4 +1,5 @@
 #include "RegistroPruebas.h"
+#include "ServidorPruebas.h"
 
 #include <QTest>
 
@@ -11,6 +12,7 @@ using Aplicacion = QApplication;
 using Aplicacion = QCoreApplication;
 #endif
 
+#include <cstdio>
 #include <memory>
 
 namespace pruebas {
@@ -23,6 +25,12 @@ std::vector<Fabrica>& registro() {
 // Usage: test_x [--clase NombreClase] [QtTest arguments]
 int main(int argc, char** argv) {
     Aplicacion app(argc, argv);
+    if (pruebas::probarPostgres() && pruebas::servidorPostgres().isEmpty()) {
+        // CTest shows this code as a skipped test; scripts/probar.sh always provides a server.
+        std::fprintf(stderr, "Sin servidor PostgreSQL de pruebas (TELPA_PRUEBAS_POSTGRESQL): "
+                             "se omite la ejecución con PostgreSQL.\n");
+        return 77;
+    }
     QStringList args = app.arguments();
     QString soloClase;
     const qsizetype i = args.indexOf(QStringLiteral("--clase"));

@@ -60,6 +60,11 @@ private slots:
             << "ALTER TABLE ResultProcesam ADD COLUMN InclProgram INTEGER DEFAULT 1 CHECK "
                "(InclProgram IN (0,1))"
             << "ALTER TABLE \"ResultProcesam\" ADD COLUMN \"InclProgram\" BOOLEAN DEFAULT TRUE";
+        QTest::newRow("booleanos comparados con 0 y 1")
+            << "SELECT 1 FROM ResultProcesam WHERE InclProgram = 1 AND Seleccionado<>0 AND"
+               " BC = 1 AND LocColect = ?"
+            << "SELECT 1 FROM \"ResultProcesam\" WHERE \"InclProgram\" = TRUE AND"
+               " \"Seleccionado\"<>FALSE AND \"BC\" = 1 AND \"LocColect\" = ?";
         QTest::newRow("tipos solo en definiciones")
             << "SELECT CAST(BC AS REAL) FROM ResultProcesam"
             << "SELECT CAST(\"BC\" AS REAL) FROM \"ResultProcesam\"";

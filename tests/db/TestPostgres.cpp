@@ -1,5 +1,9 @@
 #include "RegistroPruebas.h"
 
+#include "ServidorPruebas.h"
+
+#include "db/BaseDatos.h"
+#include "db/Consulta.h"
 #include "db/Postgres.h"
 
 #include <QSqlDatabase>
@@ -102,9 +106,53 @@ private slots:
     // A server that does not listen, a login it refuses, a database it lacks: each says so in
     // Spanish, and a wrong password is never repeated.
     void servidorInalcanzable() {
-        const QString error = fallaConexion(
-            QStringLiteral("postgresql://ana@127.0.0.1:%1/casos").arg(puertoSinServidor()));
-        QVERIFY2(error.contains(QLatin1String("no responde")), qPrintable(error));
+        const int puerto = puertoSinServidor();
+        const db::Apertura a = db::abrirBaseDatos(
+            QStringLiteral("postgresql://ana@127.0.0.1:%1/casos").arg(puerto), kConexion);
+        QVERIFY(!a.ok);
+        QVERIFY2(
+            a.error.contains(QStringLiteral("«casos» en el servidor 127.0.0.1:%1").arg(puerto)),
+            qPrintable(a.error));
+        QVERIFY2(a.error.contains(QLatin1String("no responde")), qPrintable(a.error));
+        QVERIFY(!QSqlDatabase::contains(kConexion));
+    }
+
+    // An empty database is created and seeded on the first connection; one made by a newer
+    // program, or holding tables of something else, is refused and left alone.
+    void baseVaciaNuevaYAjena() {
+        if (pruebas::servidorPostgres().isEmpty())
+            QSKIP("sin servidor PostgreSQL de pruebas (TELPA_PRUEBAS_POSTGRESQL)");
+        pruebas::BasePostgresVacia vacia;
+        db::Apertura a = db::abrirBaseDatos(vacia.url, kConexion);
+        QVERIFY2(a.ok && a.creada, qPrintable(a.error));
+        const QSqlDatabase bd = QSqlDatabase::database(kConexion, false);
+        db::Consulta c(bd, QStringLiteral("SELECT COUNT(*) FROM Comunas"));
+        QVERIFY(c.ejecutar() && c.siguiente());
+        QCOMPARE(c.valor(0).toInt(), 346);
+        QString error;
+        QCOMPARE(db::leerVersion(bd, &error), db::kVersionEsquema);
+        QVERIFY(db::escribirVersion(bd, db::kVersionEsquema + 1, &error));
+        db::cerrarBaseDatos(kConexion);
+
+        a = db::abrirBaseDatos(vacia.url, kConexion);
+        QVERIFY(!a.ok);
+        QVERIFY2(a.error.contains(QStringLiteral("más reciente")), qPrintable(a.error));
+
+        pruebas::BasePostgresVacia ajena;
+        {
+            const QString n = QStringLiteral("ajena");
+            QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), n);
+            db::DireccionPostgres d;
+            QVERIFY(db::leerDireccion(ajena.url, &d, &error));
+            QVERIFY(db::conectarPostgres(otra, d, &error));
+            QVERIFY(db::ejecutar(otra, QStringLiteral("CREATE TABLE clientes (id INTEGER)"), {},
+                                 &error));
+            otra.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("ajena"));
+        a = db::abrirBaseDatos(ajena.url, kConexion);
+        QVERIFY(!a.ok);
+        QVERIFY2(a.error.contains(QLatin1String("no son de TelpaVidu")), qPrintable(a.error));
     }
 
     void loginYBaseRechazados() {

@@ -1,0 +1,212 @@
+#include "db/CopiaBase.h"
+
+#include "db/BaseDatos.h"
+#include "db/Consulta.h"
+#include "db/Dialecto.h"
+#include "db/Esquema.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace db {
+
+namespace {
+
+// Rows per INSERT: one statement per row would cost a server round trip each.
+constexpr int kFilasPorSentencia = 100;
+
+QString citado(const QString& nombre) {
+    return QLatin1Char('"') + nombre + QLatin1Char('"');
+}
+
+QString insercion(const QString& tabla, const QStringList& columnas, int filas) {
+    QStringList citadas;
+    for (const QString& c : columnas)
+        citadas << citado(c);
+    const QString fila = QLatin1Char('(') +
+                         QStringList(columnas.size(), QStringLiteral("?")).join(u',') +
+                         QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(citado(tabla), citadas.join(QStringLiteral(", ")),
+             QStringList(filas, fila).join(QStringLiteral(", ")));
+}
+
+// A value as the destination's column takes it: the file keeps booleans as 0/1.
+QVariant paraDestino(const QVariant& v, QMetaType::Type tipo) {
+    if (v.isNull() || tipo != QMetaType::Bool)
+        return v;
+    return QVariant(v.toBool());
+}
+
+bool copiarTabla(const QSqlDatabase& origen, const QSqlDatabase& destino, const QString& tabla,
+                 QString* error) {
+    Consulta tipos(destino, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(citado(tabla)));
+    if (!tipos.ejecutar()) {
+        *error = tipos.error();
+        return false;
+    }
+    const QSqlRecord registroDestino = tipos.registro();
+    tipos.terminar();
+
+    Consulta lectura(origen, QStringLiteral("SELECT * FROM %1").arg(citado(tabla)));
+    if (!lectura.ejecutar()) {
+        *error = lectura.error();
+        return false;
+    }
+    const QSqlRecord registro = lectura.registro();
+    QStringList columnas;
+    QList<QMetaType::Type> tiposDestino;
+    for (int i = 0; i < registro.count(); ++i) {
+        columnas << registro.fieldName(i);
+        const int j = registroDestino.indexOf(registro.fieldName(i));
+        if (j < 0) {
+            *error = QStringLiteral("la tabla %1 del destino no tiene la columna %2.")
+                         .arg(tabla, registro.fieldName(i));
+            return false;
+        }
+        tiposDestino << QMetaType::Type(registroDestino.field(j).metaType().id());
+    }
+
+    Consulta lote(destino, insercion(tabla, columnas, kFilasPorSentencia));
+    QVariantList valores;
+    int filas = 0;
+    while (lectura.siguiente()) {
+        for (int i = 0; i < columnas.size(); ++i)
+            valores << paraDestino(lectura.valor(i), tiposDestino.at(i));
+        if (++filas == kFilasPorSentencia) {
+            if (!lote.ejecutar(valores)) {
+                *error = lote.error();
+                return false;
+            }
+            valores.clear();
+            filas = 0;
+        }
+    }
+    if (!lectura.ok()) {
+        *error = lectura.error();
+        return false;
+    }
+    if (filas > 0) {
+        Consulta resto(destino, insercion(tabla, columnas, filas));
+        if (!resto.ejecutar(valores)) {
+            *error = resto.error();
+            return false;
+        }
+    }
+    return true;
+}
+
+qint64 contarProyectos(const QSqlDatabase& bd, QString* error) {
+    Consulta c(bd, QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno"));
+    if (c.ejecutar() && c.siguiente())
+        return c.valor(0).toLongLong();
+    *error = c.error();
+    return -1;
+}
+
+} // namespace
+
+ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destino,
+                          bool reemplazar) {
+    ResultadoCopia r;
+    const QStringList tablas = tablasDeclaradas(sentenciasEsquema());
+
+    // One snapshot of the source, even while others keep writing into it.
+    Transaccion lecturaOrigen(origen);
+    if (!lecturaOrigen.iniciada()) {
+        r.error = QStringLiteral("no se pudo leer el origen: %1").arg(lecturaOrigen.error());
+        return r;
+    }
+    if (motor(origen) == Motor::PostgreSQL &&
+        !ejecutar(origen, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"), {},
+                  &r.error))
+        return r;
+
+    Transaccion t(destino);
+    if (!t.iniciada()) {
+        r.error = QStringLiteral("no se pudo escribir en el destino: %1").arg(t.error());
+        return r;
+    }
+    const qint64 enDestino = contarProyectos(destino, &r.error);
+    if (enDestino < 0)
+        return r;
+    if (enDestino > 0 && !reemplazar) {
+        r.rechazada = true;
+        r.error = QStringLiteral("el destino ya tiene %1 proyectos; no se copió nada (use"
+                                 " --reemplazar para sustituir todo su contenido).")
+                      .arg(enDestino);
+        return r;
+    }
+    // Dependent tables first, so no reference is left pointing nowhere.
+    for (auto it = tablas.crbegin(); it != tablas.crend(); ++it)
+        if (!ejecutar(destino, QStringLiteral("DELETE FROM %1").arg(citado(*it)), {}, &r.error))
+            return r;
+    for (const QString& tabla : tablas) {
+        QString motivo;
+        if (!copiarTabla(origen, destino, tabla, &motivo)) {
+            r.error = QStringLiteral("no se pudo copiar la tabla %1: %2").arg(tabla, motivo);
+            return r;
+        }
+    }
+    if (motor(destino) == Motor::PostgreSQL &&
+        !ejecutar(destino,
+                  QStringLiteral("SELECT setval(pg_get_serial_sequence('\"InformacionTerreno\"',"
+                                 " 'idProyecto'), COALESCE(MAX(idProyecto), 0) + 1, false)"
+                                 " FROM InformacionTerreno"),
+                  {}, &r.error))
+        return r;
+    r.proyectos = contarProyectos(destino, &r.error);
+    if (r.proyectos < 0)
+        return r;
+    if (!t.confirmar()) {
+        r.error = QStringLiteral("no se pudo confirmar la copia; el destino quedó como estaba: %1")
+                      .arg(t.error());
+        return r;
+    }
+    r.ok = true;
+    return r;
+}
+
+int migrarBase(const QString& origen, const QString& destino, bool reemplazar, QTextStream& salida,
+               QTextStream& errores) {
+    const QString kOrigen = QStringLiteral("TelpaVidu-migrar-origen");
+    const QString kDestino = QStringLiteral("TelpaVidu-migrar-destino");
+    int estado = 2;
+    {
+        const Apertura a = abrirBaseDatos(origen, kOrigen);
+        const Apertura b = a.ok ? abrirBaseDatos(destino, kDestino) : Apertura{};
+        if (!a.ok || !b.ok) {
+            errores << (a.ok ? b.error : a.error) << '\n';
+        } else {
+            const ResultadoCopia r =
+                copiarBase(QSqlDatabase::database(kOrigen, false),
+                           QSqlDatabase::database(kDestino, false), reemplazar);
+            if (r.ok) {
+                salida << QStringLiteral("Copiados %1 proyectos y todas las tablas de la base de"
+                                         " datos de casos.")
+                              .arg(r.proyectos)
+                       << '\n';
+                estado = 0;
+            } else {
+                errores << QStringLiteral("No se copió nada: ") << r.error << '\n';
+                estado = r.rechazada ? 1 : 2;
+            }
+        }
+    }
+    cerrarBaseDatos(kOrigen);
+    cerrarBaseDatos(kDestino);
+    return estado;
+}
+
+QString ayudaMigrar() {
+    return QStringLiteral(
+        "Copia entre motores (telpavidu migrar):\n"
+        "  ORIGEN y DESTINO son cada uno la ruta de un archivo SQLite o la dirección de una base\n"
+        "  PostgreSQL, postgresql://usuario@servidor:puerto/base. La contraseña nunca va en la\n"
+        "  dirección: se toma de la variable PGPASSWORD o del archivo ~/.pgpass. Se copian todas\n"
+        "  las tablas con sus números de proyecto, en una sola transacción: todo o nada. Un\n"
+        "  destino que no existe (o una base PostgreSQL vacía) se crea; uno que ya tiene\n"
+        "  proyectos se rechaza, salvo con --reemplazar, que sustituye todo su contenido.\n");
+}
+
+} // namespace db
