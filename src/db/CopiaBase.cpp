@@ -106,6 +106,15 @@ qint64 contarProyectos(const QSqlDatabase& bd, QString* error) {
 
 } // namespace
 
+bool ajustarNumeracion(const QSqlDatabase& bd, QString* error) {
+    return motor(bd) != Motor::PostgreSQL ||
+           ejecutar(bd,
+                    QStringLiteral("SELECT setval(pg_get_serial_sequence('\"InformacionTerreno\"',"
+                                   " 'idProyecto'), COALESCE(MAX(idProyecto), 0) + 1, false)"
+                                   " FROM InformacionTerreno"),
+                    {}, error);
+}
+
 ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destino,
                           bool reemplazar) {
     ResultadoCopia r;
@@ -148,12 +157,7 @@ ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destin
             return r;
         }
     }
-    if (motor(destino) == Motor::PostgreSQL &&
-        !ejecutar(destino,
-                  QStringLiteral("SELECT setval(pg_get_serial_sequence('\"InformacionTerreno\"',"
-                                 " 'idProyecto'), COALESCE(MAX(idProyecto), 0) + 1, false)"
-                                 " FROM InformacionTerreno"),
-                  {}, &r.error))
+    if (!ajustarNumeracion(destino, &r.error))
         return r;
     r.proyectos = contarProyectos(destino, &r.error);
     if (r.proyectos < 0)

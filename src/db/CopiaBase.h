@@ -22,6 +22,10 @@ struct ResultadoCopia {
 // current schema version (opening brings them there).
 ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destino, bool reemplazar);
 
+// After rows were stored with project numbers of their own: the server's next number follows the
+// highest one (the file's AUTOINCREMENT does this by itself).
+bool ajustarNumeracion(const QSqlDatabase& bd, QString* error);
+
 // The command "telpavidu migrar ORIGEN DESTINO [--reemplazar]": each a file path or a server
 // address, the destination created when missing. Exit status 0 copied, 1 refused (the
 // destination holds projects), 2 cannot run (a database cannot be opened, the copy failed).

@@ -2,8 +2,8 @@
 
 #include "BaseTemporal.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include "db/Consulta.h"
+
 #include <QTest>
 #include <QVariant>
 
@@ -11,11 +11,8 @@
 namespace fixtura {
 
 inline void ejecutar(const QString& sentencia, const QVariantList& valores = {}) {
-    QSqlQuery q(BaseTemporal::bd());
-    QVERIFY2(q.prepare(sentencia), qPrintable(q.lastError().text()));
-    for (const QVariant& v : valores)
-        q.addBindValue(v);
-    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QString error;
+    QVERIFY2(db::ejecutar(BaseTemporal::bd(), sentencia, valores, &error), qPrintable(error));
 }
 
 // A set with the same cost in the seven columns, or the given values (null allowed).

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/Module1.h"
+#include "db/Consulta.h"
+#include "db/CopiaBase.h"
 
 #include <QList>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
@@ -47,73 +48,71 @@ inline Proyecto tramo(Proyecto p, QString calzada, QString desde, QString hasta)
 inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
     QSqlDatabase bd = Module1::conexion();
     QList<qint64> ids;
-    if (!bd.transaction())
-        qFatal("transacción: %s", qUtf8Printable(bd.lastError().text()));
-    QSqlQuery terreno(bd), procesada(bd), resultado(bd);
-    if (!terreno.prepare(QStringLiteral(
-            "INSERT INTO InformacionTerreno (idProyecto, idOficial, Localidad, AnoInform,"
-            " CalleCalz, IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas,"
-            " TipoPav, LocColect) VALUES (?, ?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2,"
-            " 'HORMIGÓN', 1)")) ||
-        !procesada.prepare(QStringLiteral(
-            "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, P, TMDA, VP,"
-            " CasoTipo, PolSugerida) VALUES (?, 10, 3, 2, 3.5, 500, 50, '111', ?)")) ||
-        !resultado.prepare(QStringLiteral(
-            "INSERT INTO ResultProcesam (idProyecto, PolMantenc, ReferidoPol, AnoPol, BNA, BC,"
-            " TIR, Presupuesto, CostosUnitarios, Seleccionado, InclProgram)"
-            " VALUES (?, ?, 'A', '1', 1000, ?, NULL, ?, 'NACIONAL', 1, ?)")))
-        qFatal("preparar: %s", qUtf8Printable(bd.lastError().text()));
+    db::Transaccion t(bd);
+    if (!t.iniciada())
+        qFatal("transacción: %s", qUtf8Printable(t.error()));
+    const QString terreno = QStringLiteral(
+        "INSERT INTO InformacionTerreno (%1idOficial, Localidad, AnoInform, CalleCalz,"
+        " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, LocColect)"
+        " VALUES (%2?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2, 'HORMIGÓN', 1) RETURNING idProyecto");
+    // A given number is written; otherwise the column is left out and the database numbers it.
+    db::Consulta conNumero(bd, terreno.arg(QStringLiteral("idProyecto, "), QStringLiteral("?, ")));
+    db::Consulta sinNumero(bd, terreno.arg(QString(), QString()));
+    db::Consulta procesada(
+        bd, QStringLiteral(
+                "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, P, TMDA, VP,"
+                " CasoTipo, PolSugerida) VALUES (?, 10, 3, 2, 3.5, 500, 50, '111', ?)"));
+    db::Consulta resultado(
+        bd, QStringLiteral(
+                "INSERT INTO ResultProcesam (idProyecto, PolMantenc, ReferidoPol, AnoPol, BNA, BC,"
+                " TIR, Presupuesto, CostosUnitarios, Seleccionado, InclProgram)"
+                " VALUES (?, ?, 'A', '1', 1000, ?, NULL, ?, 'NACIONAL', 1, ?)"));
     const auto numero = [](const std::optional<double>& x) {
         return x ? QVariant(*x) : QVariant(QMetaType(QMetaType::Double));
     };
+    bool numerados = false;
     for (const Proyecto& p : proyectos) {
-        terreno.addBindValue(p.id ? QVariant(*p.id) : QVariant(QMetaType(QMetaType::LongLong)));
-        terreno.addBindValue(p.idOficial);
-        terreno.addBindValue(p.calle);
-        terreno.addBindValue(p.calzada);
-        terreno.addBindValue(p.desde);
-        terreno.addBindValue(p.hasta);
-        if (!terreno.exec())
-            qFatal("InformacionTerreno: %s", qUtf8Printable(terreno.lastError().text()));
-        const qint64 id = terreno.lastInsertId().toLongLong();
-        procesada.addBindValue(id);
-        procesada.addBindValue(p.politica);
-        resultado.addBindValue(id);
-        resultado.addBindValue(p.politica);
-        resultado.addBindValue(numero(p.bc));
-        resultado.addBindValue(numero(p.presupuesto));
-        resultado.addBindValue(p.incluido ? 1 : 0);
-        if (!procesada.exec() || !resultado.exec())
-            qFatal("resultado: %s %s", qUtf8Printable(procesada.lastError().text()),
-                   qUtf8Printable(resultado.lastError().text()));
+        QVariantList v{p.idOficial, p.calle, p.calzada, p.desde, p.hasta};
+        db::Consulta& q = p.id ? conNumero : sinNumero;
+        if (p.id)
+            v.prepend(*p.id);
+        numerados = numerados || p.id;
+        if (!q.ejecutar(v) || !q.siguiente())
+            qFatal("InformacionTerreno: %s", qUtf8Printable(q.error()));
+        const qint64 id = q.valor(0).toLongLong();
+        q.terminar();
+        if (!procesada.ejecutar({id, p.politica}) ||
+            !resultado.ejecutar({id, p.politica, numero(p.bc), numero(p.presupuesto), p.incluido}))
+            qFatal("resultado: %s %s", qUtf8Printable(procesada.error()),
+                   qUtf8Printable(resultado.error()));
         ids.append(id);
     }
-    if (!bd.commit())
-        qFatal("commit: %s", qUtf8Printable(bd.lastError().text()));
+    QString error;
+    if ((numerados && !db::ajustarNumeracion(bd, &error)) || !t.confirmar())
+        qFatal("commit: %s %s", qUtf8Printable(error), qUtf8Printable(t.error()));
     return ids;
 }
 
 // InclProgram of each project, in the order asked; -1 for a project without a result row.
 inline QList<int> incluidos(const QList<qint64>& ids) {
-    QSqlQuery q(Module1::conexion());
-    q.prepare(QStringLiteral("SELECT InclProgram FROM ResultProcesam WHERE idProyecto = ?"));
+    db::Consulta q(Module1::conexion(),
+                   QStringLiteral("SELECT InclProgram FROM ResultProcesam WHERE idProyecto = ?"));
     QList<int> r;
     for (qint64 id : ids) {
-        q.addBindValue(id);
-        r.append(q.exec() && q.next() ? q.value(0).toInt() : -1);
+        r.append(q.ejecutar({id}) && q.siguiente() ? q.valor(0).toInt() : -1);
+        q.terminar();
     }
     return r;
 }
 
 // How many rows a project has in InformacionTerreno, InformacionProcesada and ResultProcesam.
 inline QList<int> filasDe(qint64 id) {
-    QSqlQuery q(Module1::conexion());
     QList<int> r;
     for (const char* tabla : {"InformacionTerreno", "InformacionProcesada", "ResultProcesam"}) {
-        q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idProyecto = ?")
-                      .arg(QLatin1String(tabla)));
-        q.addBindValue(id);
-        r.append(q.exec() && q.next() ? q.value(0).toInt() : -1);
+        db::Consulta q(Module1::conexion(),
+                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE idProyecto = ?")
+                           .arg(QLatin1String(tabla)));
+        r.append(q.ejecutar({id}) && q.siguiente() ? q.valor(0).toInt() : -1);
     }
     return r;
 }

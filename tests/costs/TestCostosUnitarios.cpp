@@ -4,7 +4,7 @@
 #include "app/Module1.h"
 #include "costs/CostosUnitarios.h"
 
-#include <QSqlQuery>
+#include "db/Consulta.h"
 
 #include <memory>
 
@@ -15,16 +15,16 @@ const char* const kCampos[] = {"txtSellJuGri", "txtReeParLos", "txtRepavHcv", "t
 
 // Stored rows of a key, each as its seven costs in the editor's field order.
 QList<QList<double>> filas(const QString& clave) {
-    QSqlQuery q(Module1::conexion());
-    q.prepare(QStringLiteral("SELECT SellJuGr, ReemParLos, RehabHCV, SellAsf, Recapado, Bacheo,"
-                             " RehabAsf FROM CostosUnitarios WHERE idCodigoLocal = ?"));
-    q.addBindValue(clave);
+    db::Consulta q(
+        Module1::conexion(),
+        QStringLiteral("SELECT SellJuGr, ReemParLos, RehabHCV, SellAsf, Recapado,"
+                       " Bacheo, RehabAsf FROM CostosUnitarios WHERE idCodigoLocal = ?"));
     QList<QList<double>> r;
-    if (q.exec())
-        while (q.next()) {
+    if (q.ejecutar({clave}))
+        while (q.siguiente()) {
             QList<double> f;
             for (int i = 0; i < 7; ++i)
-                f << q.value(i).toDouble();
+                f << q.valor(i).toDouble();
             r << f;
         }
     return r;
@@ -229,13 +229,17 @@ private slots:
 
     void claveInexistenteNoGuardaNada() {
         boton("obComuna")->click();
-        QSqlQuery q(Module1::conexion());
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM Comunas WHERE idOficial = '11101'")));
+        QString error;
+        QVERIFY2(db::ejecutar(Module1::conexion(),
+                              QStringLiteral("DELETE FROM Comunas WHERE idOficial = '11101'"), {},
+                              &error),
+                 qPrintable(error));
         escribirTodos({"1", "1", "1", "1", "1", "1", "1"});
         boton("cmdGuardar")->click();
         QVERIFY(f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("Coyhaique")));
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM CostosUnitarios")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        db::Consulta q(Module1::conexion(), QStringLiteral("SELECT count(*) FROM CostosUnitarios"));
+        QVERIFY(q.ejecutar() && q.siguiente());
+        QCOMPARE(q.valor(0).toInt(), 1);
         QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("1,0"));
     }
 };

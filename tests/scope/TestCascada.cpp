@@ -4,8 +4,8 @@
 #include "app/Module1.h"
 #include "scope/Territorio.h"
 
+#include "db/Consulta.h"
 #include <QAction>
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -171,8 +171,8 @@ private slots:
         QFETCH(QString, borrar);
         QFETCH(QString, provincia);
         QFETCH(QString, provinciaPlan);
-        QSqlQuery q(Module1::conexion());
-        QVERIFY(q.exec(borrar));
+        QString error;
+        QVERIFY2(db::ejecutar(Module1::conexion(), borrar, {}, &error), qPrintable(error));
         elegir(lista("cbxRegiones"), QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
         if (!provincia.isEmpty())
             elegir(lista("cbxProvincia"), provincia);
