@@ -2,12 +2,12 @@
 // (checked and evaluated; then also stored), 200 000 sections from CSV with their peak memory,
 // and a 2 MB file of 1 000 000 bad lines. Each case runs in a child process of its own, so its
 // peak memory is its own.
+#include "survey/Campana.h"
 #include "Dobles.h"
 #include "Medicion.h"
 #include "app/Module1.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "platform/LibroNuevo.h"
-#include "survey/Campana.h"
 
 #include <QFileInfo>
 
@@ -122,7 +122,10 @@ double memoriaMaxima() {
 
 int caso(const QString& nombre) {
     QTemporaryDir dir;
-    const QString base = dir.filePath(QStringLiteral("c.sqlite"));
+    // TELPA_BENCH_BASE: an empty server database (postgresql://...) instead of a new file.
+    const QString base = qEnvironmentVariableIsEmpty("TELPA_BENCH_BASE")
+                             ? dir.filePath(QStringLiteral("c.sqlite"))
+                             : qEnvironmentVariable("TELPA_BENCH_BASE");
     if (!Module1::abrir(base).ok)
         qFatal("base");
     if (nombre == QLatin1String("xlsx")) {

@@ -54,7 +54,8 @@ inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
     const QString terreno = QStringLiteral(
         "INSERT INTO InformacionTerreno (%1idOficial, Localidad, AnoInform, CalleCalz,"
         " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, LocColect)"
-        " VALUES (%2?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2, 'HORMIGÓN', 1) RETURNING idProyecto");
+        " VALUES (%2?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2, 'HORMIGÓN', TRUE)"
+        " RETURNING idProyecto");
     // A given number is written; otherwise the column is left out and the database numbers it.
     db::Consulta conNumero(bd, terreno.arg(QStringLiteral("idProyecto, "), QStringLiteral("?, ")));
     db::Consulta sinNumero(bd, terreno.arg(QString(), QString()));
@@ -66,7 +67,7 @@ inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
         bd, QStringLiteral(
                 "INSERT INTO ResultProcesam (idProyecto, PolMantenc, ReferidoPol, AnoPol, BNA, BC,"
                 " TIR, Presupuesto, CostosUnitarios, Seleccionado, InclProgram)"
-                " VALUES (?, ?, 'A', '1', 1000, ?, NULL, ?, 'NACIONAL', 1, ?)"));
+                " VALUES (?, ?, 'A', '1', 1000, ?, NULL, ?, 'NACIONAL', TRUE, ?)"));
     const auto numero = [](const std::optional<double>& x) {
         return x ? QVariant(*x) : QVariant(QMetaType(QMetaType::Double));
     };
