@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QList>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -10,4 +15,29 @@ template <typename Contenedor> double mediana(Contenedor tiempos) {
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Median in milliseconds of `veces` runs of `paso`, each preceded by `preparar`.
+inline double medir(int veces, const std::function<void()>& preparar,
+                    const std::function<void()>& paso) {
+    QList<double> ms;
+    for (int i = 0; i < veces; ++i) {
+        preparar();
+        QElapsedTimer t;
+        t.start();
+        paso();
+        ms.append(t.nsecsElapsed() / 1e6);
+    }
+    return mediana(ms);
+}
+
+// One line of the report; a `limite` of 0 is a figure without a target.
+inline bool informar(const char* que, double ms, double limite) {
+    const bool ok = limite <= 0 || ms <= limite;
+    if (limite <= 0)
+        std::printf("%-58s %8.2f ms\n", que, ms);
+    else
+        std::printf("%-58s %8.2f ms  (límite %5.0f ms)  %s\n", que, ms, limite,
+                    ok ? "cumple" : "NO CUMPLE");
+    return ok;
 }

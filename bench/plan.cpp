@@ -34,26 +34,6 @@ namespace {
 constexpr int kProyectos = 10000;
 const QString kComuna = QStringLiteral("Santiago");
 
-// Median in milliseconds of `veces` runs of `medir`, each preceded by `preparar`.
-double medir(int veces, const std::function<void()>& preparar, const std::function<void()>& paso) {
-    QList<double> ms;
-    for (int i = 0; i < veces; ++i) {
-        preparar();
-        QElapsedTimer t;
-        t.start();
-        paso();
-        ms.append(t.nsecsElapsed() / 1e6);
-    }
-    return mediana(ms);
-}
-
-bool informar(const char* que, double ms, double limite) {
-    const bool ok = ms <= limite;
-    std::printf("%-58s %8.2f ms  (límite %5.0f ms)  %s\n", que, ms, limite,
-                ok ? "cumple" : "NO CUMPLE");
-    return ok;
-}
-
 void clicCasilla(QTreeView* v, int fila) {
     QStyleOptionViewItem opt;
     opt.initFrom(v);

@@ -2,17 +2,44 @@
 
 #include "app/AcercaDe.h"
 #include "app/Module1.h"
+#include "db/CopiaBase.h"
+#include "db/Respaldo.h"
+#include "evaluation/TablaIndicadores.h"
 #include "plan/ComandoPrograma.h"
 #include "plan/OrdenExportar.h"
 #include "platform/Archivos.h"
-#include "db/CopiaBase.h"
 #include "survey/Campana.h"
+
+#include <QDir>
 
 namespace app {
 
 namespace {
 
 const QString kBaseDatos = QStringLiteral("--base-datos");
+
+int respaldarBase(Contexto& c) {
+    QString error;
+    if (!db::respaldar(c.bd, c.argumentos.at(0), &error)) {
+        c.errores << error << '\n';
+        return kSalidaNoPuede;
+    }
+    c.salida << QStringLiteral("Respaldo escrito en %1.\n")
+                    .arg(QDir::toNativeSeparators(c.argumentos.at(0)));
+    return kSalidaBien;
+}
+
+int restaurarBase(Contexto& c) {
+    const db::Restauracion r = db::restaurar(c.bd, c.argumentos.at(0), c.reloj.ahora());
+    if (!r.ok()) {
+        c.errores << r.error << '\n';
+        return r.rechazada ? kSalidaRechazada : kSalidaNoPuede;
+    }
+    c.salida << QStringLiteral("Base de datos restaurada desde %1. La anterior quedó en %2.\n")
+                    .arg(QDir::toNativeSeparators(c.argumentos.at(0)),
+                         QDir::toNativeSeparators(r.respaldo));
+    return kSalidaBien;
+}
 
 // The options of a command in the usage line: "[--salida ARCHIVO]".
 QString usoOpcion(const QString& nombre) {
@@ -180,6 +207,53 @@ const QList<Orden>& ordenes() {
                                    c.tiene(QStringLiteral("--reemplazar")), c.salida, c.errores);
          },
          &db::ayudaMigrar,
+         {},
+         {}},
+        {QStringLiteral("indicadores"),
+         {QStringLiteral("importar|exportar"), QStringLiteral("ARCHIVO")},
+         QStringLiteral("importar o exportar y un archivo"),
+         {},
+         QStringLiteral("importar: reemplaza la tabla de indicadores económicos por la de "
+                        "ARCHIVO (.xlsx o\ntexto separado), si está completa y sin errores; "
+                        "antes respalda la base de datos.\nexportar: escribe la tabla en uso "
+                        "en ARCHIVO (.xlsx o texto separado por «;»)."),
+         true,
+         [](Contexto& c) {
+             return evaluation::ordenIndicadores(c.argumentos.at(0), c.argumentos.at(1), c.reloj,
+                                                 c.salida, c.errores, c.bd);
+         },
+         {},
+         {},
+         [](const Contexto& c) {
+             return c.argumentos.value(0) == QLatin1String("exportar")
+                        ? platform::rechazoSalidaBase(c.argumentos.value(1), c.rutaBase,
+                                                      QStringLiteral("la tabla"))
+                        : QString();
+         }},
+        {QStringLiteral("respaldar"),
+         {QStringLiteral("ARCHIVO")},
+         QStringLiteral("el archivo del respaldo"),
+         {},
+         QStringLiteral("Escribe en ARCHIVO una copia completa de la base de datos, aunque el "
+                        "programa esté\nabierto."),
+         true,
+         &respaldarBase,
+         {},
+         {},
+         [](const Contexto& c) {
+             return platform::rechazoSalidaBase(c.argumentos.value(0), c.rutaBase,
+                                                QStringLiteral("el respaldo"));
+         }},
+        {QStringLiteral("restaurar"),
+         {QStringLiteral("ARCHIVO")},
+         QStringLiteral("el archivo del respaldo"),
+         {},
+         QStringLiteral("Reemplaza la base de datos por el respaldo ARCHIVO, después de "
+                        "comprobarlo; la base\nanterior queda en la carpeta «respaldos» junto a "
+                        "ella."),
+         true,
+         &restaurarBase,
+         {},
          {},
          {}},
     };

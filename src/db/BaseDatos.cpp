@@ -269,6 +269,10 @@ bool crearArchivo(const QString& ruta, QString* error) {
 
 } // namespace
 
+QString comprobarArchivo(const QSqlDatabase& bd, int* version) {
+    return comprobar(bd, version);
+}
+
 bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
     error->clear();
     Transaccion t(bd);
@@ -279,7 +283,8 @@ bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
     for (const QString& s : sentenciasEsquema())
         if (!ejecutar(bd, s, {}, error))
             return false;
-    if (!cargarSemilla(bd, error) || !escribirVersion(bd, kVersionEsquema, error))
+    if (!cargarSemilla(bd, error) || !ejecutar(bd, origenIlustrativo(), {}, error) ||
+        !escribirVersion(bd, kVersionEsquema, error))
         return false;
     if (t.confirmar())
         return true;
@@ -315,7 +320,7 @@ Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
     int version = 0;
     if (!bd.open())
         motivo = ilegible(bd, bd.lastError());
-    else if ((motivo = comprobar(bd, &version)).isEmpty())
+    else if ((motivo = comprobarArchivo(bd, &version)).isEmpty())
         migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
     if (motivo.isEmpty()) {
         // Settings of this connection, not of the file: a failure leaves the defaults.

@@ -23,6 +23,10 @@ struct Apertura {
 // database there is created and seeded in one transaction, the same way.
 Apertura abrirBaseDatos(const QString& ruta, const QString& conexion);
 
+// What makes an open file unfit to serve as the case database (not SQLite, tables missing, a
+// newer schema, damaged); empty when it can serve. `version` receives its schema version.
+QString comprobarArchivo(const QSqlDatabase& bd, int* version);
+
 // Closes and removes the named connection.
 void cerrarBaseDatos(const QString& conexion);
 

@@ -17,6 +17,15 @@ Motor motor(const QSqlDatabase& bd) {
     return Motor::Otro;
 }
 
+QString versionMotor(const QSqlDatabase& bd) {
+    if (motor(bd) != Motor::SQLite)
+        return bd.driverName();
+    // SQLite-only function.
+    Consulta q(bd, QStringLiteral("SELECT sqlite_version()"));
+    return q.ejecutar() && q.siguiente() ? QStringLiteral("SQLite ") + q.valor(0).toString()
+                                         : QStringLiteral("SQLite");
+}
+
 std::optional<double> numero(const QVariant& valor) {
     if (valor.isNull())
         return std::nullopt;

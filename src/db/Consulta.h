@@ -18,6 +18,8 @@ namespace db {
 // translated on the way (db/Dialecto.h).
 enum class Motor { SQLite, PostgreSQL, Otro };
 Motor motor(const QSqlDatabase& bd);
+// The engine and its version, "SQLite 3.40.1"; the driver's name when it cannot say.
+QString versionMotor(const QSqlDatabase& bd);
 
 // A stored number; none for null and for a value that is not a number.
 std::optional<double> numero(const QVariant& valor);

@@ -30,6 +30,7 @@ QStringList sentenciasEsquema() {
                        " MejTIR REAL)"),
         QStringLiteral("CREATE INDEX IndicesModificadosCaso"
                        " ON IndicesModificados (idCasoTipico, NomPolitica)"),
+        tablaOrigenIndicadores(),
         QStringLiteral("CREATE TABLE CostosUnitarios ("
                        " idCodigoLocal TEXT NOT NULL COLLATE NOCASE,"
                        " SellAsf REAL,"
@@ -129,6 +130,21 @@ QStringList sentenciasEsquema() {
             " LEFT JOIN Provincias v ON v.idProvincia = substr(t.idOficial, 1, 3)"
             " LEFT JOIN Regiones g ON g.Codigo = substr(t.idOficial, 1, 2) || '000'"),
     };
+}
+
+QString tablaOrigenIndicadores() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS OrigenIndicadores ("
+                          " Archivo TEXT,"
+                          " Sha256 TEXT,"
+                          " Filas INTEGER NOT NULL,"
+                          " Importada TEXT,"
+                          " Ilustrativa INTEGER NOT NULL CHECK (Ilustrativa IN (0, 1)))");
+}
+
+QString origenIlustrativo() {
+    return QStringLiteral("INSERT INTO OrigenIndicadores (Filas, Ilustrativa)"
+                          " SELECT count(*), 1 FROM IndicesModificados"
+                          " WHERE NOT EXISTS (SELECT 1 FROM OrigenIndicadores)");
 }
 
 QStringList objetosRequeridos() {

@@ -10,4 +10,9 @@ QStringList sentenciasEsquema();
 // Tables and views a file must have to serve as the case database.
 QStringList objetosRequeridos();
 
+// The one-row table saying where the indicator table in use came from.
+QString tablaOrigenIndicadores();
+// Records the indicator table as the built-in illustrative one, unless a source is recorded.
+QString origenIlustrativo();
+
 } // namespace db

@@ -1,6 +1,7 @@
 #include "db/Migraciones.h"
 
 #include "db/Consulta.h"
+#include "db/Esquema.h"
 
 #include <algorithm>
 
@@ -15,6 +16,12 @@ const QList<PasoMigracion>& escaleraMigraciones() {
                              QStringLiteral("CREATE INDEX IF NOT EXISTS RegionesCodigo"
                                             " ON Regiones (Codigo)"),
                              {}, error);
+         }},
+        {2, QStringLiteral("origen de la tabla de indicadores"),
+         [](const QSqlDatabase& bd, QString* error) {
+             // Until now the only table a file could hold came from the seed.
+             return ejecutar(bd, tablaOrigenIndicadores(), {}, error) &&
+                    ejecutar(bd, origenIlustrativo(), {}, error);
          }},
     };
     return escalera;

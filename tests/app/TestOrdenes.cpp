@@ -113,6 +113,21 @@ private slots:
             << QStringList{"exportar", "ficha", "--proyecto", "7"} << A::Orden << "exportar"
             << QStringList{"ficha"} << QStringList{"--proyecto=7"} << QString()
             << "Indique --salida ARCHIVO: telpavidu exportar";
+        QTest::newRow("indicadores")
+            << QStringList{"indicadores", "importar", "t.xlsx", "--base-datos", "b.sqlite"}
+            << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"} << QStringList{}
+            << "b.sqlite" << sinError;
+        QTest::newRow("indicadores sin acción")
+            << QStringList{"indicadores", "t.xlsx"} << A::Orden << "indicadores"
+            << QStringList{"t.xlsx"} << QStringList{} << QString()
+            << "Indique importar o exportar y un archivo: telpavidu indicadores "
+               "importar|exportar ARCHIVO";
+        QTest::newRow("respaldar")
+            << QStringList{"respaldar", "r.sqlite"} << A::Orden << "respaldar"
+            << QStringList{"r.sqlite"} << QStringList{} << QString() << sinError;
+        QTest::newRow("restaurar sin archivo")
+            << QStringList{"restaurar"} << A::Orden << "restaurar" << QStringList{} << QStringList{}
+            << QString() << "Indique el archivo del respaldo: telpavidu restaurar ARCHIVO";
     }
 
     void analizar() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BaseTemporal.h"
+#include "evaluation/RegistroEncuesta.h"
 
 #include "db/Consulta.h"
 
@@ -42,6 +43,19 @@ inline void indicadoresDelEjemplo() {
     ejecutar(QStringLiteral("DELETE FROM IndicesModificados"));
     indicador(QStringLiteral("BÁSICA"), QStringLiteral("11401"), -48.0, 0.96, nulo());
     indicador(QStringLiteral("INTERMEDIA"), QStringLiteral("42223"), 12345.6, 1.75, 14.2);
+}
+
+// The worked road: 7,0 x 100,0, 2 slabs of 3,5 x 4,0, 10 cracks, no traffic (key 1140, BÁSICA).
+inline RegistroEncuesta tramoHormigon() {
+    RegistroEncuesta r;
+    r.hormigon = true;
+    r.largTramo = 100;
+    r.anchoTramo = 7;
+    r.noLosas = 2;
+    r.anchoLosas = 3.5;
+    r.largoLosas = 4;
+    r.grieFisu = 10;
+    return r;
 }
 
 } // namespace fixtura

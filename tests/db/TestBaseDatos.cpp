@@ -36,11 +36,13 @@ QByteArray leer(const QString& ruta) {
 }
 
 // A file made from the seed, then taken back to version 1 as files made before the regions'
-// index were: without it.
+// index were: without it, nor the record of the indicators' source.
 void archivoVersion1(const QString& ruta) {
     QVERIFY(abrir(ruta).ok);
     QString error;
     QVERIFY2(db::ejecutar(conexion(), QStringLiteral("DROP INDEX RegionesCodigo"), {}, &error),
+             qPrintable(error));
+    QVERIFY2(db::ejecutar(conexion(), QStringLiteral("DROP TABLE OrigenIndicadores"), {}, &error),
              qPrintable(error));
     QVERIFY2(db::escribirVersion(conexion(), 1, &error), qPrintable(error));
     // Back to a rollback journal, so that the file alone holds everything.
@@ -225,6 +227,11 @@ private slots:
         QCOMPARE(contar(QStringLiteral("PRAGMA user_version")), db::kVersionEsquema);
         QVERIFY(hayIndiceRegiones());
         QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM Comunas")), 346);
+        // Its indicators can only have come from the seed.
+        QCOMPARE(contar(QStringLiteral("SELECT Filas FROM OrigenIndicadores WHERE Ilustrativa = 1"
+                                       " AND Archivo IS NULL")),
+                 468);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM OrigenIndicadores")), 1);
     }
 
     // The climb is one transaction: when a rung fails, the rungs before it are undone too, the

@@ -12,23 +12,11 @@
 #include <memory>
 
 using namespace evaluation;
+using fixtura::tramoHormigon;
 
 Q_DECLARE_METATYPE(std::function<void(RegistroEncuesta&)>)
 
 namespace {
-
-// The worked road: 7,0 x 100,0, 2 slabs of 3,5 x 4,0, 10 cracks, no traffic.
-RegistroEncuesta tramoHormigon() {
-    RegistroEncuesta r;
-    r.hormigon = true;
-    r.largTramo = 100;
-    r.anchoTramo = 7;
-    r.noLosas = 2;
-    r.anchoLosas = 3.5;
-    r.largoLosas = 4;
-    r.grieFisu = 10;
-    return r;
-}
 
 // The same road in asphalt, baches 5 and grietas 10, on a busy arterial.
 RegistroEncuesta tramoAsfalto() {

@@ -1,0 +1,437 @@
+#include "evaluation/TablaIndicadores.h"
+
+#include "db/Consulta.h"
+#include "db/Respaldo.h"
+#include "evaluation/Calculos.h"
+#include "evaluation/Resultado.h"
+#include "fields/TextoNumero.h"
+#include "platform/LectorTabla.h"
+#include "platform/LibroNuevo.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+
+namespace evaluation {
+
+namespace {
+
+// Exit statuses of the command line.
+constexpr int kBien = 0;
+constexpr int kRechazada = 1;
+constexpr int kNoPuede = 2;
+
+constexpr int kObligatorias = 5; // NomPolitica .. BC, TIR
+
+enum Col {
+    kNomPolitica,
+    kIdCasoTipico,
+    kBna,
+    kBc,
+    kTir,
+    kIdenticoCT,
+    kAnoPolitica,
+    kMejBna,
+    kMejBc,
+    kMejTir,
+    kTotal
+};
+
+// Position of each Col in the stored order of columnasIndicadores().
+constexpr int kOrdenGuardado[kTotal] = {0, 1, 4, 5, 6, 2, 3, 7, 8, 9};
+
+// Digits, optionally grouped by points, then an optional decimal comma; a leading minus.
+const QRegularExpression kNumero(QStringLiteral(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
+const QRegularExpression kPuntoDecimal(QStringLiteral(R"(^-?\d+\.\d+$)"));
+
+std::optional<double> leerNumero(const QString& texto, QString* motivo) {
+    if (!kNumero.match(texto).hasMatch()) {
+        *motivo = kPuntoDecimal.match(texto).hasMatch()
+                      ? QStringLiteral("«%1» usa punto decimal; escriba los decimales con coma")
+                            .arg(texto)
+                      : QStringLiteral("«%1» no es un número").arg(texto);
+        return std::nullopt;
+    }
+    return fields::leerNumeroTexto(texto);
+}
+
+QString hashArchivo(const QString& ruta) {
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return QString::fromLatin1(h.result().toHex());
+}
+
+QVariant numeroONulo(const std::optional<double>& v) {
+    return v ? QVariant(*v) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QString textoNumero(const QVariant& v) {
+    const std::optional<double> n = db::numero(v);
+    return n ? fields::textoPlano(*n) : QString();
+}
+
+} // namespace
+
+bool leerOrigenIndicadores(const QSqlDatabase& bd, OrigenIndicadores* origen, QString* error) {
+    db::Consulta q(bd, QStringLiteral("SELECT Archivo, Sha256, Filas, Importada, Ilustrativa"
+                                      " FROM OrigenIndicadores"));
+    if (q.ejecutar() && q.siguiente()) {
+        origen->archivo = q.valor(0).toString();
+        origen->sha256 = q.valor(1).toString();
+        origen->filas = q.valor(2).toInt();
+        origen->importada = QDateTime::fromString(q.valor(3).toString(), Qt::ISODate);
+        origen->ilustrativa = q.valor(4).toInt() != 0;
+        return true;
+    }
+    *error =
+        q.ok() ? QStringLiteral("no está registrado el origen de los indicadores.") : q.error();
+    return false;
+}
+
+QString textoOrigen(const OrigenIndicadores& origen) {
+    if (origen.ilustrativa)
+        return QStringLiteral("Indicadores ilustrativos: no usar en una postulación real");
+    return QStringLiteral("Indicadores: tabla oficial importada el %1 (archivo %2)")
+        .arg(origen.importada.toString(QStringLiteral("dd-MM-yyyy")), origen.archivo);
+}
+
+QString textoOrigenIndicadores(const QSqlDatabase& bd) {
+    OrigenIndicadores o;
+    QString error;
+    if (leerOrigenIndicadores(bd, &o, &error))
+        return textoOrigen(o);
+    return QStringLiteral("Indicadores: origen desconocido (%1)").arg(error);
+}
+
+const QStringList& clavesCasoTipico() {
+    // Built by the evaluation's own rule from a P in each condition class and a failure total
+    // on each side of its bound, so the list follows any change of the classes.
+    static const QStringList claves = [] {
+        QStringList c;
+        for (bool hormigon : {true, false})
+            for (quint8 tmda = 1; tmda <= 4; ++tmda)
+                for (quint8 vp = 1; vp <= 3; ++vp)
+                    for (float p : {0.0f, 1.5f, 2.0f, 2.5f, 3.0f})
+                        for (float fallas : {0.0f, 15.0f}) {
+                            const QString k = ArmarCasoTipo(hormigon, tmda, vp, p, fallas);
+                            if (!c.contains(k))
+                                c << k;
+                        }
+        return c;
+    }();
+    return claves;
+}
+
+const QStringList& politicas() {
+    static const QStringList p{kPoliticaBasica, kPoliticaIntermedia, kPoliticaRepavimentacion};
+    return p;
+}
+
+const QStringList& columnasIndicadores() {
+    static const QStringList c{QStringLiteral("NomPolitica"), QStringLiteral("idCasoTipico"),
+                               QStringLiteral("IdenticoCT"),  QStringLiteral("AnoPolitica"),
+                               QStringLiteral("BNA"),         QStringLiteral("BC"),
+                               QStringLiteral("TIR"),         QStringLiteral("MejBNA"),
+                               QStringLiteral("MejBC"),       QStringLiteral("MejTIR")};
+    return c;
+}
+
+LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
+    LecturaIndicadores r;
+    platform::LectorTabla lector;
+    if (!lector.abrir(ruta)) {
+        r.error = lector.error();
+        return r;
+    }
+    r.sha256 = hashArchivo(ruta);
+    const QString unidad = lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea");
+    const auto problema = [&](qint64 n, const QString& columna, const QString& motivo) {
+        r.problemas << (columna.isEmpty()
+                            ? QStringLiteral("%1 %2: %3").arg(unidad).arg(n).arg(motivo)
+                            : QStringLiteral("%1 %2, columna %3: %4")
+                                  .arg(unidad)
+                                  .arg(n)
+                                  .arg(columna, motivo));
+    };
+
+    platform::FilaTabla fila;
+    if (!lector.siguiente(fila)) {
+        r.error =
+            lector.error().isEmpty() ? QStringLiteral("el archivo está vacío.") : lector.error();
+        return r;
+    }
+    // Where each column is in the file; -1 when absent.
+    int posicion[kTotal];
+    std::fill(std::begin(posicion), std::end(posicion), -1);
+    for (qsizetype i = 0; i < fila.celdas.size(); ++i) {
+        const QString clave = platform::claveComparacion(fila.celdas.at(i));
+        for (int c = 0; c < kTotal; ++c) {
+            const QString& nombre = columnasIndicadores().at(kOrdenGuardado[c]);
+            if (clave != platform::claveComparacion(nombre))
+                continue;
+            if (posicion[c] >= 0)
+                problema(fila.numero, nombre, QStringLiteral("la columna aparece dos veces"));
+            posicion[c] = int(i);
+        }
+    }
+    for (int c = 0; c < kObligatorias; ++c)
+        if (posicion[c] < 0)
+            problema(fila.numero, {},
+                     QStringLiteral("falta la columna %1")
+                         .arg(columnasIndicadores().at(kOrdenGuardado[c])));
+    if (!r.problemas.isEmpty())
+        return r;
+
+    QHash<QString, QString> politicaPorClave;
+    for (const QString& p : politicas())
+        politicaPorClave.insert(platform::claveComparacion(p), p);
+    const QSet<QString> claves(clavesCasoTipico().begin(), clavesCasoTipico().end());
+    QHash<QString, qint64> vistas; // idCasoTipico + policy -> line
+    QSet<QString> cubiertas;       // key + policy
+
+    while (lector.siguiente(fila)) {
+        const auto celda = [&](Col c) {
+            return posicion[c] < 0 ? QString() : fila.celdas.value(posicion[c]).trimmed();
+        };
+        const auto nombre = [](Col c) { return columnasIndicadores().at(kOrdenGuardado[c]); };
+        if (!fila.defecto.isEmpty()) {
+            problema(fila.numero, {}, fila.defecto);
+            continue;
+        }
+        FilaIndicadores f;
+        bool bien = true;
+        f.nomPolitica = politicaPorClave.value(platform::claveComparacion(celda(kNomPolitica)));
+        if (f.nomPolitica.isEmpty()) {
+            problema(fila.numero, nombre(kNomPolitica),
+                     QStringLiteral("«%1» no es una política (%2)")
+                         .arg(celda(kNomPolitica), politicas().join(QStringLiteral(", "))));
+            bien = false;
+        }
+        f.idCasoTipico = celda(kIdCasoTipico);
+        if (f.idCasoTipico.size() < 5 || !claves.contains(f.idCasoTipico.left(4))) {
+            problema(fila.numero, nombre(kIdCasoTipico),
+                     f.idCasoTipico.isEmpty()
+                         ? QStringLiteral("falta el valor")
+                         : QStringLiteral("«%1» no es un caso tipo que la evaluación forme "
+                                          "seguido de la referencia de política")
+                               .arg(f.idCasoTipico));
+            bien = false;
+        }
+        for (Col c : {kBna, kBc}) {
+            QString motivo;
+            const QString texto = celda(c);
+            const std::optional<double> v =
+                texto.isEmpty() ? std::nullopt : leerNumero(texto, &motivo);
+            if (!v) {
+                problema(fila.numero, nombre(c),
+                         texto.isEmpty() ? QStringLiteral("falta el valor") : motivo);
+                bien = false;
+            } else {
+                (c == kBna ? f.bna : f.bc) = *v;
+            }
+        }
+        for (Col c : {kTir, kMejBna, kMejBc, kMejTir}) {
+            const QString texto = celda(c);
+            if (texto.isEmpty())
+                continue;
+            QString motivo;
+            const std::optional<double> v = leerNumero(texto, &motivo);
+            if (!v) {
+                problema(fila.numero, nombre(c), motivo);
+                bien = false;
+            }
+            (c == kTir ? f.tir : c == kMejBna ? f.mejBna : c == kMejBc ? f.mejBc : f.mejTir) = v;
+        }
+        f.identicoCT = celda(kIdenticoCT);
+        f.anoPolitica = celda(kAnoPolitica);
+        if (!bien)
+            continue;
+        const QString par = f.idCasoTipico + QLatin1Char('\t') + f.nomPolitica;
+        if (vistas.contains(par)) {
+            problema(fila.numero, {},
+                     QStringLiteral("repite el caso tipo %1 con la política %2 (%3 %4)")
+                         .arg(f.idCasoTipico, f.nomPolitica, unidad)
+                         .arg(vistas.value(par)));
+            continue;
+        }
+        vistas.insert(par, fila.numero);
+        cubiertas.insert(f.idCasoTipico.left(4) + QLatin1Char('\t') + f.nomPolitica);
+        r.filas << f;
+    }
+    if (!lector.error().isEmpty()) {
+        r.error = lector.error();
+        return r;
+    }
+    for (const QString& clave : clavesCasoTipico())
+        for (const QString& p : politicas())
+            if (!cubiertas.contains(clave + QLatin1Char('\t') + p))
+                r.problemas
+                    << QStringLiteral("falta el caso tipo %1 con la política %2").arg(clave, p);
+    return r;
+}
+
+ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime& momento,
+                                           const QSqlDatabase& bd) {
+    ImportacionIndicadores r;
+    LecturaIndicadores lectura = leerTablaIndicadores(ruta);
+    if (!lectura.error.isEmpty()) {
+        r.error = QStringLiteral("No se pudo leer «%1»: %2")
+                      .arg(QDir::toNativeSeparators(ruta), lectura.error);
+        return r;
+    }
+    r.problemas = std::move(lectura.problemas);
+    if (!r.problemas.isEmpty())
+        return r;
+
+    if (!db::respaldoAutomatico(bd, QStringLiteral("importar-indicadores"), momento, &r.respaldo,
+                                &r.error))
+        return r;
+
+    const auto fallo = [&r](const QString& motivo) {
+        r.error = QStringLiteral("No se pudo reemplazar la tabla de indicadores; no cambió "
+                                 "nada: %1")
+                      .arg(motivo);
+        return r;
+    };
+    db::Transaccion t(bd);
+    if (!t.iniciada())
+        return fallo(t.error());
+    QString error;
+    if (!db::ejecutar(bd, QStringLiteral("DELETE FROM IndicesModificados"), {}, &error))
+        return fallo(error);
+    {
+        db::Consulta q(bd, QStringLiteral("INSERT INTO IndicesModificados (NomPolitica,"
+                                          " idCasoTipico, IdenticoCT, AnoPolitica, BNA, BC, TIR,"
+                                          " MejBNA, MejBC, MejTIR)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (const FilaIndicadores& f : std::as_const(lectura.filas))
+            if (!q.ejecutar({f.nomPolitica, f.idCasoTipico, f.identicoCT, f.anoPolitica, f.bna,
+                             f.bc, numeroONulo(f.tir), numeroONulo(f.mejBna), numeroONulo(f.mejBc),
+                             numeroONulo(f.mejTir)}))
+                return fallo(q.error());
+    }
+    if (!db::ejecutar(bd, QStringLiteral("DELETE FROM OrigenIndicadores"), {}, &error) ||
+        !db::ejecutar(bd,
+                      QStringLiteral("INSERT INTO OrigenIndicadores (Archivo, Sha256, Filas,"
+                                     " Importada, Ilustrativa) VALUES (?, ?, ?, ?, 0)"),
+                      {QFileInfo(ruta).fileName(), lectura.sha256, int(lectura.filas.size()),
+                       momento.toString(Qt::ISODate)},
+                      &error))
+        return fallo(error);
+    if (!t.confirmar())
+        return fallo(t.error());
+    r.filas = int(lectura.filas.size());
+    return r;
+}
+
+bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* error) {
+    const QStringList& columnas = columnasIndicadores();
+    QList<QVariantList> filas;
+    {
+        db::Consulta q(bd, QStringLiteral("SELECT NomPolitica, idCasoTipico, IdenticoCT,"
+                                          " AnoPolitica, BNA, BC, TIR, MejBNA, MejBC, MejTIR"
+                                          " FROM IndicesModificados"
+                                          " ORDER BY idCasoTipico, NomPolitica"));
+        if (q.ejecutar())
+            while (q.siguiente()) {
+                QVariantList v;
+                for (int i = 0; i < columnas.size(); ++i)
+                    v << q.valor(i);
+                filas << v;
+            }
+        if (!q.ok()) {
+            *error = QStringLiteral("No se pudo leer la tabla de indicadores: %1").arg(q.error());
+            return false;
+        }
+    }
+    const auto esNumero = [](int i) { return i >= 4; };
+
+    if (ruta.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
+        platform::LibroNuevo libro;
+        const int hoja = libro.agregarHoja(QStringLiteral("Indicadores"));
+        for (int i = 0; i < columnas.size(); ++i) {
+            libro.columna(hoja, i + 1, i == 0 ? 20 : 13,
+                          esNumero(i) ? platform::LibroNuevo::Estilo::Decimal
+                                      : platform::LibroNuevo::Estilo::Texto);
+            libro.texto(hoja, {1, i + 1}, columnas.at(i), platform::LibroNuevo::Estilo::Encabezado);
+        }
+        for (qsizetype f = 0; f < filas.size(); ++f)
+            for (int i = 0; i < columnas.size(); ++i) {
+                const QVariant& v = filas.at(f).at(i);
+                const platform::Celda celda{int(f) + 2, i + 1};
+                if (!esNumero(i))
+                    libro.texto(hoja, celda, v.toString(), platform::LibroNuevo::Estilo::Texto);
+                else if (const std::optional<double> n = db::numero(v))
+                    libro.numero(hoja, celda, *n, platform::LibroNuevo::Estilo::Decimal);
+            }
+        libro.inmovilizarHasta(hoja, 2);
+        return libro.guardarComo(ruta, error);
+    }
+
+    QSaveFile archivo(ruta);
+    const auto fallo = [&] {
+        *error = QStringLiteral("No se pudo escribir «%1»: %2")
+                     .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
+        return false;
+    };
+    if (!archivo.open(QIODevice::WriteOnly))
+        return fallo();
+    // A byte-order mark, so that a spreadsheet reads the accents as UTF-8.
+    QByteArray texto("\xEF\xBB\xBF");
+    texto += columnas.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    for (const QVariantList& f : std::as_const(filas)) {
+        QStringList campos;
+        for (int i = 0; i < columnas.size(); ++i)
+            campos << (esNumero(i) ? textoNumero(f.at(i)) : f.at(i).toString());
+        texto += campos.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    }
+    if (archivo.write(texto) != texto.size() || !archivo.commit())
+        return fallo();
+    return true;
+}
+
+int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,
+                     QTextStream& salida, QTextStream& errores, const QSqlDatabase& bd) {
+    if (accion == QLatin1String("exportar")) {
+        QString error;
+        if (!exportarIndicadores(archivo, bd, &error)) {
+            errores << error << '\n';
+            return kNoPuede;
+        }
+        salida << QStringLiteral("Tabla de indicadores escrita en %1 (%2).\n")
+                      .arg(QDir::toNativeSeparators(archivo), textoOrigenIndicadores(bd));
+        return kBien;
+    }
+    if (accion != QLatin1String("importar")) {
+        errores
+            << QStringLiteral("Acción desconocida: %1 (use importar o exportar).\n").arg(accion);
+        return kNoPuede;
+    }
+    const ImportacionIndicadores r = importarIndicadores(archivo, reloj.ahora(), bd);
+    if (!r.problemas.isEmpty()) {
+        errores << QStringLiteral("La tabla de «%1» no se importó; la base de datos no cambió. "
+                                  "Problemas:\n")
+                       .arg(QDir::toNativeSeparators(archivo));
+        for (const QString& p : r.problemas)
+            errores << p << '\n';
+        return kRechazada;
+    }
+    if (!r.error.isEmpty()) {
+        errores << r.error << '\n';
+        return kNoPuede;
+    }
+    salida << QStringLiteral("Tabla de indicadores importada: %1 filas. Respaldo previo: %2\n%3\n")
+                  .arg(r.filas)
+                  .arg(QDir::toNativeSeparators(r.respaldo), textoOrigenIndicadores(bd));
+    return kBien;
+}
+
+} // namespace evaluation

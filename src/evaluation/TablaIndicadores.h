@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Reloj.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <optional>
+
+// The indicator table IndicesModificados as a whole: where the one in use came from, its
+// replacement by an official table read from a spreadsheet or a text file, and its export.
+namespace evaluation {
+
+// The source of the indicator table in use (table OrigenIndicadores).
+struct OrigenIndicadores {
+    bool ilustrativa = true; // the built-in seed
+    QString archivo;         // file name of an imported table, without its folder
+    QString sha256;          // of that file, in hexadecimal
+    int filas = 0;
+    QDateTime importada;
+};
+
+// false + *error when it cannot be read.
+bool leerOrigenIndicadores(const QSqlDatabase& bd, OrigenIndicadores* origen, QString* error);
+
+// "Indicadores: tabla oficial importada el 12-12-2026 (archivo …)" or "Indicadores
+// ilustrativos: no usar en una postulación real".
+QString textoOrigen(const OrigenIndicadores& origen);
+// The same, read from `bd`; a sentence saying so when it cannot be read.
+QString textoOrigenIndicadores(const QSqlDatabase& bd);
+
+// Every typical-case key the evaluation can build, concrete ones first.
+const QStringList& clavesCasoTipico();
+// The three policy names, as stored.
+const QStringList& politicas();
+
+// The columns of the table, in their stored order; the first five must be in a file.
+const QStringList& columnasIndicadores();
+
+struct FilaIndicadores {
+    QString nomPolitica;
+    QString idCasoTipico;
+    QString identicoCT;
+    QString anoPolitica;
+    double bna = 0;
+    double bc = 0;
+    std::optional<double> tir, mejBna, mejBc, mejTir;
+};
+
+struct LecturaIndicadores {
+    QList<FilaIndicadores> filas;
+    // "línea 4, columna BNA: …" (a workbook says "fila"), or a key missing from the table;
+    // all of them, in the order found.
+    QStringList problemas;
+    QString error;  // Spanish; the file could not be read at all
+    QString sha256; // of the file as read
+    bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
+};
+
+// Reads a .xlsx workbook or delimited text with the columns by name, and checks all of it:
+// every key of clavesCasoTipico() has a row for each policy, idCasoTipico is such a key followed
+// by a policy reference, BNA and BC are numbers, TIR a number or empty, no (idCasoTipico,
+// NomPolitica) twice. Numbers are written with a decimal comma.
+LecturaIndicadores leerTablaIndicadores(const QString& ruta);
+
+struct ImportacionIndicadores {
+    QStringList problemas; // the file was refused for these; nothing changed
+    QString error;         // it could not be done; nothing changed
+    QString respaldo;      // the automatic backup taken before the replacement
+    int filas = 0;
+    bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
+};
+
+// Checks the file; if it passes, takes an automatic backup and replaces the table and its
+// recorded source in one transaction.
+ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime& momento,
+                                           const QSqlDatabase& bd);
+
+// Writes the table in use: a workbook when `ruta` ends in .xlsx, else text separated by ';'
+// with decimal commas, as a Spanish spreadsheet saves it. Written aside and renamed.
+bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* error);
+
+// "telpavidu indicadores importar|exportar ARCHIVO"; returns the exit status.
+int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,
+                     QTextStream& salida, QTextStream& errores, const QSqlDatabase& bd);
+
+} // namespace evaluation
