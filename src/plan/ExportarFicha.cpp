@@ -1,6 +1,7 @@
 #include "plan/ExportarFicha.h"
 
 #include "db/Consulta.h"
+#include "evaluation/TablaIndicadores.h"
 #include "platform/Libro.h"
 
 namespace plan {
@@ -129,10 +130,12 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
         return r;
     }
     d.costos = *costos;
+    d.origenIndicadores = evaluation::textoOrigenIndicadores(bd);
     return r;
 }
 
 void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emision) {
+    libro.escribir(celda("B3"), d.origenIndicadores);
     // The view: 1-13 and 15-23 go as they are, 14 is a Yes/No.
     for (int i = 1; i <= 4; ++i)
         libro.escribir({4 + i, 3}, d.vista.value(i)); // C5:C8

@@ -43,6 +43,7 @@ struct DatosFicha {
     QString nivelCostos;    // the unit-cost level the evaluation used
     QString claveCostos;    // and the key of its set
     costs::CostosGuardados costos;
+    QString origenIndicadores; // which indicator table is in use, for the line under the title
 };
 
 struct LecturaFicha {
@@ -56,7 +57,8 @@ struct LecturaFicha {
 // several), its survey row and the unit-cost set its evaluation used.
 LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd);
 
-// Writes the project into the template's sheet: identification C5:C31, result row 37, survey
+// Writes the project into the template's sheet: the indicator source in B3, identification
+// C5:C31, result row 37, survey
 // rows 41 to 48, unit costs H53:H55 and M53:M56. The printed tables of the other pavement
 // (the template's rows named BloqueHormigon or BloqueAsfalto) are hidden, rows grow to their
 // wrapped texts, and the page header and footer get the commune and the date of issue.

@@ -1,6 +1,7 @@
 #include "plan/ExportarPrograma.h"
 
 #include "db/Consulta.h"
+#include "evaluation/TablaIndicadores.h"
 #include "platform/Libro.h"
 
 namespace plan {
@@ -30,11 +31,13 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
                                  "a exportar.")
                       .arg(nombreComuna);
     }
+    r.origenIndicadores = evaluation::textoOrigenIndicadores(bd);
     return r;
 }
 
 void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
-                    const QList<QVariantList>& filas, const QDate& emision) {
+                    const QList<QVariantList>& filas, const QDate& emision,
+                    const QString& origenIndicadores) {
     using platform::celda;
     constexpr int kPrimeraFila = 15;
     const int columnas = int(kColumnasPrograma.size()); // B to Q
@@ -48,6 +51,7 @@ void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
     }
 
     libro.anexarTexto(celda("A2"), ambito.ano);
+    libro.escribir(celda("A3"), origenIndicadores);
     libro.escribir(celda("C5"), ambito.region);
     libro.escribir(celda("C6"), ambito.provincia);
     libro.escribir(celda("C7"), ambito.comuna);
@@ -87,7 +91,7 @@ bool armar(platform::Libro& libro, const AmbitoPrograma& ambito, const QDate& em
         r.faltanDatos = lectura.vacia;
         return false;
     }
-    llenarPrograma(libro, ambito, lectura.filas, emision);
+    llenarPrograma(libro, ambito, lectura.filas, emision, lectura.origenIndicadores);
     libro.proteger(kClaveHojas);
     return true;
 }

@@ -38,6 +38,7 @@ struct LecturaPrograma {
     QList<QVariantList> filas; // values of kColumnasPrograma, in the programme's order
     QString error;             // Spanish; also set when the programme has no project
     bool vacia = false;        // read, and no project is in the programme
+    QString origenIndicadores; // which indicator table is in use, for the line under the title
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -45,12 +46,13 @@ struct LecturaPrograma {
 // (a project without a ratio last).
 LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd);
 
-// Writes the title and scope, one row per project from row 15 (its priority number in column
+// Writes the title, the indicator source in A3 and the scope, one row per project from row 15 (its priority number in column
 // A), ruled, the bold total line with the sum of the budgets under the last one followed by
 // the template's signature block, rows as tall as their wrapped texts, the commune and the
 // date of issue `emision` in the page header and footer; leaves A1 selected.
 void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
-                    const QList<QVariantList>& filas, const QDate& emision);
+                    const QList<QVariantList>& filas, const QDate& emision,
+                    const QString& origenIndicadores);
 
 // The commune's programme in sheet "Hoja1" of the template, protected and saved in `carpeta` as
 // "Programa comunal <comuna> <año> <fecha hora>.xlsx". A commune without projects in the

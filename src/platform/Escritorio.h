@@ -9,7 +9,8 @@ class Escritorio {
 public:
     virtual ~Escritorio() = default;
     virtual void mostrarAyuda() = 0;
-    // Opens a file in the application the desktop associates with it; false when none could.
+    // Opens a file (or a folder) in the application the desktop associates with it; false when
+    // none could.
     virtual bool abrirArchivo(const QString& ruta) = 0;
     // The file the user picks to read, or to write (`nombre` proposed); empty when cancelled.
     // `filtro` as "Campañas (*.xlsx *.csv);;Todos los archivos (*)".

@@ -1,7 +1,11 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
+#include "db/Consulta.h"
+#include "evaluation/TablaIndicadores.h"
+
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -49,6 +53,63 @@ private slots:
     void ayudaDelMenu() {
         accion(menu("menuAyuda"), QStringLiteral("&Formularios Instructivos"))->trigger();
         QCOMPARE(f->falsa.escritorio.ayudasMostradas, 1);
+    }
+
+    // The source of the indicators under the results follows an import from the menu; a
+    // refused file leaves it and the table as they were.
+    void importarIndicadoresDelMenu() {
+        QLabel* origen = f->etiqueta("lblOrigenIndicadores");
+        QCOMPARE(origen->text(),
+                 QStringLiteral("Indicadores ilustrativos: no usar en una postulación real"));
+        const QString tabla = f->base.dir.filePath(QStringLiteral("oficial.csv"));
+        QString error;
+        QVERIFY2(evaluation::exportarIndicadores(tabla, f->base.bd(), &error), qPrintable(error));
+        const QString incompleta = f->base.dir.filePath(QStringLiteral("incompleta.csv"));
+        QFile archivo(incompleta);
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write("NomPolitica;idCasoTipico;BNA;BC;TIR\nBÁSICA;11101;1;1;\n");
+        archivo.close();
+
+        f->falsa.escritorio.archivosElegidos = {incompleta, tabla};
+        QAction* importar =
+            accion(menu("menuArchivo"), QStringLiteral("&Importar tabla de indicadores…"));
+        importar->trigger();
+        QCOMPARE(f->falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
+        QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(
+                     QStringLiteral("falta el caso tipo 1110 con la política INTERMEDIA")),
+                 qPrintable(f->falsa.mensajes.ultimoTexto()));
+        QVERIFY(origen->text().startsWith(QStringLiteral("Indicadores ilustrativos")));
+
+        importar->trigger();
+        QCOMPARE(origen->text(), QStringLiteral("Indicadores: tabla oficial importada el "
+                                                "12-12-2026 (archivo oficial.csv)"));
+        QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("468 filas")),
+                 qPrintable(f->falsa.mensajes.ultimoTexto()));
+    }
+
+    // A restore from the menu brings the lists of the backed-up database back.
+    void respaldarYRestaurarDelMenu() {
+        const QString copia = f->base.dir.filePath(QStringLiteral("copia.sqlite"));
+        f->falsa.escritorio.archivosElegidos = {copia};
+        accion(menu("menuArchivo"), QStringLiteral("&Respaldar base de datos…"))->trigger();
+        QVERIFY2(QFile::exists(copia), qPrintable(f->falsa.mensajes.ultimoTexto()));
+
+        QComboBox* regiones = f->lista("cbxRegiones");
+        const QString primera = regiones->itemText(0);
+        QString error;
+        QVERIFY2(db::ejecutar(f->base.bd(),
+                              QStringLiteral("UPDATE Regiones SET NombreRegion = 'CAMBIADA'"
+                                             " WHERE NombreRegion = ?"),
+                              {primera}, &error),
+                 qPrintable(error));
+        f->falsa.escritorio.archivosElegidos = {copia};
+        f->falsa.mensajes.responder(true);
+        accion(menu("menuArchivo"), QStringLiteral("Re&staurar base de datos…"))->trigger();
+        QVERIFY2(f->falsa.mensajes.ultimoTexto().startsWith(QStringLiteral("Base de datos "
+                                                                           "restaurada")),
+                 qPrintable(f->falsa.mensajes.ultimoTexto()));
+        QCOMPARE(regiones->itemText(0), primera);
+        QCOMPARE(regiones->currentText(), primera);
     }
 
     // Alt+A opens "Archivo" from any control, even a pick-list that searches typed letters.

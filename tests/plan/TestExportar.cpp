@@ -319,6 +319,29 @@ private slots:
     }
 
     // Concrete: N46 keeps the template's text; nulls (C3, B/C, TIR) leave cells empty.
+    // Both workbooks say under the title which indicator table is in use.
+    void origenDeLosIndicadoresBajoElTitulo() {
+        costos(QStringLiteral("13120"), 4.0);
+        Proyecto p;
+        p.resultado = con(p.resultado, {{"InclProgram", 1}});
+        const qint64 id = p.guardar();
+        const auto f = ficha(id);
+        QVERIFY2(f.ok(), qPrintable(f.error));
+        QCOMPARE(pruebas::LectorXlsx(f.ruta).valor(kHoja, "B3"),
+                 QStringLiteral("Indicadores ilustrativos: no usar en una postulación real"));
+
+        QSqlQuery q(BaseTemporal::bd());
+        QVERIFY(q.exec(QStringLiteral("UPDATE OrigenIndicadores SET Ilustrativa = 0,"
+                                      " Archivo = 'Indicadores 2026.xlsx',"
+                                      " Importada = '2026-12-12T09:15:00'")));
+        const auto r =
+            programa(nombre("SELECT NombreComuna FROM Comunas WHERE idOficial = '13120'"));
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QCOMPARE(pruebas::LectorXlsx(r.ruta).valor(kHoja, "A3"),
+                 QStringLiteral("Indicadores: tabla oficial importada el 12-12-2026 (archivo "
+                                "Indicadores 2026.xlsx)"));
+    }
+
     void fichaDeHormigonConNulos() {
         Proyecto p;
         p.terreno = con(p.terreno, {{"TipoPav", "HORMIGÓN"}, {"Ahuellam", "--"}, {"LocColect", 0}});

@@ -2,6 +2,10 @@
 
 #include "app/Module1.h"
 #include "app/gui/DialogoAcercaDe.h"
+#include "db/Respaldo.h"
+#include "evaluation/TablaIndicadores.h"
+#include "platform/Rutas.h"
+
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
 #include "platform/gui/Pantalla.h"
@@ -11,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 
 namespace app {
@@ -24,6 +30,7 @@ Coordinador::Coordinador(platform::Plataforma plataforma, QObject* parent)
     conectar();
     construirMenus();
     principal_->iniciar();
+    principal_->mostrarOrigenIndicadores(evaluation::textoOrigenIndicadores(Module1::conexion()));
 }
 
 Coordinador::~Coordinador() = default;
@@ -81,6 +88,22 @@ void Coordinador::construirMenus() {
                                             &ImportarCampana::descargarPlantilla);
     plantilla->setObjectName(QStringLiteral("accionDescargarPlantilla"));
     archivo->addSeparator();
+    const auto accion = [this](QMenu* menu, const QString& texto, const char* nombre,
+                               void (Coordinador::*operacion)()) {
+        menu->addAction(texto, this, operacion)->setObjectName(QString::fromLatin1(nombre));
+    };
+    accion(archivo, QStringLiteral("Importar tabla de i&ndicadores…"), "accionImportarIndicadores",
+           &Coordinador::importarIndicadores);
+    accion(archivo, QStringLiteral("E&xportar tabla de indicadores…"), "accionExportarIndicadores",
+           &Coordinador::exportarIndicadores);
+    archivo->addSeparator();
+    accion(archivo, QStringLiteral("&Respaldar base de datos…"), "accionRespaldar",
+           &Coordinador::respaldar);
+    accion(archivo, QStringLiteral("Re&staurar base de datos…"), "accionRestaurar",
+           &Coordinador::restaurar);
+    accion(archivo, QStringLiteral("Abrir &carpeta de datos"), "accionCarpetaDatos",
+           &Coordinador::abrirCarpetaDatos);
+    archivo->addSeparator();
     QAction* salir = archivo->addAction(QStringLiteral("&Terminar"), this, &Coordinador::terminar);
     salir->setObjectName(QStringLiteral("accionTerminar"));
     salir->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -102,6 +125,134 @@ void Coordinador::recordarAmbito(QSettings& preferencias) {
     // Every cascade ends by showing its commune, or none.
     connect(p, &frmDatosTerreno::comunaMostrada, this,
             [p, &preferencias] { scope::recordarAmbito(preferencias, p->ambitoElegido()); });
+}
+
+namespace {
+
+const QString kFiltroTablas = QStringLiteral("Tablas (*.xlsx *.csv *.txt);;Todos los archivos (*)");
+const QString kFiltroBases =
+    QStringLiteral("Bases de datos de TelpaVidu (*.sqlite);;Todos los archivos (*)");
+
+// A long list of problems is cut for a message box; the command line prints them all.
+QString listaProblemas(const QStringList& problemas) {
+    constexpr int kMostrados = 15;
+    QStringList l = problemas.mid(0, kMostrados);
+    if (problemas.size() > kMostrados)
+        l << QStringLiteral("… y %1 problemas más.").arg(problemas.size() - kMostrados);
+    return l.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void Coordinador::importarIndicadores() {
+    const QString ruta = plataforma_.escritorio.elegirParaAbrir(
+        QStringLiteral("Importar tabla de indicadores"), kFiltroTablas);
+    if (ruta.isEmpty())
+        return;
+    const evaluation::ImportacionIndicadores r =
+        evaluation::importarIndicadores(ruta, plataforma_.reloj.ahora(), Module1::conexion());
+    if (!r.problemas.isEmpty()) {
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("La tabla de «%1» no se importó; no cambió nada. Problemas:\n\n%2")
+                .arg(QFileInfo(ruta).fileName(), listaProblemas(r.problemas)));
+        return;
+    }
+    if (!r.ok()) {
+        plataforma_.mensajes.error(platform::kTituloError, r.error);
+        return;
+    }
+    recargar();
+    plataforma_.mensajes.informar(
+        platform::kTituloInformacion,
+        QStringLiteral("Tabla de indicadores importada: %1 filas.\n%2\n\nLa base de datos "
+                       "anterior quedó respaldada en:\n%3")
+            .arg(r.filas)
+            .arg(evaluation::textoOrigenIndicadores(Module1::conexion()),
+                 QDir::toNativeSeparators(r.respaldo)));
+}
+
+void Coordinador::escribirArchivoElegido(
+    const QString& titulo, const QString& sugerido, const QString& filtro,
+    const std::function<bool(const QString& ruta, QString* error)>& escribir,
+    const QString& hecho) {
+    const QString ruta = plataforma_.escritorio.elegirParaGuardar(titulo, sugerido, filtro);
+    if (ruta.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(ruta).absolutePath());
+    QString error;
+    if (!escribir(ruta, &error)) {
+        plataforma_.mensajes.error(platform::kTituloError, error);
+        return;
+    }
+    plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                  hecho + QStringLiteral(":\n") + QDir::toNativeSeparators(ruta));
+}
+
+void Coordinador::exportarIndicadores() {
+    escribirArchivoElegido(
+        QStringLiteral("Exportar tabla de indicadores"),
+        QStringLiteral("IndicesModificados.xlsx"),
+        kFiltroTablas,
+        [](const QString& ruta, QString* error) {
+            return evaluation::exportarIndicadores(ruta, Module1::conexion(), error);
+        },
+        QStringLiteral("Tabla de indicadores escrita en"));
+}
+
+void Coordinador::respaldar() {
+    const QString fecha = plataforma_.reloj.ahora().toString(QStringLiteral("yyyy-MM-dd HHmm"));
+    escribirArchivoElegido(
+        QStringLiteral("Respaldar base de datos"),
+        QStringLiteral("Respaldo TelpaVidu %1.sqlite").arg(fecha),
+        kFiltroBases,
+        [](const QString& ruta, QString* error) {
+            return db::respaldar(Module1::conexion(), ruta, error);
+        },
+        QStringLiteral("Respaldo escrito en"));
+}
+
+void Coordinador::restaurar() {
+    const QSqlDatabase bd = Module1::conexion();
+    const QString ruta = plataforma_.escritorio.elegirParaAbrir(
+        QStringLiteral("Restaurar base de datos"), kFiltroBases);
+    if (ruta.isEmpty())
+        return;
+    if (!plataforma_.mensajes.preguntar(
+            platform::kTituloInformacion,
+            QStringLiteral("Todos los datos (proyectos, costos unitarios, indicadores) se "
+                           "reemplazarán por los del respaldo «%1». La base de datos actual "
+                           "quedará en la carpeta de respaldos.\n\n¿Restaurar?")
+                .arg(QFileInfo(ruta).fileName())))
+        return;
+    const db::Restauracion r = db::restaurar(bd, ruta, plataforma_.reloj.ahora());
+    if (!r.ok()) {
+        plataforma_.mensajes.error(platform::kTituloError, r.error);
+        return;
+    }
+    recargar();
+    plataforma_.mensajes.informar(
+        platform::kTituloInformacion,
+        QStringLiteral("Base de datos restaurada desde «%1».\n\nLa anterior quedó respaldada "
+                       "en:\n%2")
+            .arg(QFileInfo(ruta).fileName(), QDir::toNativeSeparators(r.respaldo)));
+}
+
+void Coordinador::abrirCarpetaDatos() {
+    const QString carpeta = QFileInfo(Module1::conexion().databaseName()).absolutePath();
+    if (!plataforma_.escritorio.abrirArchivo(carpeta))
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("La carpeta de datos es:\n%1").arg(QDir::toNativeSeparators(carpeta)));
+}
+
+void Coordinador::recargar() {
+    principal_->datosReemplazados();
+    // Start-up again: the lists come from the database as it is now.
+    principal_->iniciar();
+    plan_->llenarlvw();
+    plan_->ArmarProgramaComunal();
+    principal_->mostrarOrigenIndicadores(evaluation::textoOrigenIndicadores(Module1::conexion()));
 }
 
 void Coordinador::mostrar() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -38,9 +39,23 @@ public:
     // Ends the application at once, as "Terminar" does.
     void terminar();
 
+    // Menu operations on the case data.
+    void importarIndicadores();
+    void exportarIndicadores();
+    void respaldar();
+    void restaurar();
+    void abrirCarpetaDatos();
+
 private:
     void conectar();
     void construirMenus();
+    // A file written by `escribir` where the user chooses, and the message of how it went.
+    void
+    escribirArchivoElegido(const QString& titulo, const QString& sugerido, const QString& filtro,
+                           const std::function<bool(const QString& ruta, QString* error)>& escribir,
+                           const QString& hecho);
+    // After the case data were replaced: the windows show what the database now holds.
+    void recargar();
 
     platform::Plataforma plataforma_;
     std::unique_ptr<frmPlanInv> plan_;

@@ -343,7 +343,21 @@ QWidget* frmDatosTerreno::construirResultados() {
     filas->addWidget(construirComandos(), 0, 3, Qt::AlignBottom);
     lblRepavAsf->setToolTip(QStringLiteral("Rehabilitación pavimento"));
     lblRepavAsf->setAccessibleDescription(lblRepavAsf->toolTip());
+    lblOrigenIndicadores = new QLabel(area);
+    lblOrigenIndicadores->setObjectName(QStringLiteral("lblOrigenIndicadores"));
+    // On the results' title line, so that the window grows no taller.
+    filas->addWidget(lblOrigenIndicadores, 1, 0, 1, 4, Qt::AlignTop | Qt::AlignRight);
     return area;
+}
+
+void frmDatosTerreno::mostrarOrigenIndicadores(const QString& texto) {
+    lblOrigenIndicadores->setText(texto);
+}
+
+void frmDatosTerreno::datosReemplazados() {
+    LimpiarFormulario();
+    cmdCancelar_Click();
+    ultimaEvaluacion_.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

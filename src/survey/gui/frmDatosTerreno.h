@@ -46,6 +46,12 @@ public:
     void cancelarCorreccion();
     qint64 proyectoEnCorreccion() const { return proyectoEnCorreccion_; }
 
+    // The source of the indicator table in use, under the results.
+    void mostrarOrigenIndicadores(const QString& texto);
+    // The case data were replaced (indicator import, restore): a result computed from the old
+    // data can no longer be saved.
+    void datosReemplazados();
+
     // Menu bar of the window, for the commands of the application.
     QMenu* menuArchivo() const { return menuArchivo_; }
     QMenu* menuAyuda() const { return menuAyuda_; }
@@ -156,6 +162,7 @@ private:
     platform::Plataforma plataforma_;
     QMenu* menuArchivo_ = nullptr;
     QMenu* menuAyuda_ = nullptr;
+    QLabel* lblOrigenIndicadores = nullptr;
 
     // Selected commune code; "00000" until the cascade has chosen one.
     QString codigoComuna_;
