@@ -4,7 +4,7 @@
 //
 // Usage: bench_respaldo [repetitions]
 
-#include "../tests/plan/FixturaPlan.h"
+#include "FixturaPlan.h"
 #include "Medicion.h"
 
 #include "app/Module1.h"

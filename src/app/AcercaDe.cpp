@@ -1,5 +1,10 @@
 #include "app/AcercaDe.h"
 
+#include "db/Consulta.h"
+#include "db/Migraciones.h"
+#include "evaluation/TablaIndicadores.h"
+
+#include <QDir>
 #include <QtGlobal>
 
 namespace app {
@@ -13,6 +18,19 @@ QStringList lineasAcercaDe() {
             QStringLiteral("Aplicación simplificada de la metodología TELPA de conservación de "
                            "pavimentos urbanos."),
             QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()))};
+}
+
+QStringList lineasAcercaDe(const QSqlDatabase& bd) {
+    QStringList l = lineasAcercaDe();
+    QString error;
+    const int esquema = db::leerVersion(bd, &error);
+    l.last() += QStringLiteral(", %1").arg(db::versionMotor(bd));
+    l << QString()
+      << QStringLiteral("Base de datos: %1").arg(QDir::toNativeSeparators(bd.databaseName()))
+      << QStringLiteral("Versión del esquema: %1")
+             .arg(esquema < 0 ? QStringLiteral("desconocida") : QString::number(esquema))
+      << evaluation::textoOrigenIndicadores(bd);
+    return l;
 }
 
 } // namespace app

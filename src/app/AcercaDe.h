@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -11,5 +12,8 @@ QString version();
 // Text of "Acerca de TelpaVidu", one line each: the name and version first, then what the user
 // may need to know about this installation. Add a line here for anything new worth telling.
 QStringList lineasAcercaDe();
+// The same followed by the data in use: the database file, its schema version and the source
+// of the indicator table; the database engine's version beside Qt's.
+QStringList lineasAcercaDe(const QSqlDatabase& bd);
 
 } // namespace app

@@ -1,6 +1,7 @@
 #include "survey/Campana.h"
 
 #include "db/Consulta.h"
+#include "db/Respaldo.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
@@ -585,6 +586,14 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
             f << QString::number(s.idProyecto);
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
     };
+    if (opciones.guardar) {
+        QString error;
+        if (db::respaldoAutomatico(bd, QStringLiteral("importar-campana"), reloj.ahora(), &error)
+                .isEmpty()) {
+            errores << error << QStringLiteral("\nNo se guardó nada.\n");
+            return 2;
+        }
+    }
     if (proceso.iniciar(opciones.archivo, opciones.guardar))
         proceso.avanzar();
     const Problemas& problemas = proceso.problemas();

@@ -1,7 +1,9 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
+#include "app/AcercaDe.h"
 #include "db/Consulta.h"
+#include "db/Migraciones.h"
 #include "evaluation/TablaIndicadores.h"
 
 #include <QAction>
@@ -70,9 +72,9 @@ private slots:
         archivo.write("NomPolitica;idCasoTipico;BNA;BC;TIR\nBÁSICA;11101;1;1;\n");
         archivo.close();
 
-        f->falsa.escritorio.archivosElegidos = {incompleta, tabla};
+        f->falsa.escritorio.elegidos = {incompleta, tabla};
         QAction* importar =
-            accion(menu("menuArchivo"), QStringLiteral("&Importar tabla de indicadores…"));
+            accion(menu("menuArchivo"), QStringLiteral("Importar tabla de i&ndicadores…"));
         importar->trigger();
         QCOMPARE(f->falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
         QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(
@@ -85,12 +87,18 @@ private slots:
                                                 "12-12-2026 (archivo oficial.csv)"));
         QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("468 filas")),
                  qPrintable(f->falsa.mensajes.ultimoTexto()));
+        // "Acerca de" says the same, with the file and its schema.
+        const QStringList acercaDe = app::lineasAcercaDe(f->base.bd());
+        QVERIFY(acercaDe.contains(origen->text()));
+        QVERIFY(acercaDe.contains(QStringLiteral("Base de datos: ") + f->base.ruta));
+        QVERIFY(
+            acercaDe.contains(QStringLiteral("Versión del esquema: %1").arg(db::kVersionEsquema)));
     }
 
     // A restore from the menu brings the lists of the backed-up database back.
     void respaldarYRestaurarDelMenu() {
         const QString copia = f->base.dir.filePath(QStringLiteral("copia.sqlite"));
-        f->falsa.escritorio.archivosElegidos = {copia};
+        f->falsa.escritorio.elegidos = {copia};
         accion(menu("menuArchivo"), QStringLiteral("&Respaldar base de datos…"))->trigger();
         QVERIFY2(QFile::exists(copia), qPrintable(f->falsa.mensajes.ultimoTexto()));
 
@@ -102,7 +110,7 @@ private slots:
                                              " WHERE NombreRegion = ?"),
                               {primera}, &error),
                  qPrintable(error));
-        f->falsa.escritorio.archivosElegidos = {copia};
+        f->falsa.escritorio.elegidos = {copia};
         f->falsa.mensajes.responder(true);
         accion(menu("menuArchivo"), QStringLiteral("Re&staurar base de datos…"))->trigger();
         QVERIFY2(f->falsa.mensajes.ultimoTexto().startsWith(QStringLiteral("Base de datos "

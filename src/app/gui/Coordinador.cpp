@@ -114,8 +114,9 @@ void Coordinador::construirMenus() {
     formularios->setObjectName(QStringLiteral("accionFormularios"));
     // F1 anywhere in the main window.
     formularios->setShortcut(QKeySequence(Qt::Key_F1));
-    QAction* acercaDe = ayuda->addAction(QStringLiteral("&Acerca de TelpaVidu"), this,
-                                         [this] { mostrarAcercaDe(principal_.get()); });
+    QAction* acercaDe = ayuda->addAction(QStringLiteral("&Acerca de TelpaVidu"), this, [this] {
+        mostrarAcercaDe(principal_.get(), Module1::conexion());
+    });
     acercaDe->setObjectName(QStringLiteral("accionAcercaDe"));
 }
 
@@ -191,8 +192,7 @@ void Coordinador::escribirArchivoElegido(
 
 void Coordinador::exportarIndicadores() {
     escribirArchivoElegido(
-        QStringLiteral("Exportar tabla de indicadores"),
-        QStringLiteral("IndicesModificados.xlsx"),
+        QStringLiteral("Exportar tabla de indicadores"), QStringLiteral("IndicesModificados.xlsx"),
         kFiltroTablas,
         [](const QString& ruta, QString* error) {
             return evaluation::exportarIndicadores(ruta, Module1::conexion(), error);
@@ -204,8 +204,7 @@ void Coordinador::respaldar() {
     const QString fecha = plataforma_.reloj.ahora().toString(QStringLiteral("yyyy-MM-dd HHmm"));
     escribirArchivoElegido(
         QStringLiteral("Respaldar base de datos"),
-        QStringLiteral("Respaldo TelpaVidu %1.sqlite").arg(fecha),
-        kFiltroBases,
+        QStringLiteral("Respaldo TelpaVidu %1.sqlite").arg(fecha), kFiltroBases,
         [](const QString& ruta, QString* error) {
             return db::respaldar(Module1::conexion(), ruta, error);
         },

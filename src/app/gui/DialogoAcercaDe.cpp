@@ -12,7 +12,7 @@
 
 namespace app {
 
-void mostrarAcercaDe(QWidget* ventana) {
+void mostrarAcercaDe(QWidget* ventana, const QSqlDatabase& bd) {
     auto* dialogo = new QDialog(ventana);
     dialogo->setObjectName(QStringLiteral("dialogoAcercaDe"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
@@ -21,7 +21,7 @@ void mostrarAcercaDe(QWidget* ventana) {
     auto* icono = new QLabel(dialogo);
     icono->setPixmap(QApplication::windowIcon().pixmap(64, 64));
     icono->setAlignment(Qt::AlignTop);
-    const QStringList lineas = lineasAcercaDe();
+    const QStringList lineas = lineasAcercaDe(bd);
     auto* texto = new QLabel(dialogo);
     texto->setObjectName(QStringLiteral("textoAcercaDe"));
     texto->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "survey/gui/ImportarCampana.h"
 
+#include "db/Respaldo.h"
 #include "fields/TextoNumero.h"
 #include "platform/Archivos.h"
 #include "survey/PlantillaCampana.h"
@@ -209,6 +210,16 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
 
 void ImportarCampana::guardar() {
     QDialog* informe = informe_;
+    QString error;
+    if (db::respaldoAutomatico(bd_, QStringLiteral("importar-campana"), plataforma_.reloj.ahora(),
+                               &error)
+            .isEmpty()) {
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            QStringLiteral("No se guardó ningún proyecto; la base de datos quedó como estaba.\n%1")
+                .arg(error));
+        return;
+    }
     campana::Proceso proceso(plataforma_.reloj, bd_);
     const QString nombre = QFileInfo(ruta_).fileName();
     if (proceso.iniciar(ruta_, true) &&
