@@ -587,9 +587,9 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
     };
     if (opciones.guardar) {
-        QString error;
-        if (db::respaldoAutomatico(bd, QStringLiteral("importar-campana"), reloj.ahora(), &error)
-                .isEmpty()) {
+        QString respaldo, error;
+        if (!db::respaldoAutomatico(bd, QStringLiteral("importar-campana"), reloj.ahora(),
+                                    &respaldo, &error)) {
             errores << error << QStringLiteral("\nNo se guardó nada.\n");
             return 2;
         }

@@ -90,13 +90,16 @@ private slots:
         // "Acerca de" says the same, with the file and its schema.
         const QStringList acercaDe = app::lineasAcercaDe(f->base.bd());
         QVERIFY(acercaDe.contains(origen->text()));
-        QVERIFY(acercaDe.contains(QStringLiteral("Base de datos: ") + f->base.ruta));
+        if (!pruebas::probarPostgres())
+            QVERIFY(acercaDe.contains(QStringLiteral("Base de datos: ") + f->base.ruta));
         QVERIFY(
             acercaDe.contains(QStringLiteral("Versión del esquema: %1").arg(db::kVersionEsquema)));
     }
 
     // A restore from the menu brings the lists of the backed-up database back.
     void respaldarYRestaurarDelMenu() {
+        if (pruebas::probarPostgres())
+            QSKIP("copies of a database file");
         const QString copia = f->base.dir.filePath(QStringLiteral("copia.sqlite"));
         f->falsa.escritorio.elegidos = {copia};
         accion(menu("menuArchivo"), QStringLiteral("&Respaldar base de datos…"))->trigger();

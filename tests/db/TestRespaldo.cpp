@@ -35,6 +35,11 @@ class TestRespaldo : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() {
+        if (pruebas::probarPostgres())
+            QSKIP("copies of a database file; a server is backed up by its own tools");
+    }
+
     // Committed rows still in the write-ahead log are in the copy; another connection's open
     // transaction is not, and does not stop the copy.
     void copiaConTransaccionAbiertaEnOtraConexion() {

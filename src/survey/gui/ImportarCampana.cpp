@@ -210,10 +210,9 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
 
 void ImportarCampana::guardar() {
     QDialog* informe = informe_;
-    QString error;
-    if (db::respaldoAutomatico(bd_, QStringLiteral("importar-campana"), plataforma_.reloj.ahora(),
-                               &error)
-            .isEmpty()) {
+    QString respaldo, error;
+    if (!db::respaldoAutomatico(bd_, QStringLiteral("importar-campana"), plataforma_.reloj.ahora(),
+                                &respaldo, &error)) {
         plataforma_.mensajes.error(
             platform::kTituloError,
             QStringLiteral("No se guardó ningún proyecto; la base de datos quedó como estaba.\n%1")
