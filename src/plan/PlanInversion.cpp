@@ -2,6 +2,7 @@
 
 #include "db/Consulta.h"
 
+#include <QHash>
 #include <QVariant>
 
 namespace plan {
@@ -78,26 +79,85 @@ Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSq
         });
 }
 
+namespace {
+
+QString falloGuardar(const QString& motivo) {
+    return QStringLiteral("No se pudo guardar la programación; no se cambió nada: %1").arg(motivo);
+}
+
+// The ticks inside the caller's transaction; empty when stored.
+QString escribirMarcas(const QList<Marca>& marcas, const QSqlDatabase& bd) {
+    db::Consulta q(bd, QStringLiteral("UPDATE ResultProcesam SET InclProgram = ?"
+                                      " WHERE idProyecto = ? AND Seleccionado = 1"));
+    for (const Marca& m : marcas)
+        if (!q.ejecutar({m.incluido, m.idProyecto}))
+            break;
+    return q.ok() ? QString() : q.error();
+}
+
+} // namespace
+
 QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd) {
     if (!bd.isOpen())
         return sinConexion();
-    const auto fallo = [](const QString& motivo) {
-        return QStringLiteral("No se pudo guardar la programación; no se cambió nada: %1")
-            .arg(motivo);
-    };
     db::Transaccion t(bd);
     if (!t.iniciada())
-        return fallo(t.error());
-    {
-        db::Consulta q(bd, QStringLiteral("UPDATE ResultProcesam SET InclProgram = ?"
-                                          " WHERE idProyecto = ? AND Seleccionado = 1"));
-        for (const Marca& m : marcas)
-            if (!q.ejecutar({m.incluido, m.idProyecto}))
-                break;
-        if (!q.ok())
-            return fallo(q.error());
+        return falloGuardar(t.error());
+    const QString error = escribirMarcas(marcas, bd);
+    if (!error.isEmpty())
+        return falloGuardar(error);
+    return t.confirmar() ? QString() : falloGuardar(t.error());
+}
+
+GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
+                                                const QList<Marca>& mostradas,
+                                                const QList<Marca>& marcas,
+                                                const QSqlDatabase& bd) {
+    GuardadoProgramacion r;
+    if (!bd.isOpen()) {
+        r.error = sinConexion();
+        return r;
     }
-    return t.confirmar() ? QString() : fallo(t.error());
+    db::Transaccion t(bd);
+    if (!t.iniciada()) {
+        r.error = falloGuardar(t.error());
+        return r;
+    }
+    // A server locks the commune's rows until the end, so a second saver waits and then sees
+    // these changes; the file's write transaction already lets one saver in at a time.
+    QString sentencia = QStringLiteral("SELECT r.idProyecto, r.InclProgram FROM ResultProcesam r"
+                                       " JOIN InformacionTerreno t ON t.idProyecto = r.idProyecto"
+                                       " JOIN Comunas c ON c.idOficial = t.idOficial"
+                                       " WHERE c.NombreComuna = ? AND r.Seleccionado = 1");
+    if (db::motor(bd) == db::Motor::PostgreSQL)
+        sentencia += QStringLiteral(" FOR UPDATE OF r");
+    QHash<qint64, bool> guardadas;
+    {
+        db::Consulta q(bd, sentencia);
+        if (q.ejecutar({nombreComuna}))
+            while (q.siguiente())
+                guardadas.insert(q.valor(0).toLongLong(), q.valor(1).toInt() == 1);
+        if (!q.ok()) {
+            r.error = falloGuardar(q.error());
+            return r;
+        }
+    }
+    QHash<qint64, bool> vistas;
+    for (const Marca& m : mostradas)
+        vistas.insert(m.idProyecto, m.incluido);
+    r.modificada = guardadas != vistas;
+    QList<Marca> cambios;
+    for (const Marca& m : marcas) {
+        const auto v = vistas.constFind(m.idProyecto);
+        if (v == vistas.cend() || *v != m.incluido)
+            cambios.append(m);
+    }
+    const QString error = escribirMarcas(cambios, bd);
+    if (!error.isEmpty() || !t.confirmar()) {
+        r.error = falloGuardar(error.isEmpty() ? t.error() : error);
+        r.modificada = false;
+    }
+    return r;
 }
 
 QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,

@@ -47,11 +47,24 @@ Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSq
 struct Marca {
     qint64 idProyecto = 0;
     bool incluido = false;
+    bool operator==(const Marca&) const = default;
 };
 
 // Writes each listed project's inclusion into its chosen result row, all in one transaction:
 // either every mark is stored or none is. Returns a Spanish message on failure, else empty.
 QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd);
+
+struct GuardadoProgramacion {
+    QString error;           // Spanish; empty when the changes were stored
+    bool modificada = false; // the commune's stored ticks were no longer those shown
+};
+
+// Stores only the ticks that differ from `mostradas` (the commune's ticks as they were read), so
+// two users of one commune each keep their own changes (the later one wins on a project both
+// changed). The commune's rows are locked while its stored ticks are compared with `mostradas`.
+GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
+                                                const QList<Marca>& mostradas,
+                                                const QList<Marca>& marcas, const QSqlDatabase& bd);
 
 // The marked-project line: "Calle  (Calzada: X)  Desde: A Hasta: B".
 QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,

@@ -191,6 +191,26 @@ private slots:
         QVERIFY(falsa->mensajes.mostrados.isEmpty());
     }
 
+    // Another user stored ticks of the commune after it was shown: storing keeps theirs beside
+    // the user's own, reloads the list and says so.
+    void guardarProgramacionModificadaPorOtro() {
+        sembrar();
+        abrirEn(QStringLiteral("Santiago"));
+        en<QPushButton>("obProgrComunal")->click();
+        QCOMPARE(marcas(programa()), (QList<bool>{false, true, false}));
+        clicCasilla(programa(), 0);
+        QCOMPARE(
+            plan::guardarProgramacion({{ids.at(0), false}, {ids.at(1), true}}, Module1::conexion()),
+            QString());
+
+        en<QPushButton>("cmdGuardar")->click();
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 1, 1, 0}));
+        QCOMPARE(falsa->mensajes.ultimoTexto(),
+                 QStringLiteral("La programación fue modificada por otro usuario; se recargó."));
+        QCOMPARE(marcas(programa()), (QList<bool>{true, false, true}));
+        QVERIFY(!habilitado("cmdGuardar"));
+    }
+
     // Ticks not yet stored: "Volver" asks. "Sí" stores them and leaves, "No" leaves them
     // unstored, "Cancelar" stays with them on screen. Stored ticks leave without a question.
     void volverConMarcasSinGuardar_data() {
@@ -420,11 +440,12 @@ private slots:
         abrirEn(QStringLiteral("Santiago"));
         en<QPushButton>("obProgrComunal")->click();
         clicCasilla(programa(), 0);
+        // On the ticked project: only changed ticks are written.
         QSqlQuery q(Module1::conexion());
         QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ResultProcesam"
                                       " WHEN NEW.idProyecto = %1"
                                       " BEGIN SELECT RAISE(ABORT, 'bloqueada'); END")
-                           .arg(ids.at(1))));
+                           .arg(ids.at(2))));
         en<QPushButton>("cmdGuardar")->click();
         QCOMPARE(falsa->mensajes.mostrados.size(), 1);
         QCOMPARE(falsa->mensajes.mostrados.at(0).titulo, platform::kTituloAplicacion);

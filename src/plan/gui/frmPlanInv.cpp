@@ -461,6 +461,7 @@ void frmPlanInv::ArmarProgramaComunal() {
     const plan::Lectura<plan::FilaPrograma> r =
         plan::leerProgramaComunal(lblComuna->text(), Module1::conexion());
     fijarProyectoMarcado({});
+    mostradas_.clear();
     if (!r.ok()) {
         modeloPrograma_->limpiar();
         ticksSinGuardar_ = false;
@@ -468,6 +469,7 @@ void frmPlanInv::ArmarProgramaComunal() {
         return;
     }
     modeloPrograma_->cargar(r.filas);
+    mostradas_ = modeloPrograma_->marcas();
     ticksSinGuardar_ = false;
     // The action filter offers the commune's actions; one no longer there shows all.
     const QString accion =
@@ -648,13 +650,15 @@ void frmPlanInv::cmdGuardar_Click() {
 
 bool frmPlanInv::guardarProgramacion() {
     const QList<plan::Marca> marcas = modeloPrograma_->marcas();
-    const QString error = plan::guardarProgramacion(marcas, Module1::conexion());
-    if (!error.isEmpty()) {
+    const plan::GuardadoProgramacion g = plan::guardarCambiosProgramacion(
+        lblComuna->text(), mostradas_, marcas, Module1::conexion());
+    if (!g.error.isEmpty()) {
         // Nothing was stored; the ticks stay on screen so the user can try again.
-        plataforma_.mensajes.error(platform::kTituloAplicacion, error);
+        plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);
         return false;
     }
     ticksSinGuardar_ = false;
+    mostradas_ = marcas;
     const bool algunoIncluido = std::any_of(marcas.cbegin(), marcas.cend(),
                                             [](const plan::Marca& m) { return m.incluido; });
     if (algunoIncluido) {
@@ -662,6 +666,14 @@ bool frmPlanInv::guardarProgramacion() {
         obExportarProgr->setChecked(false);
     }
     cmdGuardar->setEnabled(false);
+    if (g.modificada) {
+        // Someone else's ticks are stored beside these: show what the commune holds now.
+        refrescarListas();
+        cmdGuardar->setEnabled(false);
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("La programación fue modificada por otro usuario; se recargó."));
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plan/PlanInversion.h"
 #include "platform/Plataforma.h"
 
 #include <QWidget>
@@ -91,6 +92,8 @@ private:
     platform::Plataforma plataforma_;
     plan::ModeloFicha* modeloFicha_ = nullptr;
     plan::ModeloPrograma* modeloPrograma_ = nullptr;
+    // The programme's ticks as last read or stored, to store only the user's changes.
+    QList<plan::Marca> mostradas_;
 
     // "Ámbito Territorial" and the year, written by the main window.
     QLabel* lblRegion = nullptr;
