@@ -4,6 +4,7 @@
 #include "db/Consulta.h"
 #include "db/Migraciones.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,10 @@ bool respaldar(const QSqlDatabase& bd, const QString& destino, QString* error) {
     if (!QFileInfo(info.absolutePath()).isDir())
         return fallo(QStringLiteral("no existe la carpeta %1.").arg(nativa(info.absolutePath())));
 
-    const QString temporal = info.absoluteFilePath() + QStringLiteral(".respaldando");
+    // The process number keeps two programs backing up to one name off each other's file.
+    const QString temporal =
+        info.absoluteFilePath() +
+        QStringLiteral(".respaldando-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(temporal);
     // SQLite-only: VACUUM INTO reads one snapshot of everything committed, whatever sits in the
     // write-ahead log or is being written by another connection.
@@ -104,11 +108,24 @@ bool respaldoAutomatico(const QSqlDatabase& bd, const QString& motivo, const QDa
     const QString prefijo = QFileInfo(rutaBase).completeBaseName() + QLatin1Char('-');
     const QString nombre =
         prefijo + momento.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') + motivo;
+    // The name is claimed by creating it, so two programs backing up in the same second keep
+    // a backup each.
     QString ruta = carpeta.filePath(nombre + QStringLiteral(".sqlite"));
-    for (int n = 2; QFileInfo::exists(ruta); ++n)
+    for (int n = 2;; ++n) {
+        QFile reserva(ruta);
+        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!reserva.exists() || n > 1000) {
+            *error =
+                QStringLiteral("No se pudo crear el respaldo en %1.").arg(nativa(carpeta.path()));
+            return false;
+        }
         ruta = carpeta.filePath(nombre + QStringLiteral("-%1.sqlite").arg(n));
-    if (!respaldar(bd, ruta, error))
+    }
+    if (!respaldar(bd, ruta, error)) {
+        QFile::remove(ruta);
         return false;
+    }
 
     QStringList antiguos =
         carpeta.entryList({prefijo + QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
