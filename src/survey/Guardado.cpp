@@ -386,7 +386,8 @@ Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
     bool inexistente = false;
     const QString error = enTransaccion(bd, [&] {
         // The tick of the programme survives the correction.
-        db::Consulta previo(bd, QStringLiteral("SELECT t.idProyecto, MAX(r.InclProgram)"
+        db::Consulta previo(bd, QStringLiteral("SELECT t.idProyecto, MAX(CASE WHEN"
+                                               " r.InclProgram = 1 THEN 1 ELSE 0 END)"
                                                " FROM InformacionTerreno t LEFT JOIN"
                                                " ResultProcesam r ON r.idProyecto ="
                                                " t.idProyecto AND r.Seleccionado = 1"

@@ -1,21 +1,25 @@
 #include "RegistroPruebas.h"
 
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "FixturaPlan.h"
 #include "db/BaseDatos.h"
 #include "plan/PlanInversion.h"
+#include "survey/Correccion.h"
+#include "survey/Guardado.h"
 
-#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
 
-// Two users ticking one commune's programme, each through a connection of their own to the same
-// case database (a file or a server).
-class TestProgramacionCompartida : public QObject {
+// Two users of one case database (a file or a server), each through a connection of their own.
+class TestDosUsuarios : public QObject {
     Q_OBJECT
 
     std::optional<BaseTemporal> base;
+    inline static const QString kOtro = QStringLiteral("otroUsuario");
+
+    static QSqlDatabase otro() { return QSqlDatabase::database(kOtro, false); }
 
     static QList<plan::Marca> leidas(const QSqlDatabase& bd) {
         QList<plan::Marca> r;
@@ -31,8 +35,15 @@ class TestProgramacionCompartida : public QObject {
     }
 
 private slots:
-    void init() { base.emplace(); }
-    void cleanup() { base.reset(); }
+    void init() {
+        base.emplace();
+        const db::Apertura a = db::abrirBaseDatos(base->ruta, kOtro);
+        QVERIFY2(a.ok, qPrintable(a.error));
+    }
+    void cleanup() {
+        db::cerrarBaseDatos(kOtro);
+        base.reset();
+    }
 
     // Both read the same programme; each stores only what they changed, so neither loses the
     // other's ticks, and the second is told the programme had changed under them.
@@ -42,12 +53,8 @@ private slots:
             {QStringLiteral("13101"), QStringLiteral("B"), 10, 2.0},
             {QStringLiteral("13101"), QStringLiteral("C"), 10, 1.5, true},
         });
-        const QString nombre = QStringLiteral("otroUsuario");
-        const db::Apertura a = db::abrirBaseDatos(base->ruta, nombre);
-        QVERIFY2(a.ok, qPrintable(a.error));
-        const auto cerrar = qScopeGuard([&] { db::cerrarBaseDatos(nombre); });
         const QSqlDatabase uno = BaseTemporal::bd();
-        const QSqlDatabase otro = QSqlDatabase::database(nombre, false);
+        const QSqlDatabase otro = TestDosUsuarios::otro();
 
         const QList<plan::Marca> vistasUno = leidas(uno);
         const QList<plan::Marca> vistasOtro = leidas(otro);
@@ -80,7 +87,33 @@ private slots:
         QVERIFY(!g.modificada);
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 1, 0}));
     }
+
+    // A project the other user has just deleted: correcting or deleting it says so and
+    // changes nothing.
+    void proyectoEliminadoPorOtro_data() {
+        QTest::addColumn<bool>("eliminar");
+        QTest::newRow("eliminar") << true;
+        QTest::newRow("corregir") << false;
+    }
+    void proyectoEliminadoPorOtro() {
+        QFETCH(bool, eliminar);
+        const QList<qint64> ids = fixtura::insertar({
+            {QStringLiteral("13101"), QStringLiteral("A"), 10, 3.0},
+            {QStringLiteral("13101"), QStringLiteral("B"), 10, 2.0},
+        });
+        QCOMPARE(survey::eliminarProyecto(ids.at(0), otro()), QString());
+
+        const platform::RelojFijo reloj(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+        const QString error = eliminar ? survey::eliminarProyecto(ids.at(0), BaseTemporal::bd())
+                                       : survey::reemplazarProyecto(ids.at(0), RegistroEncuesta(),
+                                                                    evaluation::Resultado(), reloj,
+                                                                    BaseTemporal::bd())
+                                             .error;
+        QCOMPARE(error, QStringLiteral("El proyecto N° %1 ya no existe.").arg(ids.at(0)));
+        QCOMPARE(fixtura::filasDe(ids.at(0)), (QList<int>{0, 0, 0}));
+        QCOMPARE(fixtura::filasDe(ids.at(1)).at(0), 1);
+    }
 };
 
-TELPA_PRUEBA(TestProgramacionCompartida)
-#include "TestProgramacionCompartida.moc"
+TELPA_PRUEBA(TestDosUsuarios)
+#include "TestDosUsuarios.moc"
