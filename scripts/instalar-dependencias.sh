@@ -9,7 +9,7 @@ paquetes=(
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     postgresql-15
     libzip-dev libpugixml-dev
-    xdg-utils
+    xdg-utils fonts-dejavu-core
     librsvg2-bin
 )
 

@@ -46,10 +46,10 @@ struct LecturaPrograma {
 // (a project without a ratio last).
 LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd);
 
-// Writes the title, the indicator source in A3 and the scope, one row per project from row 15 (its priority number in column
-// A), ruled, the bold total line with the sum of the budgets under the last one followed by
-// the template's signature block, rows as tall as their wrapped texts, the commune and the
-// date of issue `emision` in the page header and footer; leaves A1 selected.
+// Writes the title, the indicator source in A3 and the scope, one row per project from row 15 (its
+// priority number in column A), ruled, the bold total line with the sum of the budgets under the
+// last one followed by the template's signature block, rows as tall as their wrapped texts, the
+// commune and the date of issue `emision` in the page header and footer; leaves A1 selected.
 void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
                     const QList<QVariantList>& filas, const QDate& emision,
                     const QString& origenIndicadores);

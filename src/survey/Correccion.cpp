@@ -32,6 +32,23 @@ QString proyectoInexistente(qint64 idProyecto) {
     return QStringLiteral("El proyecto N° %1 ya no existe.").arg(idProyecto);
 }
 
+QString bloquearProyecto(qint64 idProyecto, const QSqlDatabase& bd, bool* inexistente) {
+    *inexistente = false;
+    QString sentencia =
+        QStringLiteral("SELECT idProyecto FROM InformacionTerreno WHERE idProyecto = ?");
+    if (db::motor(bd) == db::Motor::PostgreSQL)
+        sentencia += QStringLiteral(" FOR UPDATE");
+    db::Consulta q(bd, sentencia);
+    if (!q.ejecutar({idProyecto}))
+        return q.error();
+    if (q.siguiente())
+        return {};
+    if (!q.ok())
+        return q.error();
+    *inexistente = true;
+    return proyectoInexistente(idProyecto);
+}
+
 ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
     ProyectoLeido p;
     if (!bd.isOpen()) {
@@ -85,13 +102,9 @@ QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
     db::Transaccion t(bd);
     if (!t.iniciada())
         return fallo(t.error());
-    db::Consulta existe(bd, QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno"
-                                           " WHERE idProyecto = ?"));
-    if (!existe.ejecutar({idProyecto}) || !existe.siguiente())
-        return fallo(existe.error());
-    if (existe.valor(0).toInt() == 0)
-        return proyectoInexistente(idProyecto);
-    existe.terminar();
+    bool inexistente = false;
+    if (const QString e = bloquearProyecto(idProyecto, bd, &inexistente); !e.isEmpty())
+        return inexistente ? e : fallo(e);
     // The survey row last: the other two hang on it.
     QString error;
     for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})

@@ -12,6 +12,11 @@ namespace survey {
 // "El proyecto N° … ya no existe.": a project removed meanwhile, told apart from other failures.
 QString proyectoInexistente(qint64 idProyecto);
 
+// Inside a transaction: makes sure the project is there and, on a server, locks its survey row
+// until the end, so another user's delete either waits for this one or is seen as done.
+// Empty when the project is there; `inexistente` tells a project gone from other failures.
+QString bloquearProyecto(qint64 idProyecto, const QSqlDatabase& bd, bool* inexistente);
+
 struct ProyectoLeido {
     RegistroEncuesta registro;
     QString error; // Spanish; empty when the project was read

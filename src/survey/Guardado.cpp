@@ -385,6 +385,8 @@ Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
     }
     bool inexistente = false;
     const QString error = enTransaccion(bd, [&] {
+        if (const QString e = bloquearProyecto(idProyecto, bd, &inexistente); !e.isEmpty())
+            return e;
         // The tick of the programme survives the correction.
         db::Consulta previo(bd, QStringLiteral("SELECT t.idProyecto, MAX(CASE WHEN"
                                                " r.InclProgram = 1 THEN 1 ELSE 0 END)"
