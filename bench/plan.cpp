@@ -68,19 +68,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(a.error));
         return 2;
     }
-    QList<fixtura::Proyecto> proyectos;
-    proyectos.reserve(kProyectos);
-    for (int i = 0; i < kProyectos; ++i) {
-        fixtura::Proyecto p;
-        p.idOficial = QStringLiteral("13101");
-        p.calle = QStringLiteral("CALLE %1").arg(i);
-        p.desde = QStringLiteral("ESQUINA %1").arg(i);
-        p.hasta = QStringLiteral("ESQUINA %1").arg(i + 1);
-        p.presupuesto = 1000 + (i * 37) % 90000;
-        p.bc = (i % 97) / 10.0;
-        p.incluido = i % 3 == 0;
-        proyectos.append(p);
-    }
+    const QList<fixtura::Proyecto> proyectos = fixtura::comunaGrande(kProyectos);
     fixtura::insertar(proyectos);
 
     platform::PlataformaFalsa falsa;

@@ -70,15 +70,7 @@ int main(int argc, char** argv) {
     ok &= informar("importar 468 filas de indicadores (base nueva)",
                    medir(veces, limpiarRespaldos, importar), 100);
 
-    QList<fixtura::Proyecto> proyectos;
-    for (int i = 0; i < kProyectos; ++i) {
-        fixtura::Proyecto p(QStringLiteral("13101"), QStringLiteral("CALLE %1").arg(i),
-                            1000 + (i * 37) % 90000, (i % 97) / 10.0, i % 3 == 0);
-        proyectos.append(fixtura::tramo(p, QStringLiteral("ÚNICA"),
-                                        QStringLiteral("ESQUINA %1").arg(i),
-                                        QStringLiteral("ESQUINA %1").arg(i + 1)));
-    }
-    fixtura::insertar(proyectos);
+    fixtura::insertar(fixtura::comunaGrande(kProyectos));
     completarProyectos();
 
     const QString copia = dir.filePath(QStringLiteral("respaldo.sqlite"));

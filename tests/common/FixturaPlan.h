@@ -94,6 +94,19 @@ inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
     return ids;
 }
 
+// The benchmarks' commune: `n` projects of Santiago with spread budgets and B/C, a third in
+// the programme.
+inline QList<Proyecto> comunaGrande(int n) {
+    QList<Proyecto> proyectos;
+    proyectos.reserve(n);
+    for (int i = 0; i < n; ++i)
+        proyectos.append(tramo(Proyecto(QStringLiteral("13101"), QStringLiteral("CALLE %1").arg(i),
+                                        1000 + (i * 37) % 90000, (i % 97) / 10.0, i % 3 == 0),
+                               QStringLiteral("ÚNICA"), QStringLiteral("ESQUINA %1").arg(i),
+                               QStringLiteral("ESQUINA %1").arg(i + 1)));
+    return proyectos;
+}
+
 // InclProgram of each project, in the order asked; -1 for a project without a result row.
 inline QList<int> incluidos(const QList<qint64>& ids) {
     db::Consulta q(Module1::conexion(),

@@ -50,6 +50,17 @@ QLabel* titulo(const QString& texto, QWidget* padre) {
     return l;
 }
 
+// A command of a tab's button row; its tooltip is also what a screen reader describes.
+QPushButton* comando(const char* nombre, const QString& texto, const QString& tooltip,
+                     QWidget* padre, QBoxLayout* fila) {
+    auto* b = new QPushButton(texto, padre);
+    b->setObjectName(QLatin1String(nombre));
+    b->setToolTip(tooltip);
+    b->setAccessibleDescription(tooltip);
+    fila->addWidget(b);
+    return b;
+}
+
 // Value labels: white background, a single border and dark-blue text.
 QLabel* etiquetaValor(const char* nombre, QWidget* padre) {
     auto* l = new QLabel(padre);
@@ -248,19 +259,14 @@ QWidget* frmPlanInv::construirFicha() {
         "obExportarExcel", QStringLiteral("Exportar a Excel"),
         QStringLiteral("Exportar a excel información del proyecto seleccionado"), Picture1);
     pie->addWidget(obExportarExcel);
-    auto comando = [&](const char* nombre, const QString& texto, const QString& tooltip) {
-        auto* b = new QPushButton(texto, Picture1);
-        b->setObjectName(QLatin1String(nombre));
-        b->setToolTip(tooltip);
-        b->setAccessibleDescription(tooltip);
-        pie->addWidget(b);
-        return b;
+    const auto boton = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        return comando(nombre, texto, tooltip, Picture1, pie);
     };
-    cmdCorregir = comando("cmdCorregir", QStringLiteral("Corregir"),
-                          QStringLiteral("Llevar la encuesta del proyecto marcado al formulario "
-                                         "para corregirla"));
-    cmdEliminar = comando("cmdEliminar", QStringLiteral("Eliminar"),
-                          QStringLiteral("Eliminar el proyecto marcado"));
+    cmdCorregir = boton("cmdCorregir", QStringLiteral("Corregir"),
+                        QStringLiteral("Llevar la encuesta del proyecto marcado al formulario "
+                                       "para corregirla"));
+    cmdEliminar = boton("cmdEliminar", QStringLiteral("Eliminar"),
+                        QStringLiteral("Eliminar el proyecto marcado"));
     columna->addLayout(pie);
 
     lvwVisorProyecto->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -298,12 +304,8 @@ QWidget* frmPlanInv::construirPrograma() {
     txtPresupuesto->setAccessibleName(tp->text());
     eleccion->addWidget(tp);
     eleccion->addWidget(txtPresupuesto);
-    auto boton = [&](const char* nombre, const QString& texto, const QString& tooltip) {
-        auto* b = new QPushButton(texto, Picture2);
-        b->setObjectName(QLatin1String(nombre));
-        b->setToolTip(tooltip);
-        eleccion->addWidget(b);
-        return b;
+    const auto boton = [&](const char* nombre, const QString& texto, const QString& tooltip) {
+        return comando(nombre, texto, tooltip, Picture2, eleccion);
     };
     cmdSeleccionBC = boton("cmdSeleccionBC", QStringLiteral("Seleccionar por B/C"),
                            QStringLiteral("Además de los fijos, los proyectos de mayor B/C que "
