@@ -121,10 +121,12 @@ private slots:
                                 << "100"
                                 << "mejor"
                                 << "Método desconocido";
-        QTest::newRow("salida sobre la base") << "13101"
-                                              << "100"
-                                              << "optimo"
-                                              << "es la base de datos";
+        // Only a file can be written over; a server is no file.
+        if (!pruebas::probarPostgres())
+            QTest::newRow("salida sobre la base") << "13101"
+                                                  << "100"
+                                                  << "optimo"
+                                                  << "es la base de datos";
     }
     void entradaRechazada() {
         QFETCH(QString, comuna);

@@ -2,6 +2,7 @@
 #include "Dobles.h"
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
@@ -29,14 +30,17 @@ qint64 insertar(const QString& tabla, const QVariantMap& columnas) {
         nombres << QLatin1Char('"') + it.key() + QLatin1Char('"');
         marcas << QStringLiteral("?");
     }
-    QSqlQuery q(Module1::conexion());
-    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(tabla, nombres.join(u','), marcas.join(u',')));
+    // The number is read back as a row: a server's driver has no last insert id.
+    const bool numerada = tabla == QLatin1String("InformacionTerreno");
+    pruebas::Sql q;
+    q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                  .arg(tabla, nombres.join(u','), marcas.join(u','),
+                       numerada ? QStringLiteral(" RETURNING idProyecto") : QString()));
     for (const QVariant& v : columnas)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!q.exec() || (numerada && !q.next()))
         qFatal("%s: %s", qUtf8Printable(tabla), qUtf8Printable(q.lastError().text()));
-    return q.lastInsertId().toLongLong();
+    return numerada ? q.value(0).toLongLong() : 0;
 }
 
 QVariantMap con(QVariantMap base, const QVariantMap& cambios) {
@@ -80,7 +84,7 @@ struct Proyecto {
                         {"BUpp", 106.0},
                         {"C2Epp", 107.0},
                         {"C+2Epp", 108.0},
-                        {"LocColect", 1}};
+                        {"LocColect", true}};
     QVariantMap procesada{{"IndiceGr", 17.0}, {"C1", 3.0},          {"C2", 2.0},
                           {"C3", 2.5},        {"P", 3.4},           {"TMDA", 1400.0},
                           {"VP", 55.0},       {"CasoTipo", "2131"}, {"PolSugerida", "INTERMEDIA"}};
@@ -99,8 +103,8 @@ struct Proyecto {
                           {"RepavAsf", 207.0},
                           {"Presupuesto", 8450.0},
                           {"CostosUnitarios", "COMUNAL"},
-                          {"Seleccionado", 1},
-                          {"InclProgram", 0}};
+                          {"Seleccionado", true},
+                          {"InclProgram", false}};
 
     qint64 guardar() const {
         const qint64 id = insertar(QStringLiteral("InformacionTerreno"), terreno);
@@ -111,7 +115,7 @@ struct Proyecto {
 };
 
 void costos(const QString& clave, double base) {
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     q.prepare(QStringLiteral("DELETE FROM CostosUnitarios WHERE idCodigoLocal = ?"));
     q.addBindValue(clave);
     q.exec();
@@ -127,7 +131,8 @@ void costos(const QString& clave, double base) {
 
 // Replaces `tabla` (the result table or the programme view) by a view whose rows read well
 // except the last of `ids`: reading it stops the statement with an error after the first
-// rows were returned, as a damaged page would.
+// rows were returned, as a damaged page of the file would. A server hands over a result
+// whole or not at all: it has no such case.
 void filasIlegibles(const QString& tabla, const QList<qint64>& ids) {
     const QString columnas = QStringLiteral(
         "idProyecto, CalleCalz, IdentifCalz, InicioTramo, FinTramo, NombreComuna, InclProgram,"
@@ -152,14 +157,14 @@ void filasIlegibles(const QString& tabla, const QList<qint64>& ids) {
         insertar(QStringLiteral("Filas"), {{"idProyecto", ids[i]},
                                            {"CalleCalz", "CALLE"},
                                            {"NombreComuna", "Ñuñoa"},
-                                           {"InclProgram", 1},
+                                           {"InclProgram", true},
                                            {"BC", 9.0 - double(i)},
                                            {"CostosUnitarios", "COMUNAL"},
                                            {"Ilegible", i + 1 == ids.size() ? 1 : 0}});
 }
 
 QString nombre(const char* sql) {
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     return q.exec(QString::fromUtf8(sql)) && q.next() ? q.value(0).toString() : QString();
 }
 
@@ -323,17 +328,18 @@ private slots:
     void origenDeLosIndicadoresBajoElTitulo() {
         costos(QStringLiteral("13120"), 4.0);
         Proyecto p;
-        p.resultado = con(p.resultado, {{"InclProgram", 1}});
+        p.resultado = con(p.resultado, {{"InclProgram", true}});
         const qint64 id = p.guardar();
         const auto f = ficha(id);
         QVERIFY2(f.ok(), qPrintable(f.error));
         QCOMPARE(pruebas::LectorXlsx(f.ruta).valor(kHoja, "B3"),
                  QStringLiteral("Indicadores ilustrativos: no usar en una postulación real"));
 
-        QSqlQuery q(BaseTemporal::bd());
-        QVERIFY(q.exec(QStringLiteral("UPDATE OrigenIndicadores SET Ilustrativa = 0,"
-                                      " Archivo = 'Indicadores 2026.xlsx',"
-                                      " Importada = '2026-12-12T09:15:00'")));
+        pruebas::Sql q;
+        QVERIFY2(q.exec(QStringLiteral("UPDATE OrigenIndicadores SET Ilustrativa = 0,"
+                                       " Archivo = 'Indicadores 2026.xlsx',"
+                                       " Importada = '2026-12-12T09:15:00'")),
+                 qPrintable(q.lastError().text()));
         const auto r =
             programa(nombre("SELECT NombreComuna FROM Comunas WHERE idOficial = '13120'"));
         QVERIFY2(r.ok(), qPrintable(r.error));
@@ -344,7 +350,8 @@ private slots:
 
     void fichaDeHormigonConNulos() {
         Proyecto p;
-        p.terreno = con(p.terreno, {{"TipoPav", "HORMIGÓN"}, {"Ahuellam", "--"}, {"LocColect", 0}});
+        p.terreno =
+            con(p.terreno, {{"TipoPav", "HORMIGÓN"}, {"Ahuellam", "--"}, {"LocColect", false}});
         p.procesada = con(p.procesada, {{"C3", kNulo}});
         p.resultado =
             con(p.resultado, {{"BC", kNulo}, {"TIR", kNulo}, {"CostosUnitarios", "NACIONAL"}});
@@ -405,9 +412,10 @@ private slots:
         QTest::newRow("sin resultado")
             << QStringLiteral("sin resultado")
             << QStringLiteral("No se encontró el resultado de la evaluación del proyecto");
-        QTest::newRow("lectura del resultado interrumpida")
-            << QStringLiteral("resultado ilegible")
-            << QStringLiteral("No se pudo leer el resultado de la evaluación del proyecto");
+        if (!pruebas::probarPostgres())
+            QTest::newRow("lectura del resultado interrumpida")
+                << QStringLiteral("resultado ilegible")
+                << QStringLiteral("No se pudo leer el resultado de la evaluación del proyecto");
         QTest::newRow("costos borrados")
             << QStringLiteral("sin costos")
             << QStringLiteral("No se encontraron los costos unitarios 13120 (nivel COMUNAL)");
@@ -423,7 +431,7 @@ private slots:
             costos(QStringLiteral("13120"), 4.0);
         qint64 id = Proyecto().guardar();
         QString plantilla = kFicha;
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         if (caso == QLatin1String("inexistente"))
             id = 999;
         else if (caso == QLatin1String("sin resultado"))
@@ -443,6 +451,8 @@ private slots:
 
     // A read that fails after its first row is a failure, not a shorter programme.
     void programaInterrumpidoNoDejaLibro() {
+        if (pruebas::probarPostgres())
+            QSKIP("Un servidor entrega el resultado entero o nada.");
         filasIlegibles(QStringLiteral("ProgrInvComunal"), {1, 2});
         const auto r = programa(QStringLiteral("Ñuñoa"));
         QVERIFY(!r.ok());
@@ -477,7 +487,7 @@ private slots:
                                         {"CalleCalz", QStringLiteral("CALLE %1").arg(i)}});
             p.resultado =
                 con(p.resultado,
-                    {{"BC", razones[i]}, {"InclProgram", 1}, {"Presupuesto", 1000.0 * (i + 1)}});
+                    {{"BC", razones[i]}, {"InclProgram", true}, {"Presupuesto", 1000.0 * (i + 1)}});
             p.guardar();
         }
         Proyecto fuera; // ticked on screen perhaps, but not stored as included
@@ -486,7 +496,7 @@ private slots:
         fuera.guardar();
         Proyecto otra; // included, of another commune
         otra.terreno = con(otra.terreno, {{"idOficial", "13101"}, {"CalleCalz", "OTRA COMUNA"}});
-        otra.resultado = con(otra.resultado, {{"BC", 9.0}, {"InclProgram", 1}});
+        otra.resultado = con(otra.resultado, {{"BC", 9.0}, {"InclProgram", true}});
         otra.guardar();
 
         const auto r = programa(comuna);
@@ -632,7 +642,7 @@ private slots:
     void impresion() {
         QFETCH(bool, esPrograma);
         Proyecto p;
-        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        p.resultado = con(p.resultado, {{"InclProgram", true}, {"CostosUnitarios", "NACIONAL"}});
         const qint64 id = p.guardar();
         const auto r = esPrograma ? programa(QStringLiteral("Ñuñoa")) : ficha(id);
         QVERIFY2(r.ok(), qPrintable(r.error));
@@ -736,7 +746,7 @@ private slots:
         QFETCH(int, estado);
         QFETCH(QString, mensaje);
         Proyecto p; // included in Ñuñoa's programme
-        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        p.resultado = con(p.resultado, {{"InclProgram", true}, {"CostosUnitarios", "NACIONAL"}});
         const qint64 id = p.guardar();
         const QString danada = base->dir.filePath(QStringLiteral("danada.xlsx"));
         QFile d(danada);
@@ -783,7 +793,7 @@ private slots:
     void exportacionesNoSePisan() {
         Proyecto p;
         p.terreno = con(p.terreno, {{"CalleCalz", "PASAJE 3/4: \"EL SOL\""}});
-        p.resultado = con(p.resultado, {{"InclProgram", 1}, {"CostosUnitarios", "NACIONAL"}});
+        p.resultado = con(p.resultado, {{"InclProgram", true}, {"CostosUnitarios", "NACIONAL"}});
         const qint64 id = p.guardar();
         const auto a = programa(QStringLiteral("Ñuñoa"));
         const auto b = programa(QStringLiteral("Ñuñoa"));

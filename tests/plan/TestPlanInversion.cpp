@@ -1,13 +1,13 @@
 #include "BaseTemporal.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
 #include "fields/TextoNumero.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
 
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -59,9 +59,9 @@ private slots:
             {QStringLiteral("13101"), QStringLiteral("B"), 10, 1.0, true},
             {QStringLiteral("13101"), QStringLiteral("FUERA"), 10, 1.0, true},
         });
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         QVERIFY(q.exec(QStringLiteral("INSERT INTO ResultProcesam (idProyecto, Seleccionado,"
-                                      " InclProgram) VALUES (%1, 0, 0)")
+                                      " InclProgram) VALUES (%1, FALSE, FALSE)")
                            .arg(ids.at(0))));
 
         QCOMPARE(
@@ -81,11 +81,9 @@ private slots:
             {QStringLiteral("13101"), QStringLiteral("B")},
             {QStringLiteral("13101"), QStringLiteral("C")},
         });
-        QSqlQuery q(Module1::conexion());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ResultProcesam"
-                                      " WHEN NEW.idProyecto = %1"
-                                      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
-                           .arg(ids.at(2))));
+        QVERIFY(pruebas::crearFalla(QStringLiteral("UPDATE"), QStringLiteral("ResultProcesam"),
+                                    QStringLiteral("disco lleno"),
+                                    QStringLiteral("NEW.idProyecto = %1").arg(ids.at(2))));
 
         const QString error = plan::guardarProgramacion(
             {{ids.at(0), true}, {ids.at(1), true}, {ids.at(2), true}}, Module1::conexion());

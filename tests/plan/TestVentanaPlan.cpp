@@ -4,6 +4,7 @@
 #include "FixturaPlan.h"
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "plan/OrdenExportar.h"
 #include "plan/PlanModelos.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -322,7 +322,7 @@ private slots:
     void eliminarYaNoExiste() {
         sembrar();
         abrirEn(QStringLiteral("Santiago"));
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
             QVERIFY(q.exec(QStringLiteral("DELETE FROM %1 WHERE idProyecto = %2")
                                .arg(QLatin1String(tabla))
@@ -373,7 +373,7 @@ private slots:
 
         sembrar();
         // The scope as the main window's cascade writes it.
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         QVERIFY(q.exec(QStringLiteral(
                     "SELECT g.NombreRegion, v.NombreProvincia FROM Regiones g, Provincias v"
                     " WHERE g.Codigo = '13000' AND v.idProvincia = '131'")) &&
@@ -441,11 +441,10 @@ private slots:
         en<QPushButton>("obProgrComunal")->click();
         clicCasilla(programa(), 0);
         // On the ticked project: only changed ticks are written.
-        QSqlQuery q(Module1::conexion());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE UPDATE ON ResultProcesam"
-                                      " WHEN NEW.idProyecto = %1"
-                                      " BEGIN SELECT RAISE(ABORT, 'bloqueada'); END")
-                           .arg(ids.at(2))));
+        pruebas::Sql q;
+        QVERIFY(pruebas::crearFalla(QStringLiteral("UPDATE"), QStringLiteral("ResultProcesam"),
+                                    QStringLiteral("bloqueada"),
+                                    QStringLiteral("NEW.idProyecto = %1").arg(ids.at(2))));
         en<QPushButton>("cmdGuardar")->click();
         QCOMPARE(falsa->mensajes.mostrados.size(), 1);
         QCOMPARE(falsa->mensajes.mostrados.at(0).titulo, platform::kTituloAplicacion);
@@ -454,7 +453,7 @@ private slots:
         QVERIFY(habilitado("cmdGuardar"));
         QCOMPARE(marcas(programa()), (QList<bool>{true, true, false}));
 
-        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER falla")));
+        QVERIFY(pruebas::quitarFalla());
         en<QPushButton>("cmdGuardar")->click();
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
 

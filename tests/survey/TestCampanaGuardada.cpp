@@ -1,8 +1,10 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
 #include "app/Ordenes.h"
+#include "db/BaseDatos.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Campana.h"
@@ -14,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTreeView>
@@ -36,7 +37,7 @@ const QByteArray kCampana =
 // Every stored row of the three tables, without the project number, one text per project.
 QStringList filasGuardadas() {
     QStringList r;
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     q.exec(QStringLiteral("SELECT * FROM InformacionTerreno t"
                           " JOIN InformacionProcesada p ON p.idProyecto = t.idProyecto"
                           " JOIN ResultProcesam r ON r.idProyecto = t.idProyecto"
@@ -196,10 +197,13 @@ private slots:
     void salidaQueEsUnaEntrada_data() {
         QTest::addColumn<QString>("salida");
         QTest::addColumn<QString>("motivo");
-        QTest::newRow("la base") << "CasosTipicos.sqlite"
-                                 << "base de datos de casos";
-        QTest::newRow("su registro -wal") << "CasosTipicos.sqlite-wal"
-                                          << "archivo de trabajo";
+        // Only a file database has files of its own to overwrite.
+        if (!pruebas::probarPostgres()) {
+            QTest::newRow("la base") << "CasosTipicos.sqlite"
+                                     << "base de datos de casos";
+            QTest::newRow("su registro -wal") << "CasosTipicos.sqlite-wal"
+                                              << "archivo de trabajo";
+        }
         QTest::newRow("la campaña") << "campana.csv"
                                     << "archivo de campaña";
     }
@@ -252,18 +256,22 @@ private slots:
         const QString archivo = escribirArchivo(kCampana);
         std::promise<void> bloqueada;
         std::thread otro([&, ruta = f->base.ruta] {
+            const QString nombre = QStringLiteral("otro");
             {
-                QSqlDatabase bd =
-                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("otro"));
-                bd.setDatabaseName(ruta);
-                QSqlQuery q(bd.open() ? bd : QSqlDatabase());
-                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                const db::Apertura a = db::abrirBaseDatos(ruta, nombre);
+                pruebas::Sql q(QSqlDatabase::database(nombre, false));
+                if (!a.ok)
+                    qWarning("%s", qUtf8Printable(a.error));
+                else if (pruebas::probarPostgres())
+                    q.exec(QStringLiteral("BEGIN")) &&
+                        q.exec(QStringLiteral("LOCK TABLE InformacionTerreno IN EXCLUSIVE MODE"));
+                else
+                    q.exec(QStringLiteral("BEGIN IMMEDIATE"));
                 bloqueada.set_value();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 q.exec(QStringLiteral("COMMIT"));
-                bd.close();
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("otro"));
+            db::cerrarBaseDatos(nombre);
         });
         bloqueada.get_future().wait();
         QElapsedTimer t;

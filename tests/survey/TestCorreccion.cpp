@@ -1,6 +1,7 @@
 #include "FixturaVentanas.h"
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
 #include "evaluation/Evaluacion.h"
@@ -10,7 +11,6 @@
 #include "survey/Guardado.h"
 
 #include <QFrame>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTreeView>
 
@@ -23,7 +23,7 @@ const QString kFicha = QStringLiteral(TELPA_DIR_FUENTES "/templates/FichaProyect
 // Every stored value of a project's three rows, to tell whether anything changed.
 QStringList filas(qint64 id) {
     QStringList r;
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     for (const char* tabla : {"InformacionTerreno", "InformacionProcesada", "ResultProcesam"}) {
         q.prepare(
             QStringLiteral("SELECT * FROM %1 WHERE idProyecto = ?").arg(QLatin1String(tabla)));
@@ -41,7 +41,7 @@ QStringList filas(qint64 id) {
 }
 
 QVariant valor(const QString& sql, qint64 id) {
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     q.prepare(sql);
     q.addBindValue(id);
     return q.exec() && q.next() ? q.value(0) : QVariant();
@@ -205,7 +205,7 @@ private slots:
     void corregirConservaNumeroYMarca() {
         const qint64 otro = guardar(asfalto());
         const qint64 id = guardar(asfalto());
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         QVERIFY(q.exec(QStringLiteral("UPDATE ResultProcesam SET InclProgram = 1")));
         const QStringList otroAntes = filas(otro);
 
@@ -235,11 +235,16 @@ private slots:
         QVERIFY(!f->control<QFrame>("pbxCorreccion")->isVisible());
         QCOMPARE(filas(id).filter(QStringLiteral(" filas")),
                  (QStringList{"1 filas", "1 filas", "1 filas"}));
-        QCOMPARE(valor(QStringLiteral("SELECT CalleCalz || '/' || LargTramo FROM"
-                                      " InformacionTerreno WHERE idProyecto = ?"),
+        QCOMPARE(valor(QStringLiteral("SELECT CalleCalz FROM InformacionTerreno"
+                                      " WHERE idProyecto = ?"),
                        id)
                      .toString(),
-                 QStringLiteral("LIRA/500.0"));
+                 QStringLiteral("LIRA"));
+        QCOMPARE(valor(QStringLiteral("SELECT LargTramo FROM InformacionTerreno"
+                                      " WHERE idProyecto = ?"),
+                       id)
+                     .toDouble(),
+                 500.0);
         QVERIFY(valor(QStringLiteral("SELECT Presupuesto FROM ResultProcesam WHERE idProyecto = ?"),
                       id) != presupuestoAntes);
         QCOMPARE(
@@ -276,50 +281,43 @@ private slots:
     // says why; a project removed meanwhile is told apart.
     void falloDejaLasFilas_data() {
         QTest::addColumn<bool>("eliminar");
-        QTest::addColumn<QString>("falla");
+        QTest::addColumn<QString>("evento"); // the failing statement; none: project gone
+        QTest::addColumn<QString>("tabla");
         QTest::addColumn<QString>("mensaje");
         for (bool eliminar : {true, false}) {
             const char* op = eliminar ? "eliminar" : "reemplazar";
             const QString inicio = eliminar ? QStringLiteral("No se eliminó el proyecto N° ")
                                             : QStringLiteral("No se corrigió el proyecto N° ");
-            for (const char* tabla : {"ResultProcesam", "InformacionProcesada"}) {
-                const QString evento =
-                    eliminar ? QStringLiteral("DELETE") : QStringLiteral("INSERT");
+            for (const char* tabla : {"ResultProcesam", "InformacionProcesada"})
                 QTest::addRow("%s: %s", op, tabla)
-                    << eliminar
-                    << QStringLiteral("CREATE TEMP TRIGGER falla BEFORE %1 ON %2 BEGIN"
-                                      " SELECT RAISE(ABORT, 'disco lleno'); END")
-                           .arg(evento, QLatin1String(tabla))
-                    << inicio;
-            }
+                    << eliminar << (eliminar ? QStringLiteral("DELETE") : QStringLiteral("INSERT"))
+                    << QString::fromLatin1(tabla) << inicio;
             QTest::addRow("%s: InformacionTerreno", op)
-                << eliminar
-                << QStringLiteral("CREATE TEMP TRIGGER falla BEFORE %1 ON InformacionTerreno"
-                                  " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
-                       .arg(eliminar ? QStringLiteral("DELETE") : QStringLiteral("UPDATE"))
-                << inicio;
-            QTest::addRow("%s: ya no existe", op) << eliminar << QString() << QString();
+                << eliminar << (eliminar ? QStringLiteral("DELETE") : QStringLiteral("UPDATE"))
+                << QStringLiteral("InformacionTerreno") << inicio;
+            QTest::addRow("%s: ya no existe", op)
+                << eliminar << QString() << QString() << QString();
         }
     }
     void falloDejaLasFilas() {
         QFETCH(bool, eliminar);
-        QFETCH(QString, falla);
+        QFETCH(QString, evento);
+        QFETCH(QString, tabla);
         QFETCH(QString, mensaje);
         const qint64 id = guardar(asfalto());
         qint64 objetivo = id;
-        QSqlQuery q(Module1::conexion());
-        if (falla.isEmpty())
+        if (evento.isEmpty())
             objetivo = id + 1;
         else
-            QVERIFY(q.exec(falla));
+            QVERIFY(pruebas::crearFalla(evento, tabla, QStringLiteral("disco lleno")));
         const QStringList antes = filas(id);
         RegistroEncuesta cambio = asfalto();
         cambio.largTramo = 500;
         const QString error = eliminar ? survey::eliminarProyecto(objetivo, Module1::conexion())
                                        : reemplazar(objetivo, cambio).error;
-        q.exec(QStringLiteral("DROP TRIGGER IF EXISTS falla"));
+        pruebas::quitarFalla();
         QCOMPARE(filas(id), antes);
-        if (falla.isEmpty()) {
+        if (evento.isEmpty()) {
             QCOMPARE(error, QStringLiteral("El proyecto N° %1 ya no existe.").arg(objetivo));
         } else {
             QVERIFY2(error.startsWith(mensaje + QString::number(id)), qPrintable(error));

@@ -1,11 +1,12 @@
 #include "BaseTemporal.h"
 #include "Dobles.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
+#include "db/CopiaBase.h"
 #include "survey/Guardado.h"
 
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
 
@@ -63,7 +64,7 @@ Resultado resultadoHormigon() {
 }
 
 QVariantMap fila(const QString& tabla, qint64 id) {
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     q.prepare(QStringLiteral("SELECT * FROM %1 WHERE idProyecto = ?").arg(tabla));
     q.addBindValue(id);
     QVariantMap m;
@@ -76,7 +77,7 @@ QVariantMap fila(const QString& tabla, qint64 id) {
 }
 
 int cuenta(const QString& tabla) {
-    QSqlQuery q(Module1::conexion());
+    pruebas::Sql q;
     q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabla));
     return q.next() ? q.value(0).toInt() : -1;
 }
@@ -225,9 +226,11 @@ private slots:
 
     // Project numbers come from the database and go past 32 767 without trouble.
     void numerosDeProyecto() {
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         QVERIFY(q.exec(QStringLiteral(
             "INSERT INTO InformacionTerreno (idProyecto, idOficial) VALUES (40000, '13101')")));
+        QString error;
+        QVERIFY2(db::ajustarNumeracion(Module1::conexion(), &error), qPrintable(error));
         const survey::Guardado a =
             survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj, Module1::conexion());
         const survey::Guardado b =
@@ -240,26 +243,25 @@ private slots:
 
     // A save that cannot finish leaves no row behind and says why.
     void falloNoDejaFilas_data() {
-        QTest::addColumn<QString>("preparar");
+        QTest::addColumn<bool>("falla");
         QTest::addColumn<QString>("comuna");
         QTest::addColumn<bool>("esHormigon");
         QTest::addColumn<QString>("motivo");
         QTest::newRow("fila de resultado rechazada")
-            << QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON ResultProcesam"
-                              " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")
-            << QStringLiteral("13101") << true << QStringLiteral("disco lleno");
+            << true << QStringLiteral("13101") << true << QStringLiteral("disco lleno");
         QTest::newRow("comuna desconocida")
-            << QString() << QStringLiteral("00000") << true << QStringLiteral("«00000»");
+            << false << QStringLiteral("00000") << true << QStringLiteral("«00000»");
         QTest::newRow("pavimento cambiado después de evaluar")
-            << QString() << QStringLiteral("13101") << false << QStringLiteral("evalúe de nuevo");
+            << false << QStringLiteral("13101") << false << QStringLiteral("evalúe de nuevo");
     }
     void falloNoDejaFilas() {
-        QFETCH(QString, preparar);
+        QFETCH(bool, falla);
         QFETCH(QString, comuna);
         QFETCH(bool, esHormigon);
         QFETCH(QString, motivo);
-        if (!preparar.isEmpty())
-            QVERIFY(QSqlQuery(Module1::conexion()).exec(preparar));
+        if (falla)
+            QVERIFY(pruebas::crearFalla(QStringLiteral("INSERT"), QStringLiteral("ResultProcesam"),
+                                        QStringLiteral("disco lleno")));
         RegistroEncuesta e = hormigon();
         e.idOficial = comuna;
         e.hormigon = esHormigon;

@@ -1,10 +1,10 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
 #include "plan/gui/frmPlanInv.h"
 
-#include <QSqlQuery>
 #include <QTreeView>
 
 // "Guardar" in the main window, and the saved section in the plan window of its commune.
@@ -29,7 +29,7 @@ class TestGuardadoVentana : public QObject {
     }
 
     static int proyectos() {
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         q.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM InformacionTerreno)"
                               " + (SELECT COUNT(*) FROM InformacionProcesada)"
                               " + (SELECT COUNT(*) FROM ResultProcesam)"));
@@ -80,7 +80,7 @@ private slots:
         QVERIFY(programa->model()->setData(programa->model()->index(0, 0), Qt::Checked,
                                            Qt::CheckStateRole));
         control<QPushButton>(plan, "cmdGuardar")->click();
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         QVERIFY(q.exec(QStringLiteral("SELECT InclProgram FROM ResultProcesam")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
@@ -89,9 +89,8 @@ private slots:
     // A save that fails stores nothing and keeps the form as it was, so it can be retried.
     void guardarFallido() {
         evaluarTramo();
-        QSqlQuery q(Module1::conexion());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER falla BEFORE INSERT ON ResultProcesam"
-                                      " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")));
+        QVERIFY(pruebas::crearFalla(QStringLiteral("INSERT"), QStringLiteral("ResultProcesam"),
+                                    QStringLiteral("disco lleno")));
         const QString presupuesto = f->etiqueta("lblPresup")->text();
         const int mensajesAntes = f->mensajes();
         f->boton("cmdGuardar")->click();
@@ -102,7 +101,7 @@ private slots:
         QCOMPARE(f->linea("txtNombreVia")->text(), QStringLiteral("AV. MATTA"));
         QVERIFY(f->boton("cmdGuardar")->isEnabled());
 
-        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER falla")));
+        QVERIFY(pruebas::quitarFalla());
         f->boton("cmdGuardar")->click();
         QCOMPARE(proyectos(), 3);
         QVERIFY(!f->boton("cmdGuardar")->isEnabled());

@@ -1,9 +1,8 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
+#include "SqlPruebas.h"
 
 #include "app/Module1.h"
-
-#include <QSqlQuery>
 
 #include <memory>
 
@@ -70,7 +69,7 @@ class TestResultadoVigente : public QObject {
     }
 
     static int filasGuardadas() {
-        QSqlQuery q(Module1::conexion());
+        pruebas::Sql q;
         q.exec(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno"));
         return q.next() ? q.value(0).toInt() : -1;
     }
