@@ -292,6 +292,35 @@ private slots:
         QVERIFY2(mal.error.contains(QStringLiteral("tramo 2")), qPrintable(mal.error));
         QCOMPARE(cuentas(), (QList<int>{2, 2, 2}));
     }
+
+    // The server's connection lost half-way through a batch: nothing of it is stored, and the
+    // message says so and why.
+    void conexionPerdidaNoGuardaNada() {
+        if (!pruebas::probarPostgres())
+            QSKIP("Solo un servidor tiene una conexión que perder.");
+        // The second section's result row ends the session, as a dropped network would.
+        pruebas::Sql q;
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE FUNCTION corte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+            " IF (SELECT count(*) FROM ResultProcesam) > 0 THEN"
+            " PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER corte BEFORE INSERT ON ResultProcesam"
+                                      " FOR EACH ROW EXECUTE FUNCTION corte()")));
+        const survey::GuardadoLote l = survey::guardarProyectos({{hormigon(), resultadoHormigon()},
+                                                                 {hormigon(), resultadoHormigon()},
+                                                                 {hormigon(), resultadoHormigon()}},
+                                                                reloj, Module1::conexion());
+        QVERIFY(!l.ok());
+        QVERIFY(l.ids.isEmpty());
+        QVERIFY2(l.error.startsWith(QStringLiteral("No se guardó ningún tramo")) &&
+                     l.error.contains(QStringLiteral("se perdió la conexión con el servidor")),
+                 qPrintable(l.error));
+        // Counted through a new connection: the old one is gone.
+        Module1::cerrar();
+        const db::Apertura a = Module1::abrir(base->ruta);
+        QVERIFY2(a.ok, qPrintable(a.error));
+        QCOMPARE(cuentas(), (QList<int>{0, 0, 0}));
+    }
 };
 
 TELPA_PRUEBA(TestGuardado)
