@@ -4,6 +4,7 @@
 #include "db/Consulta.h"
 #include "db/Dialecto.h"
 #include "db/Esquema.h"
+#include "fields/TextoNumero.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -11,6 +12,11 @@
 namespace db {
 
 namespace {
+
+QString proyectos(qint64 n) {
+    return n == 1 ? QStringLiteral("1 proyecto")
+                  : fields::textoAgrupado(double(n)) + QStringLiteral(" proyectos");
+}
 
 // Rows per INSERT: one statement per row would cost a server round trip each.
 constexpr int kFilasPorSentencia = 100;
@@ -141,9 +147,9 @@ ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destin
         return r;
     if (enDestino > 0 && !reemplazar) {
         r.rechazada = true;
-        r.error = QStringLiteral("el destino ya tiene %1 proyectos; no se copió nada (use"
-                                 " --reemplazar para sustituir todo su contenido).")
-                      .arg(enDestino);
+        r.error = QStringLiteral("el destino ya tiene %1 (use --reemplazar para sustituir todo"
+                                 " su contenido).")
+                      .arg(proyectos(enDestino));
         return r;
     }
     // Dependent tables first, so no reference is left pointing nowhere.
@@ -186,9 +192,9 @@ int migrarBase(const QString& origen, const QString& destino, bool reemplazar, Q
                 copiarBase(QSqlDatabase::database(kOrigen, false),
                            QSqlDatabase::database(kDestino, false), reemplazar);
             if (r.ok) {
-                salida << QStringLiteral("Copiados %1 proyectos y todas las tablas de la base de"
+                salida << QStringLiteral("Copiados %1 y todas las tablas de la base de"
                                          " datos de casos.")
-                              .arg(r.proyectos)
+                              .arg(proyectos(r.proyectos))
                        << '\n';
                 estado = 0;
             } else {
