@@ -2,12 +2,40 @@
 
 #include "db/Causas.h"
 #include "db/Dialecto.h"
+#include "db/Postgres.h"
 
+#include <QSqlDriver>
 #include <QSqlRecord>
 
 #include <algorithm>
 
 namespace db {
+
+namespace {
+
+// Set on a server connection's driver while a Transaccion is open on it.
+constexpr char kEnTransaccion[] = "telpaEnTransaccion";
+
+// A server connection whose session was lost (a restart, a network cut) is opened again, so the
+// user's next action works without restarting the program. Never inside a transaction: its
+// statements went with the lost session, and going on in a new one would store half of it.
+bool reabrirSiSePerdio(QSqlDatabase bd, const QSqlError& error) {
+    if (motor(bd) != Motor::PostgreSQL || !conexionPerdida(error.text()) ||
+        bd.driver()->property(kEnTransaccion).toBool())
+        return false;
+    bd.close();
+    return bd.open();
+}
+
+} // namespace
+
+bool conectada(QSqlDatabase bd) {
+    if (bd.isOpen())
+        return true;
+    // The server's driver closes itself when it finds its session lost.
+    return motor(bd) == Motor::PostgreSQL && !bd.driver()->property(kEnTransaccion).toBool() &&
+           bd.open();
+}
 
 Motor motor(const QSqlDatabase& bd) {
     if (bd.driverName() == QLatin1String("QSQLITE"))
@@ -56,12 +84,20 @@ Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : q_(bd) {
                                          QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
                                          QStringLiteral("VALUES"), QStringLiteral("WITH")};
     const QString texto = servidor ? sqlPostgres(sentencia) : sentencia;
-    if (!bd.isOpen())
+    if (!conectada(bd)) {
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
-    else if (servidor && !preparables.contains(texto.trimmed().section(u' ', 0, 0).toUpper()))
+    } else if (servidor && !preparables.contains(texto.trimmed().section(u' ', 0, 0).toUpper())) {
         directa_ = texto;
-    else if (!q_.prepare(texto))
+    } else if (!q_.prepare(texto)) {
+        // Nothing ran yet: on a session found lost, prepared again in a new one.
+        if (reabrirSiSePerdio(bd, q_.lastError())) {
+            q_ = QSqlQuery(bd);
+            q_.setForwardOnly(!servidor);
+            if (q_.prepare(texto))
+                return;
+        }
         error_ = explicar(q_.lastError());
+    }
 }
 
 bool Consulta::ejecutar(const QVariantList& valores) {
@@ -107,10 +143,14 @@ bool ejecutar(const QSqlDatabase& bd, const QString& sentencia, const QVariantLi
 }
 
 Transaccion::Transaccion(QSqlDatabase bd) : bd_(bd) {
-    if (!bd_.isOpen()) {
+    if (!conectada(bd_)) {
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
     } else if (motor(bd_) != Motor::SQLite) {
-        if (!(iniciada_ = bd_.transaction()))
+        iniciada_ =
+            bd_.transaction() || (reabrirSiSePerdio(bd_, bd_.lastError()) && bd_.transaction());
+        if (iniciada_)
+            bd_.driver()->setProperty(kEnTransaccion, true);
+        else
             error_ = explicar(bd_.lastError());
     } else {
         // A deferred transaction that has read meets a concurrent writer at its first write,
@@ -124,6 +164,8 @@ Transaccion::Transaccion(QSqlDatabase bd) : bd_(bd) {
 Transaccion::~Transaccion() {
     if (iniciada_ && !confirmada_)
         bd_.rollback();
+    if (iniciada_ && bd_.driver())
+        bd_.driver()->setProperty(kEnTransaccion, false);
 }
 
 bool Transaccion::confirmar() {

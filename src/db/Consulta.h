@@ -21,6 +21,10 @@ Motor motor(const QSqlDatabase& bd);
 // The engine and its version, "SQLite 3.40.1"; the driver's name when it cannot say.
 QString versionMotor(const QSqlDatabase& bd);
 
+// Whether statements can run on `bd`: open, or a server connection whose session was lost and
+// is opened again here (never inside a transaction, whose statements went with the session).
+bool conectada(QSqlDatabase bd);
+
 // A stored number; none for null and for a value that is not a number.
 std::optional<double> numero(const QVariant& valor);
 

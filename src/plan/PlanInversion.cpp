@@ -19,7 +19,7 @@ template <typename Fila, typename F>
 Lectura<Fila> leer(const QSqlDatabase& bd, const QString& sentencia, const QString& nombreComuna,
                    const QString& queNoSeLeyo, F leerFila) {
     Lectura<Fila> r;
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         r.error = sinConexion();
         return r;
     }
@@ -98,7 +98,7 @@ QString escribirMarcas(const QList<Marca>& marcas, const QSqlDatabase& bd) {
 } // namespace
 
 QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd) {
-    if (!bd.isOpen())
+    if (!db::conectada(bd))
         return sinConexion();
     db::Transaccion t(bd);
     if (!t.iniciada())
@@ -114,7 +114,7 @@ GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
                                                 const QList<Marca>& marcas,
                                                 const QSqlDatabase& bd) {
     GuardadoProgramacion r;
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         r.error = sinConexion();
         return r;
     }

@@ -51,7 +51,7 @@ QString bloquearProyecto(qint64 idProyecto, const QSqlDatabase& bd, bool* inexis
 
 ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
     ProyectoLeido p;
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         p.error = QStringLiteral("No se pudo leer el proyecto: ") + sinConexion();
         return p;
     }
@@ -97,7 +97,7 @@ QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
             .arg(idProyecto)
             .arg(porque);
     };
-    if (!bd.isOpen())
+    if (!db::conectada(bd))
         return fallo(sinConexion());
     db::Transaccion t(bd);
     if (!t.iniciada())

@@ -348,7 +348,7 @@ double ValoresGuardados::cantidad(const QString& columna) const {
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                          const platform::Reloj& reloj, const QSqlDatabase& bd) {
     Guardado g;
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         g.error = sinConexion();
         return g;
     }
@@ -379,7 +379,7 @@ Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
             .arg(idProyecto)
             .arg(porque);
     };
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         g.error = fallo(sinConexion());
         return g;
     }
@@ -419,7 +419,7 @@ Guardado reemplazarProyecto(qint64 idProyecto, const RegistroEncuesta& registro,
 GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const platform::Reloj& reloj,
                               const QSqlDatabase& bd) {
     GuardadoLote lote;
-    if (!bd.isOpen()) {
+    if (!db::conectada(bd)) {
         lote.error = sinConexion();
         return lote;
     }

@@ -176,6 +176,50 @@ private slots:
         QVERIFY2(error.contains(QStringLiteral("rechazó")), qPrintable(error));
         QVERIFY(!error.contains(QLatin1String("clave-equivocada")));
     }
+
+    // A lost session (a server restart, a network cut) is opened again for the next action, but
+    // never inside a transaction: what was begun there fails whole.
+    void sesionPerdida() {
+        if (pruebas::servidorPostgres().isEmpty())
+            QSKIP("sin servidor PostgreSQL de pruebas (TELPA_PRUEBAS_POSTGRESQL)");
+        pruebas::BasePostgresVacia base(true);
+        const db::Apertura a = db::abrirBaseDatos(base.url, kConexion);
+        QVERIFY2(a.ok, qPrintable(a.error));
+        const QSqlDatabase bd = QSqlDatabase::database(kConexion, false);
+        const auto cortar = [&] {
+            pruebas::administrar({QStringLiteral("SELECT pg_terminate_backend(pid, 5000)"
+                                                 " FROM pg_stat_activity WHERE datname = '%1'")
+                                      .arg(base.nombre)});
+        };
+        const auto filas = [&] {
+            db::Consulta c(bd, QStringLiteral("SELECT COUNT(*) FROM prueba"));
+            return c.ejecutar() && c.siguiente() ? c.valor(0).toInt() : -1;
+        };
+        const QString insertar = QStringLiteral("INSERT INTO prueba (x) VALUES (?)");
+        QString error;
+        QVERIFY(db::ejecutar(bd, QStringLiteral("CREATE TABLE prueba (x INTEGER)"), {}, &error));
+        {
+            db::Transaccion t(bd);
+            QVERIFY(t.iniciada());
+            QVERIFY(db::ejecutar(bd, insertar, {1}, &error));
+            cortar();
+            QVERIFY(!db::ejecutar(bd, insertar, {2}, &error));
+            QVERIFY2(error.contains(QStringLiteral("se perdió la conexión")), qPrintable(error));
+            QVERIFY(!t.confirmar());
+        }
+        QCOMPARE(filas(), 0);
+
+        cortar();
+        {
+            db::Transaccion t(bd);
+            QVERIFY2(t.iniciada(), qPrintable(t.error()));
+            QVERIFY(db::ejecutar(bd, insertar, {3}, &error));
+            QVERIFY(t.confirmar());
+        }
+        cortar();
+        QCOMPARE(filas(), 1);
+        db::cerrarBaseDatos(kConexion);
+    }
 };
 
 TELPA_PRUEBA(TestPostgres)

@@ -315,11 +315,11 @@ private slots:
         QVERIFY2(l.error.startsWith(QStringLiteral("No se guardó ningún tramo")) &&
                      l.error.contains(QStringLiteral("se perdió la conexión con el servidor")),
                  qPrintable(l.error));
-        // Counted through a new connection: the old one is gone.
-        Module1::cerrar();
-        const db::Apertura a = Module1::abrir(base->ruta);
-        QVERIFY2(a.ok, qPrintable(a.error));
-        QCOMPARE(cuentas(), (QList<int>{0, 0, 0}));
+        // The next save finds a new session by itself, and nothing of the lost one.
+        const survey::GuardadoLote otra = survey::guardarProyectos(
+            {{hormigon(), resultadoHormigon()}}, reloj, Module1::conexion());
+        QVERIFY2(otra.ok(), qPrintable(otra.error));
+        QCOMPARE(cuentas(), (QList<int>{1, 1, 1}));
     }
 };
 
