@@ -5,6 +5,7 @@
 #include "fields/TextoNumero.h"
 #include "survey/Correccion.h"
 
+#include <QHash>
 #include <QVariant>
 
 #include <cmath>
@@ -160,14 +161,19 @@ private:
                               e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
             return false;
         }
-        if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
-            *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
-                                  : comuna_.error();
-            return false;
+        // Asked once per commune: a campaign's sections share a few, and on a server every
+        // question is a round trip.
+        auto comuna = comunas_.constFind(e.idOficial);
+        if (comuna == comunas_.cend()) {
+            if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
+                *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
+                                      : comuna_.error();
+                return false;
+            }
+            comuna = comunas_.insert(e.idOficial, comuna_.valor(0).toInt() > 0);
+            comuna_.terminar();
         }
-        const bool comunaExiste = comuna_.valor(0).toInt() > 0;
-        comuna_.terminar();
-        if (!comunaExiste) {
+        if (!*comuna) {
             *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
                          .arg(e.idOficial);
             return false;
@@ -250,6 +256,7 @@ private:
 
     QSqlDatabase bd_;
     db::Consulta comuna_;
+    QHash<QString, bool> comunas_; // whether each commune asked about exists
     db::Consulta terreno_;
     db::Consulta procesada_;
     std::map<QString, std::unique_ptr<db::Consulta>> resultado_;
