@@ -2,6 +2,7 @@
 
 #include "db/Consulta.h"
 #include "db/Migraciones.h"
+#include "db/Postgres.h"
 #include "evaluation/TablaIndicadores.h"
 
 #include <QDir>
@@ -26,7 +27,12 @@ QStringList lineasAcercaDe(const QSqlDatabase& bd) {
     const int esquema = db::leerVersion(bd, &error);
     l.last() += QStringLiteral(", %1").arg(db::versionMotor(bd));
     l << QString()
-      << QStringLiteral("Base de datos: %1").arg(QDir::toNativeSeparators(bd.databaseName()))
+      << QStringLiteral("Base de datos: %1")
+             .arg(db::motor(bd) == db::Motor::PostgreSQL
+                      ? db::DireccionPostgres{bd.userName(), bd.hostName(), bd.port(),
+                                              bd.databaseName()}
+                            .descripcion()
+                      : QDir::toNativeSeparators(bd.databaseName()))
       << QStringLiteral("Versión del esquema: %1")
              .arg(esquema < 0 ? QStringLiteral("desconocida") : QString::number(esquema))
       << evaluation::textoOrigenIndicadores(bd);

@@ -46,6 +46,13 @@ Motor motor(const QSqlDatabase& bd) {
 }
 
 QString versionMotor(const QSqlDatabase& bd) {
+    if (motor(bd) == Motor::PostgreSQL) {
+        // "15.18 (Debian 15.18-0+deb12u1)": the number is what tells.
+        Consulta q(bd, QStringLiteral("SELECT current_setting('server_version')"));
+        return q.ejecutar() && q.siguiente()
+                   ? QStringLiteral("PostgreSQL ") + q.valor(0).toString().section(u' ', 0, 0)
+                   : QStringLiteral("PostgreSQL");
+    }
     if (motor(bd) != Motor::SQLite)
         return bd.driverName();
     // SQLite-only function.

@@ -18,7 +18,8 @@ namespace db {
 // translated on the way (db/Dialecto.h).
 enum class Motor { SQLite, PostgreSQL, Otro };
 Motor motor(const QSqlDatabase& bd);
-// The engine and its version, "SQLite 3.40.1"; the driver's name when it cannot say.
+// The engine and its version, "SQLite 3.40.1" or "PostgreSQL 15.18"; the driver's name for
+// another engine.
 QString versionMotor(const QSqlDatabase& bd);
 
 // Whether statements can run on `bd`: open, or a server connection whose session was lost and

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QUrl>
 
 // The three windows together: what start-up leaves on screen, the menus of the main window and
 // every way of ending the application.
@@ -90,8 +91,18 @@ private slots:
         // "Acerca de" says the same, with the file and its schema.
         const QStringList acercaDe = app::lineasAcercaDe(f->base.bd());
         QVERIFY(acercaDe.contains(origen->text()));
-        if (!pruebas::probarPostgres())
-            QVERIFY(acercaDe.contains(QStringLiteral("Base de datos: ") + f->base.ruta));
+        QVERIFY(
+            acercaDe.contains(QStringLiteral("Base de datos: ") +
+                              (pruebas::probarPostgres()
+                                   ? QStringLiteral("base «%1» en el servidor %2:%3 (usuario «%4»)")
+                                         .arg(f->base.servidor->nombre, QUrl(f->base.ruta).host())
+                                         .arg(QUrl(f->base.ruta).port())
+                                         .arg(QUrl(f->base.ruta).userName())
+                                   : f->base.ruta)));
+        QVERIFY2(acercaDe.at(2).contains(pruebas::probarPostgres()
+                                             ? QStringLiteral(", PostgreSQL 1")
+                                             : QStringLiteral(", SQLite 3")),
+                 qPrintable(acercaDe.at(2)));
         QVERIFY(
             acercaDe.contains(QStringLiteral("Versión del esquema: %1").arg(db::kVersionEsquema)));
     }
