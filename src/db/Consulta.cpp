@@ -19,9 +19,12 @@ constexpr char kEnTransaccion[] = "telpaEnTransaccion";
 // A server connection whose session was lost (a restart, a network cut) is opened again, so the
 // user's next action works without restarting the program. Never inside a transaction: its
 // statements went with the lost session, and going on in a new one would store half of it.
+bool reabrible(const QSqlDatabase& bd) {
+    return motor(bd) == Motor::PostgreSQL && !bd.driver()->property(kEnTransaccion).toBool();
+}
+
 bool reabrirSiSePerdio(QSqlDatabase bd, const QSqlError& error) {
-    if (motor(bd) != Motor::PostgreSQL || !conexionPerdida(error.text()) ||
-        bd.driver()->property(kEnTransaccion).toBool())
+    if (!reabrible(bd) || !conexionPerdida(error.text()))
         return false;
     bd.close();
     return bd.open();
@@ -30,11 +33,8 @@ bool reabrirSiSePerdio(QSqlDatabase bd, const QSqlError& error) {
 } // namespace
 
 bool conectada(QSqlDatabase bd) {
-    if (bd.isOpen())
-        return true;
     // The server's driver closes itself when it finds its session lost.
-    return motor(bd) == Motor::PostgreSQL && !bd.driver()->property(kEnTransaccion).toBool() &&
-           bd.open();
+    return bd.isOpen() || (reabrible(bd) && bd.open());
 }
 
 Motor motor(const QSqlDatabase& bd) {
