@@ -4,6 +4,7 @@
 #include "db/Consulta.h"
 #include "db/Dialecto.h"
 #include "db/Esquema.h"
+#include "db/InsercionLotes.h"
 #include "fields/TextoNumero.h"
 
 #include <QSqlField>
@@ -18,23 +19,8 @@ QString proyectos(qint64 n) {
                   : fields::textoAgrupado(double(n)) + QStringLiteral(" proyectos");
 }
 
-// Rows per INSERT: one statement per row would cost a server round trip each.
-constexpr int kFilasPorSentencia = 100;
-
 QString citado(const QString& nombre) {
     return QLatin1Char('"') + nombre + QLatin1Char('"');
-}
-
-QString insercion(const QString& tabla, const QStringList& columnas, int filas) {
-    QStringList citadas;
-    for (const QString& c : columnas)
-        citadas << citado(c);
-    const QString fila = QLatin1Char('(') +
-                         QStringList(columnas.size(), QStringLiteral("?")).join(u',') +
-                         QLatin1Char(')');
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-        .arg(citado(tabla), citadas.join(QStringLiteral(", ")),
-             QStringList(filas, fila).join(QStringLiteral(", ")));
 }
 
 // A value as the destination's column takes it: the file keeps booleans as 0/1.
@@ -73,33 +59,20 @@ bool copiarTabla(const QSqlDatabase& origen, const QSqlDatabase& destino, const 
         tiposDestino << QMetaType::Type(registroDestino.field(j).metaType().id());
     }
 
-    Consulta lote(destino, insercion(tabla, columnas, kFilasPorSentencia));
-    QVariantList valores;
-    int filas = 0;
+    InsercionLotes escritura(destino, tabla, columnas);
     while (lectura.siguiente()) {
+        QVariantList fila;
+        fila.reserve(columnas.size());
         for (int i = 0; i < columnas.size(); ++i)
-            valores << paraDestino(lectura.valor(i), tiposDestino.at(i));
-        if (++filas == kFilasPorSentencia) {
-            if (!lote.ejecutar(valores)) {
-                *error = lote.error();
-                return false;
-            }
-            valores.clear();
-            filas = 0;
-        }
+            fila << paraDestino(lectura.valor(i), tiposDestino.at(i));
+        if (!escritura.agregar(fila, error))
+            return false;
     }
     if (!lectura.ok()) {
         *error = lectura.error();
         return false;
     }
-    if (filas > 0) {
-        Consulta resto(destino, insercion(tabla, columnas, filas));
-        if (!resto.ejecutar(valores)) {
-            *error = resto.error();
-            return false;
-        }
-    }
-    return true;
+    return escritura.vaciar(error);
 }
 
 qint64 contarProyectos(const QSqlDatabase& bd, QString* error) {

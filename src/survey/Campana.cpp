@@ -522,6 +522,8 @@ QString Proceso::error() const {
 bool Proceso::confirmar() {
     if (!d->terminado || !bien())
         return false;
+    if (d->escritor && !d->escritor->terminar(&d->error))
+        return false;
     d->escritor.reset();
     if (d->transaccion && !d->transaccion->confirmar()) {
         d->error = d->transaccion->error();

@@ -1,6 +1,8 @@
 #include "survey/Guardado.h"
 
 #include "db/Consulta.h"
+#include "db/InsercionLotes.h"
+#include "db/Numeracion.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "fields/TextoNumero.h"
 #include "survey/Correccion.h"
@@ -9,7 +11,6 @@
 #include <QVariant>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -76,35 +77,43 @@ QStringList columnasTerreno() {
     return evaluation::nombresColumnasEncuesta() << QStringLiteral("AnoInform");
 }
 
-QString sentenciaTerreno() {
-    QStringList columnas, marcas;
-    for (const QString& c : columnasTerreno()) {
-        columnas << db::identificador(c);
-        marcas << QStringLiteral("?");
-    }
-    // The new number comes back as a row: a server's driver has no "last inserted id".
-    return QStringLiteral("INSERT INTO InformacionTerreno (%1) VALUES (%2) RETURNING idProyecto")
-        .arg(columnas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", ")));
+QStringList columnasProcesada() {
+    return {QStringLiteral("idProyecto"), QStringLiteral("IndiceGr"), QStringLiteral("C1"),
+            QStringLiteral("C2"),         QStringLiteral("C3"),       QStringLiteral("P"),
+            QStringLiteral("TMDA"),       QStringLiteral("VP"),       QStringLiteral("CasoTipo"),
+            QStringLiteral("PolSugerida")};
 }
 
-// Writes sections inside a transaction opened by the caller; statements are prepared once.
+// Every quantity column is written, 0 where the action writes none (the table's default).
+QStringList columnasResultado() {
+    return QStringList{QStringLiteral("idProyecto"),  QStringLiteral("PolMantenc"),
+                       QStringLiteral("ReferidoPol"), QStringLiteral("AnoPol"),
+                       QStringLiteral("BNA"),         QStringLiteral("BC"),
+                       QStringLiteral("TIR")} +
+           kColumnasCantidades +
+           QStringList{QStringLiteral("Presupuesto"), QStringLiteral("CostosUnitarios"),
+                       QStringLiteral("Seleccionado"), QStringLiteral("InclProgram")};
+}
+
+// Writes sections inside a transaction opened by the caller. Rows are gathered and written many
+// per statement, so terminar() must run before the commit.
 class Escritor {
 public:
-    Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj)
+    // `previstos`: how many sections will be written, when the caller knows.
+    Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj, qsizetype previstos = 0)
         : bd_(bd), comuna_(bd, QStringLiteral("SELECT COUNT(*) FROM Comunas WHERE idOficial = ?")),
-          terreno_(bd, sentenciaTerreno()),
-          procesada_(bd, QStringLiteral("INSERT INTO InformacionProcesada (idProyecto, IndiceGr,"
-                                        " C1, C2, C3, P, TMDA, VP, CasoTipo, PolSugerida)"
-                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-          anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {}
+          terreno_(bd, QStringLiteral("InformacionTerreno"),
+                   QStringList{QStringLiteral("idProyecto")} + columnasTerreno()),
+          procesada_(bd, QStringLiteral("InformacionProcesada"), columnasProcesada()),
+          resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado()),
+          numeracion_(bd, previstos), anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {
+    }
 
     bool preparar(QString* error) {
-        for (const db::Consulta* c : {&comuna_, &terreno_, &procesada_})
-            if (!c->ok()) {
-                *error = c->error();
-                return false;
-            }
-        return true;
+        if (comuna_.ok())
+            return true;
+        *error = comuna_.error();
+        return false;
     }
 
     // The new project number, or 0 with a Spanish reason in *error.
@@ -114,15 +123,17 @@ public:
         ValoresGuardados v;
         if (!comprobar(e, r, &v, error, calculados))
             return 0;
-        if (!ejecutar(terreno_, valoresTerreno(e), error))
+        const qint64 id = numeracion_.siguiente(error);
+        if (id == 0 || !terreno_.agregar(QVariantList{id} + valoresTerreno(e), error) ||
+            !agregarResultado(id, r, v, false, error))
             return 0;
-        const qint64 id = terreno_.siguiente() ? terreno_.valor(0).toLongLong() : 0;
-        terreno_.terminar();
-        if (id <= 0) {
-            *error = QStringLiteral("la base de datos no devolvió el número del proyecto.");
-            return 0;
-        }
-        return escribirResultado(id, r, v, false, error) ? id : 0;
+        return id;
+    }
+
+    // Writes the rows still gathered; false + a Spanish reason in *error.
+    bool terminar(QString* error) {
+        // Surveys first: the other rows refer to them.
+        return terreno_.vaciar(error) && procesada_.vaciar(error) && resultado_.vaciar(error);
     }
 
     // Puts a new survey and result in place of a stored project's, under its number and with
@@ -146,7 +157,7 @@ public:
                     QStringLiteral("DELETE FROM %1 WHERE idProyecto = ?").arg(QLatin1String(tabla)),
                     {id}, error))
                 return false;
-        return escribirResultado(id, r, v, enPrograma, error);
+        return agregarResultado(id, r, v, enPrograma, error) && terminar(error);
     }
 
 private:
@@ -194,18 +205,13 @@ private:
         return terreno;
     }
 
-    bool escribirResultado(qint64 id, const Resultado& r, const ValoresGuardados& v,
-                           bool enPrograma, QString* error) {
+    bool agregarResultado(qint64 id, const Resultado& r, const ValoresGuardados& v, bool enPrograma,
+                          QString* error) {
         const QVariantList procesada = {
             id,  v.indiceGr, v.c1, v.c2,       v.c3 ? QVariant(*v.c3) : nulo(),
             v.p, v.tmda,     v.vp, r.casoTipo, r.polSugerida};
-        if (!ejecutar(procesada_, procesada, error))
+        if (!procesada_.agregar(procesada, error))
             return false;
-
-        QStringList columnas{QStringLiteral("idProyecto"),  QStringLiteral("PolMantenc"),
-                             QStringLiteral("ReferidoPol"), QStringLiteral("AnoPol"),
-                             QStringLiteral("BNA"),         QStringLiteral("BC"),
-                             QStringLiteral("TIR")};
         QVariantList resultado{id,
                                r.polSugerida,
                                r.referidoPol,
@@ -213,19 +219,10 @@ private:
                                v.bna,
                                v.bc,
                                v.tir ? QVariant(*v.tir) : nulo()};
-        for (const auto& [columna, valor] : v.cantidades) {
-            columnas << columna;
-            resultado << valor;
-        }
-        columnas << QStringLiteral("Presupuesto") << QStringLiteral("CostosUnitarios")
-                 << QStringLiteral("Seleccionado");
-        resultado << v.presupuesto << r.nivelCostos << true;
-        if (enPrograma) {
-            columnas << QStringLiteral("InclProgram");
-            resultado << true;
-        }
-        db::Consulta* q = consultaResultado(columnas, error);
-        return q && ejecutar(*q, resultado, error);
+        for (const QString& columna : kColumnasCantidades)
+            resultado << v.cantidad(columna);
+        resultado << v.presupuesto << r.nivelCostos << true << enPrograma;
+        return resultado_.agregar(resultado, error);
     }
 
     static bool ejecutar(db::Consulta& q, const QVariantList& valores, QString* error) {
@@ -235,31 +232,13 @@ private:
         return false;
     }
 
-    // One prepared statement per set of written columns (at most a handful).
-    db::Consulta* consultaResultado(const QStringList& columnas, QString* error) {
-        const QString clave = columnas.join(QLatin1Char(','));
-        auto it = resultado_.find(clave);
-        if (it != resultado_.end())
-            return it->second.get();
-        QStringList marcas;
-        for (qsizetype i = 0; i < columnas.size(); ++i)
-            marcas << QStringLiteral("?");
-        auto q = std::make_unique<db::Consulta>(
-            bd_, QStringLiteral("INSERT INTO ResultProcesam (%1) VALUES (%2)")
-                     .arg(clave, marcas.join(QStringLiteral(", "))));
-        if (!q->ok()) {
-            *error = q->error();
-            return nullptr;
-        }
-        return resultado_.emplace(clave, std::move(q)).first->second.get();
-    }
-
     QSqlDatabase bd_;
     db::Consulta comuna_;
     QHash<QString, bool> comunas_; // whether each commune asked about exists
-    db::Consulta terreno_;
-    db::Consulta procesada_;
-    std::map<QString, std::unique_ptr<db::Consulta>> resultado_;
+    db::InsercionLotes terreno_;
+    db::InsercionLotes procesada_;
+    db::InsercionLotes resultado_;
+    db::NumeracionProyectos numeracion_;
     QString anoInform_;
 };
 
@@ -280,11 +259,12 @@ template <typename F> QString enTransaccion(const QSqlDatabase& bd, F escribir) 
 } // namespace
 
 struct EscritorProyectos::Impl {
+    Impl(const QSqlDatabase& bd, const platform::Reloj& reloj) : escritor(bd, reloj) {}
     Escritor escritor;
 };
 
 EscritorProyectos::EscritorProyectos(const QSqlDatabase& bd, const platform::Reloj& reloj)
-    : d(std::make_unique<Impl>(Impl{Escritor(bd, reloj)})) {}
+    : d(std::make_unique<Impl>(bd, reloj)) {}
 
 EscritorProyectos::~EscritorProyectos() = default;
 
@@ -296,6 +276,10 @@ qint64 EscritorProyectos::escribir(const RegistroEncuesta& registro,
                                    const evaluation::Resultado& resultado,
                                    const ValoresGuardados& valores, QString* error) {
     return d->escritor.escribir(registro, resultado, error, &valores);
+}
+
+bool EscritorProyectos::terminar(QString* error) {
+    return d->escritor.terminar(error);
 }
 
 ValoresGuardados valoresGuardados(const evaluation::Resultado& r) {
@@ -361,10 +345,10 @@ Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Res
     }
     qint64 id = 0;
     const QString error = enTransaccion(bd, [&] {
-        Escritor escritor(bd, reloj);
+        Escritor escritor(bd, reloj, 1);
         QString e;
-        if (escritor.preparar(&e))
-            id = escritor.escribir(registro, resultado, &e);
+        if (escritor.preparar(&e) && (id = escritor.escribir(registro, resultado, &e)) != 0)
+            escritor.terminar(&e);
         return e;
     });
     if (!error.isEmpty()) {
@@ -433,7 +417,7 @@ GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const pla
     QList<qint64> ids;
     ids.reserve(secciones.size());
     const QString error = enTransaccion(bd, [&] {
-        Escritor escritor(bd, reloj);
+        Escritor escritor(bd, reloj, secciones.size());
         QString e;
         if (!escritor.preparar(&e))
             return e;
@@ -444,7 +428,8 @@ GuardadoLote guardarProyectos(const QList<SeccionEvaluada>& secciones, const pla
                 return QStringLiteral("tramo %1: %2").arg(i + 1).arg(e);
             ids.append(id);
         }
-        return QString();
+        escritor.terminar(&e);
+        return e;
     });
     if (!error.isEmpty()) {
         lote.error =

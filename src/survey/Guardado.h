@@ -56,8 +56,9 @@ struct Guardado {
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                          const platform::Reloj& reloj, const QSqlDatabase& bd);
 
-// Stores sections one by one inside a transaction the caller holds, with its statements
-// prepared once: a campaign of any length goes in without being held in memory.
+// Stores sections inside a transaction the caller holds, many rows per statement: a campaign
+// of any length goes in without being held in memory. terminar() writes the last rows and must
+// succeed before the commit.
 class EscritorProyectos {
 public:
     EscritorProyectos(const QSqlDatabase& bd, const platform::Reloj& reloj);
@@ -68,8 +69,10 @@ public:
     bool preparar(QString* error);
     // The new project number, or 0 with a Spanish reason in *error. `valores` are the
     // result's valoresGuardados(), which the caller has already computed.
+    // A failure may come from rows gathered earlier: the whole transaction is lost then.
     qint64 escribir(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                     const ValoresGuardados& valores, QString* error);
+    bool terminar(QString* error);
 
 private:
     struct Impl;

@@ -251,6 +251,22 @@ private slots:
         QVERIFY(filasGuardadas().isEmpty());
     }
 
+    // The database refusing the last rows, written only when the campaign is complete, stores
+    // none of it and leaves no results file.
+    void baseQueFallaNoGuarda() {
+        QVERIFY(pruebas::crearFalla(QStringLiteral("INSERT"), QStringLiteral("ResultProcesam"),
+                                    QStringLiteral("disco lleno")));
+        const QString destino = f->base.dir.filePath(QStringLiteral("resultados.csv"));
+        QString salida, errores;
+        QCOMPARE(correr({escribirArchivo(kCampana), destino, true}, &salida, &errores), 2);
+        QVERIFY2(errores.contains(QStringLiteral("No se guardó nada")) &&
+                     errores.contains(QStringLiteral("disco lleno")),
+                 qPrintable(errores));
+        QVERIFY(pruebas::quitarFalla());
+        QVERIFY(filasGuardadas().isEmpty());
+        QVERIFY(!QFile::exists(destino));
+    }
+
     // Another program writing: the store waits for it instead of failing at once.
     void baseOcupadaSeEspera() {
         const QString archivo = escribirArchivo(kCampana);

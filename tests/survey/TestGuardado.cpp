@@ -239,6 +239,12 @@ private slots:
         QCOMPARE(a.idProyecto, qint64(40001));
         QCOMPARE(b.idProyecto, qint64(40002));
         QCOMPARE(cuentas(), (QList<int>{3, 2, 2}));
+        // The number of a deleted project is not given again.
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM InformacionTerreno WHERE idProyecto = 40002")));
+        const survey::Guardado c =
+            survey::guardarProyecto(hormigon(), resultadoHormigon(), reloj, Module1::conexion());
+        QVERIFY2(c.ok(), qPrintable(c.error));
+        QCOMPARE(c.idProyecto, qint64(40003));
     }
 
     // A save that cannot finish leaves no row behind and says why.
@@ -291,6 +297,43 @@ private slots:
         QVERIFY(mal.ids.isEmpty());
         QVERIFY2(mal.error.contains(QStringLiteral("tramo 2")), qPrintable(mal.error));
         QCOMPARE(cuentas(), (QList<int>{2, 2, 2}));
+    }
+
+    // More sections than one statement writes: each number keeps its own section's rows, and a
+    // failure in a later statement takes back the rows the earlier ones wrote.
+    void loteLargo() {
+        QList<survey::SeccionEvaluada> secciones;
+        for (int i = 1; i <= 250; ++i) {
+            RegistroEncuesta e = hormigon();
+            e.calleCalz = QStringLiteral("CALLE %1").arg(i);
+            Resultado r = resultadoHormigon();
+            r.bna = i;
+            secciones.append({e, r});
+        }
+        QVERIFY(pruebas::crearFalla(QStringLiteral("INSERT"), QStringLiteral("InformacionTerreno"),
+                                    QStringLiteral("disco lleno"),
+                                    QStringLiteral("NEW.CalleCalz = 'CALLE 150'")));
+        const survey::GuardadoLote mal =
+            survey::guardarProyectos(secciones, reloj, Module1::conexion());
+        QVERIFY2(!mal.ok() && mal.error.contains(QStringLiteral("disco lleno")),
+                 qPrintable(mal.error));
+        QCOMPARE(cuentas(), (QList<int>{0, 0, 0}));
+
+        QVERIFY(pruebas::quitarFalla());
+        const survey::GuardadoLote bien =
+            survey::guardarProyectos(secciones, reloj, Module1::conexion());
+        QVERIFY2(bien.ok(), qPrintable(bien.error));
+        QCOMPARE(bien.ids.size(), 250);
+        QCOMPARE(cuentas(), (QList<int>{250, 250, 250}));
+        for (int i = 0; i < 250; ++i) {
+            QVERIFY(i == 0 || bien.ids.at(i) > bien.ids.at(i - 1));
+            QCOMPARE(fila(QStringLiteral("InformacionTerreno"), bien.ids.at(i))
+                         .value("CalleCalz")
+                         .toString(),
+                     QStringLiteral("CALLE %1").arg(i + 1));
+            QCOMPARE(fila(QStringLiteral("ResultProcesam"), bien.ids.at(i)).value("BNA").toDouble(),
+                     double(i + 1));
+        }
     }
 
     // The server's connection lost half-way through a batch: nothing of it is stored, and the

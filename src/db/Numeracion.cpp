@@ -1,0 +1,64 @@
+#include "db/Numeracion.h"
+
+#include "db/Consulta.h"
+#include "db/InsercionLotes.h"
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+QString sinNumero() {
+    return QStringLiteral("la base de datos no dio un número para el proyecto.");
+}
+
+} // namespace
+
+NumeracionProyectos::NumeracionProyectos(const QSqlDatabase& bd, qsizetype previstos)
+    : bd_(bd), previstos_(previstos) {}
+
+qint64 NumeracionProyectos::siguiente(QString* error) {
+    if (reservados_.isEmpty()) {
+        if (motor(bd_) != Motor::PostgreSQL) {
+            // The transaction holds the file's write lock: the numbers after the highest ever
+            // given, as AUTOINCREMENT counts them, are ours.
+            if (ultimo_ == 0) {
+                Consulta q(bd_, QStringLiteral("SELECT MAX(COALESCE((SELECT seq FROM"
+                                               " sqlite_sequence WHERE name ="
+                                               " 'InformacionTerreno'), 0), COALESCE((SELECT"
+                                               " MAX(idProyecto) FROM InformacionTerreno), 0))"));
+                if (!q.ejecutar() || !q.siguiente()) {
+                    *error = q.ok() ? sinNumero() : q.error();
+                    return 0;
+                }
+                ultimo_ = q.valor(0).toLongLong();
+            }
+            ++dados_;
+            return ++ultimo_;
+        }
+        // The server hands them out from the column's sequence, a block per round trip. Numbers
+        // taken and not given are skipped for good: when the count is unknown, blocks grow with
+        // the numbers given so that few are left over.
+        const qsizetype bloque = std::clamp<qsizetype>(
+            previstos_ > 0 ? previstos_ - dados_ : dados_, 1, InsercionLotes::kFilasPorSentencia);
+        Consulta q(bd_, QStringLiteral("SELECT nextval(pg_get_serial_sequence("
+                                       "'\"InformacionTerreno\"', 'idProyecto'))"
+                                       " FROM generate_series(1, ?)"));
+        if (!q.ejecutar({bloque})) {
+            *error = q.error();
+            return 0;
+        }
+        while (q.siguiente())
+            reservados_ << q.valor(0).toLongLong();
+        if (reservados_.isEmpty()) {
+            *error = q.ok() ? sinNumero() : q.error();
+            return 0;
+        }
+        std::sort(reservados_.begin(), reservados_.end());
+    }
+    ++dados_;
+    return reservados_.takeFirst();
+}
+
+} // namespace db
