@@ -34,7 +34,6 @@ qint64 NumeracionProyectos::siguiente(QString* error) {
                 }
                 ultimo_ = q.valor(0).toLongLong();
             }
-            ++dados_;
             return ++ultimo_;
         }
         // The server hands them out from the column's sequence, a block per round trip. Numbers

@@ -20,7 +20,7 @@ public:
 private:
     QSqlDatabase bd_;
     qsizetype previstos_;
-    qsizetype dados_ = 0;
+    qsizetype dados_ = 0;      // from the server's sequence, to size the next block
     QList<qint64> reservados_; // taken from the server's sequence, not yet given
     qint64 ultimo_ = 0;        // the highest number given in the file, once read
 };
