@@ -5,6 +5,7 @@
 #include "survey/Campana.h"
 #include "Dobles.h"
 #include "Medicion.h"
+#include "SalidaPruebas.h"
 #include "app/Module1.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "platform/LibroNuevo.h"
@@ -94,7 +95,7 @@ void generarXlsx(const QString& ruta, int secciones) {
         }
     }
     QString error;
-    if (!libro.guardarComo(ruta, &error))
+    if (!libro.guardarComo(pruebas::salida(ruta), &error))
         qFatal("%s", qUtf8Printable(error));
 }
 

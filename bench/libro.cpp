@@ -3,6 +3,7 @@
 // Usage: bench_libro [template] [copy of the last workbook]
 
 #include "platform/Libro.h"
+#include "SalidaPruebas.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
         libro.negrita({15 + filas, 6});
         libro.seleccionar(celda("A1"));
         libro.proteger(QStringLiteral("KUMT"));
-        if (!libro.guardarComo(dir.filePath(QStringLiteral("prog%1.xlsx").arg(v)))) {
+        if (!libro.guardarComo(
+                pruebas::salida(dir.filePath(QStringLiteral("prog%1.xlsx").arg(v))))) {
             std::fprintf(stderr, "%s\n", qPrintable(libro.error()));
             return 1;
         }

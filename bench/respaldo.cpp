@@ -6,6 +6,7 @@
 
 #include "FixturaPlan.h"
 #include "Medicion.h"
+#include "SalidaPruebas.h"
 
 #include "app/Module1.h"
 #include "db/Consulta.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     {
         const db::Apertura a = Module1::abrir(ruta);
         QString error;
-        if (!a.ok || !evaluation::exportarIndicadores(tabla, Module1::conexion(), &error))
+        if (!a.ok ||
+            !evaluation::exportarIndicadores(pruebas::salida(tabla), Module1::conexion(), &error))
             qFatal("%s%s", qUtf8Printable(a.error), qUtf8Printable(error));
     }
     const auto limpiarRespaldos = [&] { QDir(db::carpetaRespaldos(ruta)).removeRecursively(); };
@@ -79,7 +81,7 @@ int main(int argc, char** argv) {
                    medir(
                        veces, [&] { QFile::remove(copia); },
                        [&] {
-                           if (!db::respaldar(Module1::conexion(), copia, &error))
+                           if (!db::respaldar(Module1::conexion(), pruebas::salida(copia), &error))
                                qFatal("%s", qUtf8Printable(error));
                        }),
                    300);

@@ -3,11 +3,12 @@
 #include "app/AcercaDe.h"
 #include "app/Module1.h"
 #include "db/CopiaBase.h"
+#include "db/Postgres.h"
 #include "db/Respaldo.h"
 #include "evaluation/TablaIndicadores.h"
 #include "plan/ComandoPrograma.h"
 #include "plan/OrdenExportar.h"
-#include "platform/Archivos.h"
+#include "platform/Salidas.h"
 #include "survey/Campana.h"
 
 #include <QDir>
@@ -20,7 +21,9 @@ const QString kBaseDatos = QStringLiteral("--base-datos");
 
 int respaldarBase(Contexto& c) {
     QString error;
-    if (!db::respaldar(c.bd, c.argumentos.at(0), &error)) {
+    const std::optional<platform::SalidaPermitida> destino =
+        platform::permitirSalida(c.argumentos.at(0), {}, &error);
+    if (!destino || !db::respaldar(c.bd, *destino, &error)) {
         c.errores << error << '\n';
         return kSalidaNoPuede;
     }
@@ -166,10 +169,12 @@ const QList<Orden>& ordenes() {
              "\"Campaña\"\ncon las columnas y sus listas, y una hoja de instrucciones "
              "con un ejemplo."),
          false,
-         [](Contexto& c) { return campana::escribirPlantillaOrden(c.argumentos.at(0), c.errores); },
+         [](Contexto& c) {
+             return campana::escribirPlantillaOrden(c.argumentos.at(0), c.salida, c.errores);
+         },
          {},
          {},
-         {}},
+         [](const Contexto& c) { return platform::rechazoSalida(c.argumentos.value(0)); }},
         {QStringLiteral("exportar"),
          {QStringLiteral("programa|ficha")},
          QStringLiteral("qué exportar, programa o ficha"),
@@ -191,8 +196,7 @@ const QList<Orden>& ordenes() {
          &plan::ayudaExportar,
          {QStringLiteral("--salida")},
          [](const Contexto& c) {
-             return platform::rechazoSalidaBase(c.valor(QStringLiteral("--salida")), c.rutaBase,
-                                                QStringLiteral("el libro"));
+             return platform::rechazoSalida(c.valor(QStringLiteral("--salida")));
          }},
         {QStringLiteral("migrar"),
          {QStringLiteral("ORIGEN"), QStringLiteral("DESTINO")},
@@ -208,7 +212,10 @@ const QList<Orden>& ordenes() {
          },
          &db::ayudaMigrar,
          {},
-         {}},
+         [](const Contexto& c) {
+             return db::rechazoMigrar(c.argumentos.value(0), c.argumentos.value(1));
+         },
+         false},
         {QStringLiteral("indicadores"),
          {QStringLiteral("importar|exportar"), QStringLiteral("ARCHIVO")},
          QStringLiteral("importar o exportar y un archivo"),
@@ -226,8 +233,7 @@ const QList<Orden>& ordenes() {
          {},
          [](const Contexto& c) {
              return c.argumentos.value(0) == QLatin1String("exportar")
-                        ? platform::rechazoSalidaBase(c.argumentos.value(1), c.rutaBase,
-                                                      QStringLiteral("la tabla"))
+                        ? platform::rechazoSalida(c.argumentos.value(1))
                         : QString();
          }},
         {QStringLiteral("respaldar"),
@@ -240,10 +246,7 @@ const QList<Orden>& ordenes() {
          &respaldarBase,
          {},
          {},
-         [](const Contexto& c) {
-             return platform::rechazoSalidaBase(c.argumentos.value(0), c.rutaBase,
-                                                QStringLiteral("el respaldo"));
-         }},
+         [](const Contexto& c) { return platform::rechazoSalida(c.argumentos.value(0)); }},
         {QStringLiteral("restaurar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("el archivo del respaldo"),
@@ -339,6 +342,9 @@ int ejecutarOrden(const Llamada& llamada, const QString& rutaBase, const platfor
                   QTextStream& salida, QTextStream& errores) {
     const Orden& orden = *llamada.orden;
     Contexto c{llamada.argumentos, llamada.opciones, rutaBase, {}, reloj, salida, errores};
+    // No output of any command may be the case database, opened or not.
+    if (orden.usaBaseDatos && !db::esDireccionPostgres(rutaBase))
+        platform::protegerBaseDatos(rutaBase);
     if (orden.comprobar)
         if (const QString rechazo = orden.comprobar(c); !rechazo.isEmpty()) {
             errores << rechazo << '\n';

@@ -56,6 +56,9 @@ struct Orden {
     // Why the arguments may not be used (an output that is an input); checked before anything
     // is opened. Empty or absent: they may.
     std::function<QString(const Contexto& c)> comprobar;
+    // --base-datos names the case database it works on, which no output may be; false for a
+    // command that names its databases itself.
+    bool usaBaseDatos = true;
 };
 
 const QList<Opcion>& opciones();

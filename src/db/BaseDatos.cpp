@@ -4,6 +4,7 @@
 #include "db/Consulta.h"
 #include "db/Esquema.h"
 #include "db/Postgres.h"
+#include "platform/Salidas.h"
 
 #include <QDir>
 #include <QFile>
@@ -296,6 +297,8 @@ Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
     cerrarBaseDatos(conexion);
     if (esDireccionPostgres(ruta))
         return abrirServidor(ruta, conexion);
+    // From now on no output of the process may be this file or its working files.
+    platform::protegerBaseDatos(ruta);
     Apertura r;
     const QFileInfo info(ruta);
     if (!info.exists()) {

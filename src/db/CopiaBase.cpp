@@ -5,7 +5,12 @@
 #include "db/Dialecto.h"
 #include "db/Esquema.h"
 #include "db/InsercionLotes.h"
+#include "db/Postgres.h"
 #include "fields/TextoNumero.h"
+#include "platform/Archivos.h"
+#include "platform/Salidas.h"
+
+#include <QDir>
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -150,8 +155,43 @@ ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destin
     return r;
 }
 
+namespace {
+
+// Whether both name one database: one file whatever path or link names it, or one database of
+// one server.
+bool mismaBase(const QString& a, const QString& b) {
+    if (esDireccionPostgres(a) != esDireccionPostgres(b))
+        return false;
+    if (!esDireccionPostgres(a))
+        return platform::mismoArchivo(a, b);
+    DireccionPostgres da, dbb;
+    QString ignorado;
+    return leerDireccion(a, &da, &ignorado) && leerDireccion(b, &dbb, &ignorado) &&
+           da.servidor.compare(dbb.servidor, Qt::CaseInsensitive) == 0 && da.puerto == dbb.puerto &&
+           da.base == dbb.base;
+}
+
+} // namespace
+
+QString rechazoMigrar(const QString& origen, const QString& destino) {
+    if (mismaBase(origen, destino))
+        return QStringLiteral("No se copió nada: el origen y el destino son la misma base de "
+                              "datos (%1).")
+            .arg(esDireccionPostgres(destino) ? QStringLiteral("la dirección dada dos veces")
+                                              : QDir::toNativeSeparators(destino));
+    if (esDireccionPostgres(destino))
+        return {};
+    // A file destination is written like any output: never the source, a folder or a device.
+    const QString rechazo = platform::rechazoSalida(destino, {origen});
+    return rechazo.isEmpty() ? QString() : QStringLiteral("No se copió nada. ") + rechazo;
+}
+
 int migrarBase(const QString& origen, const QString& destino, bool reemplazar, QTextStream& salida,
                QTextStream& errores) {
+    if (const QString rechazo = rechazoMigrar(origen, destino); !rechazo.isEmpty()) {
+        errores << rechazo << '\n';
+        return 2;
+    }
     const QString kOrigen = QStringLiteral("TelpaVidu-migrar-origen");
     const QString kDestino = QStringLiteral("TelpaVidu-migrar-destino");
     int estado = 2;

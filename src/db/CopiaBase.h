@@ -26,6 +26,10 @@ ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destin
 // highest one (the file's AUTOINCREMENT does this by itself).
 bool ajustarNumeracion(const QSqlDatabase& bd, QString* error);
 
+// Why `migrar` may not copy `origen` into `destino` (the same database twice; a destination
+// file the output guard refuses); empty when it may. Nothing is opened.
+QString rechazoMigrar(const QString& origen, const QString& destino);
+
 // The command "telpavidu migrar ORIGEN DESTINO [--reemplazar]": each a file path or a server
 // address, the destination created when missing. Exit status 0 copied, 1 refused (the
 // destination holds projects), 2 cannot run (a database cannot be opened, the copy failed).

@@ -3,6 +3,7 @@
 #include "db/BaseDatos.h"
 #include "db/Consulta.h"
 #include "db/Migraciones.h"
+#include "platform/Salidas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +12,7 @@
 #include <QPair>
 #include <QSqlError>
 
-#include <filesystem>
-#include <system_error>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
+#include <atomic>
 
 namespace db {
 
@@ -26,64 +22,99 @@ QString nativa(const QString& ruta) {
     return QDir::toNativeSeparators(ruta);
 }
 
-// Flushes a finished file to the disk before it takes its final name.
-bool sincronizar(const QString& ruta) {
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-#ifdef Q_OS_UNIX
-    return ::fsync(f.handle()) == 0;
-#else
-    return true;
-#endif
+// A connection of its own to the file `ruta`, removed when done.
+template <typename F> QString conConexion(const QString& ruta, bool soloLectura, F&& usar) {
+    static std::atomic<int> contador{0};
+    const QString nombre = QStringLiteral("TelpaVidu-respaldo-%1").arg(++contador);
+    QString motivo;
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        c.setDatabaseName(ruta);
+        if (soloLectura)
+            c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1")
+                                    .arg(kEsperaOcupadaMs));
+        if (!c.open())
+            motivo = c.lastError().text();
+        else
+            motivo = usar(c);
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return motivo;
 }
 
-// A rename that replaces an existing target in one step.
-bool renombrar(const QString& desde, const QString& hasta) {
-    std::error_code ec;
-    std::filesystem::rename(desde.toStdString(), hasta.toStdString(), ec);
-    return !ec;
+// SQLite-only: VACUUM INTO reads one snapshot of everything committed, whatever sits in the
+// write-ahead log or is being written, even by a transaction `bd` itself holds open.
+QString copiarInstantanea(const QString& rutaBase, const QString& destino) {
+    return conConexion(rutaBase, true, [&](const QSqlDatabase& c) {
+        Consulta q(c, QStringLiteral("VACUUM INTO ?"));
+        return q.ejecutar({destino}) ? QString() : q.error();
+    });
+}
+
+// Why the copy at `ruta` would not serve as a backup: it must open as a case database and pass
+// SQLite's whole integrity check.
+QString comprobarCopia(const QString& ruta) {
+    return conConexion(ruta, true, [&](const QSqlDatabase& c) {
+        int version = 0;
+        QString motivo = comprobarArchivo(c, &version);
+        if (!motivo.isEmpty())
+            return motivo;
+        Consulta q(c, QStringLiteral("PRAGMA integrity_check"));
+        if (!q.ejecutar() || !q.siguiente())
+            return q.error();
+        const QString resultado = q.valor(0).toString();
+        return resultado == QLatin1String("ok")
+                   ? QString()
+                   : QStringLiteral("la copia no pasó la comprobación de integridad (%1).")
+                         .arg(resultado);
+    });
+}
+
+// A copy of `bd` made aside, checked and synced, ready to take its name.
+bool prepararCopia(const QSqlDatabase& bd, platform::EscrituraAparte& e, QString* motivo) {
+    if (!e.abrir()) {
+        *motivo = e.error();
+        return false;
+    }
+    *motivo = copiarInstantanea(bd.databaseName(), e.rutaTemporal());
+    if (motivo->isEmpty())
+        *motivo = comprobarCopia(e.rutaTemporal());
+    if (!motivo->isEmpty()) {
+        *motivo = QStringLiteral("No se pudo escribir el respaldo «%1»: %2")
+                      .arg(nativa(e.salida().ruta()), *motivo);
+        return false;
+    }
+    if (!e.completar()) {
+        *motivo = e.error();
+        return false;
+    }
+    return true;
+}
+
+// A finished backup: an SQLite file. A killed backup of an earlier version left empty files
+// under backup names.
+bool esRespaldoCompleto(const QString& ruta) {
+    QFile f(ruta);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
 } // namespace
 
-bool respaldar(const QSqlDatabase& bd, const QString& destino, QString* error) {
-    const auto fallo = [&](const QString& motivo) {
-        *error =
-            QStringLiteral("No se pudo escribir el respaldo «%1»: %2").arg(nativa(destino), motivo);
+bool respaldar(const QSqlDatabase& bd, const platform::SalidaPermitida& destino, QString* error) {
+    if (motor(bd) != Motor::SQLite) {
+        *error = QStringLiteral("No se pudo escribir el respaldo «%1»: solo se pueden respaldar "
+                                "bases de datos en archivo (SQLite); respalde el servidor con "
+                                "sus propias herramientas.")
+                     .arg(nativa(destino.ruta()));
         return false;
-    };
-    if (motor(bd) != Motor::SQLite)
-        return fallo(QStringLiteral("solo se pueden respaldar bases de datos en archivo (SQLite); "
-                                    "respalde el servidor con sus propias herramientas."));
-    const QFileInfo info(destino);
-    const QFileInfo base(bd.databaseName());
-    if (info.exists() && base.exists() && info.canonicalFilePath() == base.canonicalFilePath())
-        return fallo(QStringLiteral("es la misma base de datos abierta."));
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return fallo(QStringLiteral("no existe la carpeta %1.").arg(nativa(info.absolutePath())));
-
-    // The process number keeps two programs backing up to one name off each other's file.
-    const QString temporal =
-        info.absoluteFilePath() +
-        QStringLiteral(".respaldando-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(temporal);
-    // SQLite-only: VACUUM INTO reads one snapshot of everything committed, whatever sits in the
-    // write-ahead log or is being written by another connection.
-    Consulta q(bd, QStringLiteral("VACUUM INTO ?"));
-    const bool escrito = q.ejecutar({temporal});
-    q.terminar();
-    if (!escrito) {
-        QFile::remove(temporal);
-        return fallo(q.error());
     }
-    if (!sincronizar(temporal)) {
-        QFile::remove(temporal);
-        return fallo(QStringLiteral("falló la escritura en el disco."));
-    }
-    if (!renombrar(temporal, info.absoluteFilePath())) {
-        QFile::remove(temporal);
-        return fallo(QStringLiteral("no se pudo dar su nombre final al archivo."));
+    platform::EscrituraAparte e(destino);
+    if (!prepararCopia(bd, e, error))
+        return false;
+    if (!e.publicar()) {
+        *error = e.error();
+        return false;
     }
     return true;
 }
@@ -104,34 +135,49 @@ bool respaldoAutomatico(const QSqlDatabase& bd, const QString& motivo, const QDa
                      .arg(nativa(carpeta.path()));
         return false;
     }
+    platform::limpiarTemporales(carpeta.path());
     // The moment first, so that the names sort by age.
     const QString prefijo = QFileInfo(rutaBase).completeBaseName() + QLatin1Char('-');
     const QString nombre =
         prefijo + momento.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1Char('-') + motivo;
-    // The name is claimed by creating it, so two programs backing up in the same second keep
-    // a backup each.
-    QString ruta = carpeta.filePath(nombre + QStringLiteral(".sqlite"));
-    for (int n = 2;; ++n) {
-        QFile reserva(ruta);
-        if (reserva.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    const auto candidato = [&](int n) {
+        return carpeta.filePath(n == 1 ? nombre + QStringLiteral(".sqlite")
+                                       : nombre + QStringLiteral("-%1.sqlite").arg(n));
+    };
+    std::optional<platform::SalidaPermitida> salida =
+        platform::permitirSalida(candidato(1), {}, error, platform::Nombrada::PorPrograma);
+    if (!salida)
+        return false;
+    platform::EscrituraAparte e(*salida);
+    if (!prepararCopia(bd, e, error))
+        return false;
+    // The name is claimed only by the finished file, never replacing another program's backup
+    // of the same second.
+    for (int n = 1;; ++n) {
+        salida = platform::permitirSalida(candidato(n), {}, error, platform::Nombrada::PorPrograma);
+        if (!salida)
+            return false;
+        bool existia = false;
+        if (e.publicarSinReemplazar(*salida, &existia))
             break;
-        if (!reserva.exists() || n > 1000) {
-            *error =
-                QStringLiteral("No se pudo crear el respaldo en %1.").arg(nativa(carpeta.path()));
+        if (!existia || n >= 1000) {
+            *error = e.error();
             return false;
         }
-        ruta = carpeta.filePath(nombre + QStringLiteral("-%1.sqlite").arg(n));
-    }
-    if (!respaldar(bd, ruta, error)) {
-        QFile::remove(ruta);
-        return false;
     }
 
-    QStringList antiguos =
-        carpeta.entryList({prefijo + QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name);
-    while (antiguos.size() > kRespaldosGuardados)
-        QFile::remove(carpeta.filePath(antiguos.takeFirst()));
-    *rutaRespaldo = ruta;
+    QStringList completos;
+    for (const QString& f :
+         carpeta.entryList({prefijo + QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name)) {
+        const QString ruta = carpeta.filePath(f);
+        if (esRespaldoCompleto(ruta))
+            completos << ruta;
+        else if (QFileInfo(ruta).size() == 0)
+            QFile::remove(ruta);
+    }
+    while (completos.size() > kRespaldosGuardados)
+        QFile::remove(completos.takeFirst());
+    *rutaRespaldo = e.salida().ruta();
     return true;
 }
 

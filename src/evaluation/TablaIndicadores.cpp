@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 namespace evaluation {
@@ -332,7 +331,9 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
     return r;
 }
 
-bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* error) {
+bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlDatabase& bd,
+                         QString* error) {
+    const QString& ruta = salida.ruta();
     const QStringList& columnas = columnasIndicadores();
     QList<QVariantList> filas;
     {
@@ -373,17 +374,9 @@ bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* e
                     libro.numero(hoja, celda, *n, platform::LibroNuevo::Estilo::Decimal);
             }
         libro.inmovilizarHasta(hoja, 2);
-        return libro.guardarComo(ruta, error);
+        return libro.guardarComo(salida, error);
     }
 
-    QSaveFile archivo(ruta);
-    const auto fallo = [&] {
-        *error = QStringLiteral("No se pudo escribir «%1»: %2")
-                     .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
-        return false;
-    };
-    if (!archivo.open(QIODevice::WriteOnly))
-        return fallo();
     // A byte-order mark, so that a spreadsheet reads the accents as UTF-8.
     QByteArray texto("\xEF\xBB\xBF");
     texto += columnas.join(QLatin1Char(';')).toUtf8() + "\r\n";
@@ -393,16 +386,16 @@ bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* e
             campos << (esNumero(i) ? textoNumero(f.at(i)) : f.at(i).toString());
         texto += campos.join(QLatin1Char(';')).toUtf8() + "\r\n";
     }
-    if (archivo.write(texto) != texto.size() || !archivo.commit())
-        return fallo();
-    return true;
+    return platform::escribirArchivo(salida, texto, error);
 }
 
 int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,
                      QTextStream& salida, QTextStream& errores, const QSqlDatabase& bd) {
     if (accion == QLatin1String("exportar")) {
         QString error;
-        if (!exportarIndicadores(archivo, bd, &error)) {
+        const std::optional<platform::SalidaPermitida> destino =
+            platform::permitirSalida(archivo, {}, &error);
+        if (!destino || !exportarIndicadores(*destino, bd, &error)) {
             errores << error << '\n';
             return kNoPuede;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Reloj.h"
+#include "platform/Salidas.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,7 +83,8 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
 
 // Writes the table in use: a workbook when `ruta` ends in .xlsx, else text separated by ';'
 // with decimal commas, as a Spanish spreadsheet saves it. Written aside and renamed.
-bool exportarIndicadores(const QString& ruta, const QSqlDatabase& bd, QString* error);
+bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlDatabase& bd,
+                         QString* error);
 
 // "telpavidu indicadores importar|exportar ARCHIVO"; returns the exit status.
 int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,

@@ -60,10 +60,14 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
         return 1;
     }
 
-    if (const QString rechazo = campana::rechazoSalida(o.salida, {}, bd.databaseName());
-        !rechazo.isEmpty()) {
-        errores << rechazo << '\n';
-        return 1;
+    std::optional<platform::SalidaPermitida> permitida;
+    if (!o.salida.isEmpty()) {
+        QString rechazo;
+        permitida = platform::permitirSalida(o.salida, {}, &rechazo);
+        if (!permitida) {
+            errores << rechazo << '\n';
+            return 2;
+        }
     }
 
     db::Consulta q(bd, QStringLiteral("SELECT NombreComuna FROM Comunas WHERE idOficial = ?"));
@@ -128,7 +132,7 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
 
     // The listing is complete on disk before the store, and named only after it: a failed
     // store leaves no listing of a programme that was not stored.
-    campana::SalidaCampana destino(o.salida, salida);
+    campana::SalidaCampana destino(std::move(permitida), salida);
     if (!destino.abrir() || !destino.escribir(texto) || !destino.completar()) {
         errores << destino.error() << '\n';
         return 2;

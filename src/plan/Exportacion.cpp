@@ -2,6 +2,7 @@
 
 #include "platform/Libro.h"
 #include "platform/Rutas.h"
+#include "platform/Salidas.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,7 +26,7 @@ namespace detalle {
 
 QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error) {
     const QString ruta = dada.isEmpty() ? platform::buscarArchivoDatos(nombre) : dada;
-    if (ruta.isEmpty())
+    if (ruta.isEmpty() && error)
         *error = QStringLiteral("No se encontró la plantilla %1 junto al programa ni en su "
                                 "carpeta de datos.")
                      .arg(nombre);
@@ -58,8 +59,14 @@ void completarPagina(platform::Libro& libro, const QString& comuna, const QDate&
                                emision.toString(QStringLiteral("dd-MM-yyyy")));
 }
 
-void guardar(platform::Libro& libro, const QString& ruta, ResultadoExportacion& r) {
-    if (!libro.guardarComo(ruta)) {
+void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
+             const QString& plantilla, ResultadoExportacion& r) {
+    const std::optional<platform::SalidaPermitida> salida = platform::permitirSalida(
+        ruta, {plantilla}, &r.error,
+        archivoDado ? platform::Nombrada::PorUsuario : platform::Nombrada::PorPrograma);
+    if (!salida)
+        return;
+    if (!libro.guardarComo(*salida)) {
         r.error = libro.error();
         return;
     }

@@ -33,7 +33,7 @@ void entregarLibro(const ResultadoExportacion& resultado, platform::Plataforma& 
 namespace detalle {
 
 // The template to fill: `dada` when given, else the shipped file `nombre`. Empty + error when
-// it is nowhere.
+// it is nowhere (error may be null).
 QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error);
 
 // A new file in `carpeta` (created when missing) named "<descripcion> <fecha hora>.xlsx" (or
@@ -45,8 +45,10 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
 // Fills the template's page header and footer: the commune and the date of issue.
 void completarPagina(platform::Libro& libro, const QString& comuna, const QDate& emision);
 
-// Saves the filled workbook at `ruta` into `r` (its path, or the error).
-void guardar(platform::Libro& libro, const QString& ruta, ResultadoExportacion& r);
+// Saves the filled workbook at `ruta`, if the output guard allows it (never the template read,
+// `plantilla`), into `r` (its path, or the error). `archivoDado`: the user named `ruta`.
+void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
+             const QString& plantilla, ResultadoExportacion& r);
 
 } // namespace detalle
 

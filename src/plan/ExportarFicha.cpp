@@ -228,7 +228,8 @@ ResultadoExportacion exportar(qint64 idProyecto, const QString& carpeta, const Q
                                                        .arg(d.vista.value(5).toString()),
                                                    momento, &r.error);
     if (!ruta.isEmpty())
-        detalle::guardar(libro, ruta, r);
+        detalle::guardar(libro, ruta, !archivo.isEmpty(),
+                         detalle::rutaPlantilla(kPlantillaFicha, plantilla, nullptr), r);
     return r;
 }
 

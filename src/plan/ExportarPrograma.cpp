@@ -115,7 +115,8 @@ ResultadoExportacion exportar(const AmbitoPrograma& ambito, const QString& carpe
                   carpeta, QStringLiteral("Programa comunal %1 %2").arg(ambito.comuna, ambito.ano),
                   momento, &r.error);
     if (!ruta.isEmpty())
-        detalle::guardar(libro, ruta, r);
+        detalle::guardar(libro, ruta, !archivo.isEmpty(),
+                         detalle::rutaPlantilla(kPlantillaPrograma, plantilla, nullptr), r);
     return r;
 }
 

@@ -3,7 +3,7 @@
 #include "db/Consulta.h"
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
-#include "platform/Archivos.h"
+#include "platform/Salidas.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -90,9 +90,7 @@ int exportarDesdeOrden(const PedidoExportacion& p, const platform::Reloj& reloj,
     }
     if (p.salida.isEmpty())
         return no(QStringLiteral("Indique el libro a escribir: --salida ARCHIVO.xlsx"));
-    if (const QString r =
-            platform::rechazoSalidaBase(p.salida, bd.databaseName(), QStringLiteral("el libro"));
-        !r.isEmpty())
+    if (const QString r = platform::rechazoSalida(p.salida); !r.isEmpty())
         return no(r);
     if (!p.salida.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         return no(QStringLiteral("El libro de salida debe terminar en .xlsx: %1")
@@ -102,10 +100,8 @@ int exportarDesdeOrden(const PedidoExportacion& p, const platform::Reloj& reloj,
         programa ? kPlantillaPrograma : kPlantillaFicha, p.plantilla, &error);
     if (plantilla.isEmpty())
         return no(error);
-    if (platform::mismoArchivo(p.salida, plantilla))
-        return no(QStringLiteral("La salida «%1» es la plantilla del libro: se perdería. Elija "
-                                 "otro archivo para el libro.")
-                      .arg(QDir::toNativeSeparators(p.salida)));
+    if (const QString r = platform::rechazoSalida(p.salida, {plantilla}); !r.isEmpty())
+        return no(r);
     const QDateTime momento = reloj.ahora();
     if (!programa)
         return informar(exportarFichaComo(id, p.salida, momento, bd, plantilla), salida, errores);

@@ -55,20 +55,4 @@ bool mismoArchivo(const QString& a, const QString& b) {
     return canonica(a) == canonica(b);
 }
 
-QString rechazoSalidaBase(const QString& salida, const QString& baseDatos, const QString& para) {
-    if (salida.isEmpty() || baseDatos.isEmpty())
-        return {};
-    const QString nativa = QDir::toNativeSeparators(salida);
-    if (mismoArchivo(salida, baseDatos))
-        return QStringLiteral("La salida «%1» es la base de datos de casos: se perderían todos "
-                              "sus proyectos. Elija otro archivo para %2.")
-            .arg(nativa, para);
-    for (const char* sufijo : {"-wal", "-shm", "-journal"})
-        if (mismoArchivo(salida, baseDatos + QLatin1String(sufijo)))
-            return QStringLiteral("La salida «%1» es un archivo de trabajo de la base de datos "
-                                  "de casos: la dañaría. Elija otro archivo para %2.")
-                .arg(nativa, para);
-    return {};
-}
-
 } // namespace platform

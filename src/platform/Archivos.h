@@ -13,9 +13,4 @@ QString motivoArchivo(const QFileDevice& archivo);
 // or, for a file not made yet, the same path once its folder is resolved.
 bool mismoArchivo(const QString& a, const QString& b);
 
-// Why `salida` may not be written: it is the case database `baseDatos` or one of its own files
-// (-wal, -shm, -journal), which writing it would destroy or damage. `para` ends the sentence
-// ("los resultados"). Empty when it may.
-QString rechazoSalidaBase(const QString& salida, const QString& baseDatos, const QString& para);
-
 } // namespace platform

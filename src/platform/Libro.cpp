@@ -341,15 +341,23 @@ struct Libro::Impl {
         return hallado;
     }
 
-    bool guardar(const QString& destino) {
+    bool guardar(const SalidaPermitida& salida) {
         error.clear();
         if (!paquete.abierto())
             return fallar(QStringLiteral("No hay un libro abierto para guardar."));
-        QString causa;
-        if (paquete.guardarComo(destino, cambios(), parteCalc, causa))
-            return true;
-        return fallar(QStringLiteral("No se pudo guardar el libro %1: %2.")
-                          .arg(QDir::toNativeSeparators(destino), causa));
+        QString e;
+        const bool ok = escribirPorRuta(
+            salida,
+            [&](const QString& temporal, QString* motivo) {
+                QString causa;
+                if (paquete.guardarComo(temporal, cambios(), parteCalc, causa))
+                    return true;
+                *motivo = QStringLiteral("No se pudo guardar el libro %1: %2.")
+                              .arg(QDir::toNativeSeparators(salida.ruta()), causa);
+                return false;
+            },
+            &e);
+        return ok || fallar(e);
     }
 };
 
@@ -448,8 +456,8 @@ void Libro::seleccionar(Celda c) {
 void Libro::proteger(const QString& clave) {
     d->hoja.proteger(clave);
 }
-bool Libro::guardarComo(const QString& ruta) {
-    return d->guardar(ruta);
+bool Libro::guardarComo(const SalidaPermitida& salida) {
+    return d->guardar(salida);
 }
 
 QString Libro::hashClave(const QString& clave) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Salidas.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -105,7 +107,7 @@ public:
 
     // Writes the workbook to `ruta` through a temporary file renamed at the end, so a failure
     // leaves no file behind (nor changes an existing one). false + error() on failure.
-    bool guardarComo(const QString& ruta);
+    bool guardarComo(const SalidaPermitida& salida);
 
     // The 16-bit legacy sheet-protection verifier as 4 upper-case hex digits ("KUMT" -> C8A5).
     static QString hashClave(const QString& clave);

@@ -2,7 +2,7 @@
 
 #include "platform/Archivos.h"
 
-#include <QSaveFile>
+#include <QDir>
 
 #include <zip.h>
 
@@ -365,19 +365,15 @@ QByteArray LibroNuevo::contenido() const {
     return bytes;
 }
 
-bool LibroNuevo::guardarComo(const QString& ruta, QString* error) const {
+bool LibroNuevo::guardarComo(const SalidaPermitida& salida, QString* error) const {
     const QByteArray bytes = contenido();
     if (bytes.isEmpty()) {
-        *error = QStringLiteral("no se pudo armar el libro (memoria insuficiente)");
+        *error = QStringLiteral("No se pudo escribir «%1»: no se pudo armar el libro (memoria "
+                                "insuficiente).")
+                     .arg(QDir::toNativeSeparators(salida.ruta()));
         return false;
     }
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit()) {
-        *error = motivoArchivo(archivo);
-        return false;
-    }
-    return true;
+    return escribirArchivo(salida, bytes, error);
 }
 
 } // namespace platform

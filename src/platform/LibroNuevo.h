@@ -46,7 +46,7 @@ public:
 
     QByteArray contenido() const;
     // Written aside and renamed when complete; false + `error` (Spanish) on failure.
-    bool guardarComo(const QString& ruta, QString* error) const;
+    bool guardarComo(const SalidaPermitida& salida, QString* error) const;
 
 private:
     struct Impl;

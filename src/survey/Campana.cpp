@@ -575,7 +575,16 @@ QString unirLinea(const QStringList& campos) {
 
 int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
                    QTextStream& errores, const QSqlDatabase& bd) {
-    SalidaCampana destino(opciones.salida, salida);
+    std::optional<platform::SalidaPermitida> permitida;
+    if (!opciones.salida.isEmpty()) {
+        QString rechazo;
+        permitida = platform::permitirSalida(opciones.salida, {opciones.archivo}, &rechazo);
+        if (!permitida) {
+            errores << rechazo << QStringLiteral("\nNo se guardó nada.\n");
+            return 2;
+        }
+    }
+    SalidaCampana destino(std::move(permitida), salida);
     if (!destino.abrir()) {
         errores << destino.error() << QStringLiteral("\nNo se guardó nada.\n");
         return 2;
@@ -588,14 +597,6 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
             f << QString::number(s.idProyecto);
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
     };
-    if (opciones.guardar) {
-        QString respaldo, error;
-        if (!db::respaldoAutomatico(bd, QStringLiteral("importar-campana"), reloj.ahora(),
-                                    &respaldo, &error)) {
-            errores << error << QStringLiteral("\nNo se guardó nada.\n");
-            return 2;
-        }
-    }
     if (proceso.iniciar(opciones.archivo, opciones.guardar))
         proceso.avanzar();
     const Problemas& problemas = proceso.problemas();
@@ -619,6 +620,16 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
         errores << destino.error() << QStringLiteral("\nNo se guardó nada.\n");
         return 2;
     }
+    // The backup comes only now: the whole file was checked and something will change. It
+    // copies what is committed, so the sections stored but not yet committed are not in it.
+    if (opciones.guardar && proceso.resumen().secciones > 0) {
+        QString respaldo, error;
+        if (!db::respaldoAutomatico(bd, QStringLiteral("importar-campana"), reloj.ahora(),
+                                    &respaldo, &error)) {
+            errores << error << QStringLiteral("\nNo se guardó nada.\n");
+            return 2;
+        }
+    }
     if (!proceso.confirmar()) {
         errores << QStringLiteral("No se guardó nada: %1\n").arg(proceso.error());
         return 2;
@@ -637,16 +648,21 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
 }
 
 QString comprobarRutas(const Opciones& opciones, const QString& rutaBase) {
-    return rechazoSalida(opciones.salida, opciones.archivo, rutaBase);
+    Q_UNUSED(rutaBase); // protected as the process's case database
+    return opciones.salida.isEmpty() ? QString()
+                                     : platform::rechazoSalida(opciones.salida, {opciones.archivo});
 }
 
-int escribirPlantillaOrden(const QString& ruta, QTextStream& errores) {
+int escribirPlantillaOrden(const QString& ruta, QTextStream& salida, QTextStream& errores) {
     QString error;
-    if (!escribirPlantilla(ruta, &error)) {
-        errores << QStringLiteral("No se pudo escribir la plantilla «%1»: %2\n")
-                       .arg(QDir::toNativeSeparators(ruta), error);
+    const std::optional<platform::SalidaPermitida> destino =
+        platform::permitirSalida(ruta, {}, &error);
+    if (!destino || !escribirPlantilla(*destino, &error)) {
+        errores << error << QStringLiteral("\nNo se escribió la plantilla.\n");
         return 2;
     }
+    salida << QStringLiteral("Plantilla de campaña escrita en %1.\n")
+                  .arg(QDir::toNativeSeparators(ruta));
     return 0;
 }
 

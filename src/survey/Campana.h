@@ -127,7 +127,7 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
 QString comprobarRutas(const Opciones& opciones, const QString& rutaBase);
 
 // "telpavidu plantilla ARCHIVO": writes the campaign template. Returns the exit status.
-int escribirPlantillaOrden(const QString& ruta, QTextStream& errores);
+int escribirPlantillaOrden(const QString& ruta, QTextStream& salida, QTextStream& errores);
 
 // The help's description of the campaign file and of the output.
 QString ayuda();

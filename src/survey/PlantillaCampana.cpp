@@ -179,8 +179,8 @@ QByteArray plantilla() {
     return armar().contenido();
 }
 
-bool escribirPlantilla(const QString& ruta, QString* error) {
-    return armar().guardarComo(ruta, error);
+bool escribirPlantilla(const platform::SalidaPermitida& salida, QString* error) {
+    return armar().guardarComo(salida, error);
 }
 
 } // namespace campana

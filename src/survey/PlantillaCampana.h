@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Salidas.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,7 @@ namespace campana {
 inline constexpr const char* kNombrePlantilla = "PlantillaCampana.xlsx";
 
 QByteArray plantilla();
-// false + `error` (Spanish, without the path) on failure; the file is written aside first.
-bool escribirPlantilla(const QString& ruta, QString* error);
+// false + `error` (Spanish, with the path) on failure; the file is written aside first.
+bool escribirPlantilla(const platform::SalidaPermitida& salida, QString* error);
 
 } // namespace campana

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QFile>
+#include "platform/Salidas.h"
+
 #include <QString>
 #include <QTemporaryFile>
 #include <QTextStream>
 
 #include <memory>
+#include <optional>
 
-// Where "telpavidu evaluar" writes its results, so that no argument and no disk state can lose
-// data: the output may not be one of the files the command reads or stores into, and it is
-// written aside, every write checked, and put in place only when complete.
+// Where "telpavidu evaluar" and "programa" write their results, so that no argument and no
+// disk state can lose data: the output has passed the guard, and it is written aside, every
+// write checked, and put in place only when complete.
 namespace campana {
-
-// Why `salida` may not receive the results: it is the campaign file, the case database or one
-// of the database's own files (-wal, -shm, -journal), compared as the same file on disk
-// whatever path names it. Empty when it may.
-QString rechazoSalida(const QString& salida, const QString& archivo, const QString& baseDatos);
 
 class SalidaCampana {
 public:
-    // An empty `ruta` means the standard output, given as `estandar`.
-    SalidaCampana(const QString& ruta, QTextStream& estandar);
+    // No `destino` means the standard output, given as `estandar`.
+    SalidaCampana(std::optional<platform::SalidaPermitida> destino, QTextStream& estandar);
     ~SalidaCampana(); // what was not published is removed
 
     bool abrir();
@@ -34,16 +31,10 @@ public:
     QString error() const { return error_; }
 
 private:
-    bool fallar(const QFileDevice& f);
-
-    QString ruta_;
+    std::optional<platform::EscrituraAparte> archivo_;
     QTextStream& estandar_;
-    // Results go to a temporary file first: beside the target, or anywhere for the standard
-    // output, which takes them only once the run is known to be sound.
-    std::unique_ptr<QTemporaryFile> aparte_;
-    // A target that is no regular file (a device, a pipe) is written in place: renaming over
-    // it would replace it.
-    std::unique_ptr<QFile> directo_;
+    // The standard output takes the results only once the run is known to be sound.
+    std::unique_ptr<QTemporaryFile> espera_;
     QString error_;
 };
 

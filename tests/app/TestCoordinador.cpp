@@ -1,5 +1,6 @@
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "app/AcercaDe.h"
 #include "db/Consulta.h"
@@ -66,7 +67,8 @@ private slots:
                  QStringLiteral("Indicadores ilustrativos: no usar en una postulación real"));
         const QString tabla = f->base.dir.filePath(QStringLiteral("oficial.csv"));
         QString error;
-        QVERIFY2(evaluation::exportarIndicadores(tabla, f->base.bd(), &error), qPrintable(error));
+        QVERIFY2(evaluation::exportarIndicadores(pruebas::salida(tabla), f->base.bd(), &error),
+                 qPrintable(error));
         const QString incompleta = f->base.dir.filePath(QStringLiteral("incompleta.csv"));
         QFile archivo(incompleta);
         QVERIFY(archivo.open(QIODevice::WriteOnly));

@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "db/BaseDatos.h"
 #include "db/Consulta.h"
@@ -56,7 +57,7 @@ private slots:
 
             const QString destino = base.dir.filePath(QStringLiteral("copia.sqlite"));
             QString error;
-            QVERIFY2(db::respaldar(base.bd(), destino, &error), qPrintable(error));
+            QVERIFY2(db::respaldar(base.bd(), pruebas::salida(destino), &error), qPrintable(error));
             QVERIFY(!QFile::exists(destino + QStringLiteral(".respaldando")));
 
             const db::Apertura a = db::abrirBaseDatos(destino, kCopia);
@@ -86,7 +87,8 @@ private slots:
         }
         const QString destino = QDir(dir).filePath(QStringLiteral("copia.sqlite"));
         QString error;
-        QVERIFY(!db::respaldar(base.bd(), destino, &error));
+        // The guard refuses the place before anything is written.
+        QVERIFY(!platform::permitirSalida(destino, {}, &error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(destino)), qPrintable(error));
         QVERIFY2(error.contains(motivo, Qt::CaseInsensitive), qPrintable(error));
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -96,7 +98,8 @@ private slots:
     void respaldoSobreLaBaseAbiertaRechazado() {
         BaseTemporal base;
         QString error;
-        QVERIFY(!db::respaldar(base.bd(), base.ruta, &error));
+        QVERIFY(!platform::permitirSalida(base.ruta, {}, &error));
+        QVERIFY2(error.contains(QStringLiteral("base de datos de casos")), qPrintable(error));
         QCOMPARE(contarProyectos(base.bd()), 0);
     }
 
@@ -107,7 +110,7 @@ private slots:
         agregarProyecto(base.bd(), QStringLiteral("RESPALDADA"));
         const QString copia = base.dir.filePath(QStringLiteral("copia.sqlite"));
         QString error;
-        QVERIFY2(db::respaldar(base.bd(), copia, &error), qPrintable(error));
+        QVERIFY2(db::respaldar(base.bd(), pruebas::salida(copia), &error), qPrintable(error));
         agregarProyecto(base.bd(), QStringLiteral("POSTERIOR"));
         agregarProyecto(base.bd(), QStringLiteral("POSTERIOR"));
 
@@ -155,7 +158,8 @@ private slots:
         } else {
             QString error;
             if (sentencia.startsWith(QLatin1String("PRAGMA")))
-                QVERIFY2(db::respaldar(base.bd(), ajeno, &error), qPrintable(error));
+                QVERIFY2(db::respaldar(base.bd(), pruebas::salida(ajeno), &error),
+                         qPrintable(error));
             {
                 QSqlDatabase otra = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOtra);
                 otra.setDatabaseName(ajeno);

@@ -1,6 +1,7 @@
 #include "BaseTemporal.h"
 #include "FixturaDatos.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "db/Consulta.h"
 #include "db/Respaldo.h"
@@ -182,7 +183,7 @@ private slots:
         const QStringList antes = tabla();
         const QString ruta = dir.filePath(nombre);
         QString error;
-        QVERIFY2(exportarIndicadores(ruta, base.bd(), &error), qPrintable(error));
+        QVERIFY2(exportarIndicadores(pruebas::salida(ruta), base.bd(), &error), qPrintable(error));
         const ImportacionIndicadores r = importarIndicadores(ruta, kMomento, base.bd());
         QVERIFY2(r.ok(), qPrintable(r.error + r.problemas.join(QLatin1Char('\n'))));
         QCOMPARE(tabla(), antes);

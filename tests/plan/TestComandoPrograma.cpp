@@ -138,7 +138,10 @@ private slots:
                                     : base->dir.filePath(QStringLiteral("programa.csv"));
         const QByteArray antes = leer(archivo);
         QString salida, errores;
-        QCOMPARE(correr({comuna, presupuesto, metodo, true, archivo}, &salida, &errores), 1);
+        // An output the guard refuses is a command that cannot run, not a refused input.
+        const int esperado =
+            QTest::currentDataTag() == QLatin1String("salida sobre la base") ? 2 : 1;
+        QCOMPARE(correr({comuna, presupuesto, metodo, true, archivo}, &salida, &errores), esperado);
         QVERIFY2(errores.contains(mensaje), qPrintable(errores));
         QCOMPARE(leer(archivo), antes);
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 1, 1, 1}));

@@ -725,7 +725,7 @@ private slots:
                                           << 2 << QStringLiteral("está dañada");
         QTest::newRow("carpeta inexistente")
             << QStringList{"programa", "13120", "", "", "no/hay/libro.xlsx", ""} << 2
-            << QStringLiteral("No se pudo guardar el libro");
+            << QStringLiteral("No existe la carpeta");
         QTest::newRow("salida en la base de datos")
             << QStringList{"programa", "13120", "", "", "BASE", ""} << 2
             << QStringLiteral("es la base de datos de casos");

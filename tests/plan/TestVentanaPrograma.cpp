@@ -3,6 +3,7 @@
 #include "Dobles.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "plan/PlanModelos.h"
 #include "plan/gui/PestanaGraficos.h"
@@ -190,7 +191,8 @@ private slots:
         for (const bool svg : {false, true}) {
             const QString ruta =
                 dir.filePath(svg ? QStringLiteral("c.svg") : QStringLiteral("c.png"));
-            QCOMPARE(pestana->exportar(PestanaGraficos::Curva, ruta, svg), QString());
+            QCOMPARE(pestana->exportar(PestanaGraficos::Curva, pruebas::salida(ruta), svg),
+                     QString());
             QFile f(ruta);
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray inicio = f.read(8);

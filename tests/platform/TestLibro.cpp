@@ -1,5 +1,6 @@
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "platform/Libro.h"
 
@@ -52,7 +53,7 @@ class TestLibro : public QObject {
             return {};
         llenar(libro);
         const QString salida = dir.filePath(nombre);
-        return libro.guardarComo(salida) ? salida : QString();
+        return libro.guardarComo(pruebas::salida(salida)) ? salida : QString();
     }
 
 private slots:
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(!libro.abrir(ruta));
         QVERIFY2(libro.error().contains(causa), qPrintable(libro.error()));
         QVERIFY2(libro.error().contains(QDir::toNativeSeparators(ruta)), qPrintable(libro.error()));
-        QVERIFY(!libro.guardarComo(dir.filePath(QStringLiteral("nada.xlsx"))));
+        QVERIFY(!libro.guardarComo(pruebas::salida(dir.filePath(QStringLiteral("nada.xlsx")))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("nada.xlsx"))));
     }
 
@@ -374,7 +375,7 @@ private slots:
         libro.anexarTexto(celda("A2"), QStringLiteral("2027"));
         QCOMPARE(libro.texto(celda("A2")), esperado);
         const QString salida = dir.filePath(QStringLiteral("anexo.xlsx"));
-        QVERIFY(libro.guardarComo(salida));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
         pruebas::LectorXlsx x(salida);
         const std::string hoja = plantilla == kRara ? kHoja1Rara : "xl/worksheets/sheet1.xml";
         QCOMPARE(x.valor(hoja, "A2"), esperado);
@@ -395,7 +396,7 @@ private slots:
         libro.escribir(celda("B16"), QStringLiteral("nueva"));
         QCOMPARE(libro.texto(celda("B21")), QStringLiteral("Elaborado por:"));
         const QString salida = dir.filePath(QStringLiteral("insertadas.xlsx"));
-        QVERIFY2(libro.guardarComo(salida), qPrintable(libro.error()));
+        QVERIFY2(libro.guardarComo(pruebas::salida(salida)), qPrintable(libro.error()));
         pruebas::LectorXlsx x(salida);
         const std::string h = "xl/worksheets/sheet1.xml";
         QCOMPARE(x.valor(h, "B14"), QStringLiteral("Calle"));
@@ -430,7 +431,7 @@ private slots:
         QCOMPARE(desde, 60);
         QCOMPARE(hasta, 68);
         const QString salidaFicha = dir.filePath(QStringLiteral("insertadasFicha.xlsx"));
-        QVERIFY(f.guardarComo(salidaFicha));
+        QVERIFY(f.guardarComo(pruebas::salida(salidaFicha)));
         pruebas::LectorXlsx y(salidaFicha);
         QCOMPARE(nombre(y, "BloqueAsfalto"), QStringLiteral("Hoja1!$69:$75"));
         QCOMPARE(nombre(y, "_xlnm.Print_Area"), QStringLiteral("Hoja1!$A$1:$G$77"));
@@ -463,7 +464,7 @@ private slots:
         libro.ocultarFilas(67, 73);
         libro.ocultarFilas(200, 201); // rows the template lacks
         const QString salida = dir.filePath(QStringLiteral("ocultas.xlsx"));
-        QVERIFY(libro.guardarComo(salida));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
         pruebas::LectorXlsx x(salida);
         const auto oculta = [&](int f) {
             const std::string q = "//row[@r='" + std::to_string(f) + "']";
@@ -511,7 +512,7 @@ private slots:
         libro.escribir(c, texto);
         libro.ajustarAltoFilas(1, 100);
         const QString salida = dir.filePath(QStringLiteral("altos.xlsx"));
-        QVERIFY(libro.guardarComo(salida));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
         pruebas::LectorXlsx x(salida);
         const std::string q = "//row[@r='" + std::to_string(c.fila) + "']";
         const auto fila = x.xml("xl/worksheets/sheet1.xml").select_node(q.c_str()).node();
@@ -528,7 +529,7 @@ private slots:
         libro.completarEncabezados(QStringLiteral("{fecha}"), QStringLiteral("12-12-2026"));
         libro.completarEncabezados(QStringLiteral("{nada}"), QStringLiteral("x"));
         const QString salida = dir.filePath(QStringLiteral("encabezados.xlsx"));
-        QVERIFY(libro.guardarComo(salida));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
         pruebas::LectorXlsx x(salida);
         const auto hf =
             x.xml("xl/worksheets/sheet1.xml").select_node("/worksheet/headerFooter").node();
@@ -556,10 +557,14 @@ private slots:
         Libro libro;
         QVERIFY(libro.abrir(kRara));
         libro.escribir(celda("B15"), 1.0);
-        const QString carpeta = dir.filePath(QStringLiteral("no/existe"));
+        // A folder removed between the guard and the save.
+        const QString carpeta = dir.filePath(QStringLiteral("desaparece"));
+        QVERIFY(QDir().mkpath(carpeta));
         const QString destino = carpeta + QStringLiteral("/libro.xlsx");
-        QVERIFY(!libro.guardarComo(destino));
-        QVERIFY2(libro.error().startsWith(QStringLiteral("No se pudo guardar el libro")),
+        const platform::SalidaPermitida salida = pruebas::salida(destino);
+        QVERIFY(QDir(carpeta).removeRecursively());
+        QVERIFY(!libro.guardarComo(salida));
+        QVERIFY2(libro.error().startsWith(QStringLiteral("No se pudo escribir")),
                  qPrintable(libro.error()));
         QVERIFY(!QFile::exists(destino));
 
@@ -570,7 +575,7 @@ private slots:
         QVERIFY(previo.open(QIODevice::WriteOnly));
         previo.write("contenido anterior");
         previo.close();
-        QVERIFY2(libro.guardarComo(bueno), qPrintable(libro.error()));
+        QVERIFY2(libro.guardarComo(pruebas::salida(bueno)), qPrintable(libro.error()));
         QVERIFY(pruebas::LectorXlsx(bueno).valido());
         QCOMPARE(huella(kRara), antes);
         const QStringList restos =

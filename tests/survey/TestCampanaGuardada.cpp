@@ -205,7 +205,7 @@ private slots:
                                               << "archivo de trabajo";
         }
         QTest::newRow("la campaña") << "campana.csv"
-                                    << "archivo de campaña";
+                                    << "que se está leyendo";
     }
     void salidaQueEsUnaEntrada() {
         QFETCH(QString, salida);

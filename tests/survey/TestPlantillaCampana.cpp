@@ -1,5 +1,6 @@
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
+#include "SalidaPruebas.h"
 
 #include "evaluation/ColumnasEncuesta.h"
 #include "platform/LectorTabla.h"
@@ -23,7 +24,7 @@ private slots:
     void initTestCase() {
         ruta = dir.filePath(QString::fromLatin1(campana::kNombrePlantilla));
         QString error;
-        QVERIFY2(campana::escribirPlantilla(ruta, &error), qPrintable(error));
+        QVERIFY2(campana::escribirPlantilla(pruebas::salida(ruta), &error), qPrintable(error));
     }
 
     // The import reads the data sheet: its header is every column's caption, and no row more.

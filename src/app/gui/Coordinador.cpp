@@ -175,27 +175,28 @@ void Coordinador::importarIndicadores() {
 
 void Coordinador::escribirArchivoElegido(
     const QString& titulo, const QString& sugerido, const QString& filtro,
-    const std::function<bool(const QString& ruta, QString* error)>& escribir,
+    const std::function<bool(const platform::SalidaPermitida& salida, QString* error)>& escribir,
     const QString& hecho) {
-    const QString ruta = plataforma_.escritorio.elegirParaGuardar(titulo, sugerido, filtro);
-    if (ruta.isEmpty())
+    const std::optional<platform::SalidaPermitida> salida =
+        platform::elegirSalida(plataforma_, titulo, sugerido, filtro);
+    if (!salida)
         return;
-    QDir().mkpath(QFileInfo(ruta).absolutePath());
     QString error;
-    if (!escribir(ruta, &error)) {
+    if (!escribir(*salida, &error)) {
         plataforma_.mensajes.error(platform::kTituloError, error);
         return;
     }
     plataforma_.mensajes.informar(platform::kTituloInformacion,
-                                  hecho + QStringLiteral(":\n") + QDir::toNativeSeparators(ruta));
+                                  hecho + QStringLiteral(":\n") +
+                                      QDir::toNativeSeparators(salida->ruta()));
 }
 
 void Coordinador::exportarIndicadores() {
     escribirArchivoElegido(
         QStringLiteral("Exportar tabla de indicadores"), QStringLiteral("IndicesModificados.xlsx"),
         kFiltroTablas,
-        [](const QString& ruta, QString* error) {
-            return evaluation::exportarIndicadores(ruta, Module1::conexion(), error);
+        [](const platform::SalidaPermitida& salida, QString* error) {
+            return evaluation::exportarIndicadores(salida, Module1::conexion(), error);
         },
         QStringLiteral("Tabla de indicadores escrita en"));
 }
@@ -205,8 +206,8 @@ void Coordinador::respaldar() {
     escribirArchivoElegido(
         QStringLiteral("Respaldar base de datos"),
         QStringLiteral("Respaldo TelpaVidu %1.sqlite").arg(fecha), kFiltroBases,
-        [](const QString& ruta, QString* error) {
-            return db::respaldar(Module1::conexion(), ruta, error);
+        [](const platform::SalidaPermitida& salida, QString* error) {
+            return db::respaldar(Module1::conexion(), salida, error);
         },
         QStringLiteral("Respaldo escrito en"));
 }

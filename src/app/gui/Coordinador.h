@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Plataforma.h"
+#include "platform/Salidas.h"
 
 #include <QObject>
 
@@ -50,10 +50,11 @@ private:
     void conectar();
     void construirMenus();
     // A file written by `escribir` where the user chooses, and the message of how it went.
-    void
-    escribirArchivoElegido(const QString& titulo, const QString& sugerido, const QString& filtro,
-                           const std::function<bool(const QString& ruta, QString* error)>& escribir,
-                           const QString& hecho);
+    void escribirArchivoElegido(const QString& titulo, const QString& sugerido,
+                                const QString& filtro,
+                                const std::function<bool(const platform::SalidaPermitida& salida,
+                                                         QString* error)>& escribir,
+                                const QString& hecho);
     // After the case data were replaced: the windows show what the database now holds.
     void recargar();
 

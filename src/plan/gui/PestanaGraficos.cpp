@@ -2,6 +2,7 @@
 
 #include "fields/TextoNumero.h"
 #include "plan/Exportacion.h"
+#include "platform/Archivos.h"
 #include "platform/Rutas.h"
 
 #include <QBarCategoryAxis>
@@ -16,7 +17,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -215,12 +215,26 @@ void PestanaGraficos::mostrar(const plan::graficos::Datos& datos, const QString&
     }
 }
 
-QString PestanaGraficos::exportar(Grafico g, const QString& ruta, bool svg) const {
+QString PestanaGraficos::exportar(Grafico g, const platform::SalidaPermitida& salida,
+                                  bool svg) const {
+    QString error;
+    platform::escribirPorRuta(
+        salida,
+        [&](const QString& temporal, QString* e) {
+            QFile archivo(temporal);
+            if (archivo.open(QIODevice::WriteOnly) && dibujar(g, archivo, svg) && archivo.flush())
+                return true;
+            *e =
+                QStringLiteral("No se pudo escribir «%1»: %2")
+                    .arg(QDir::toNativeSeparators(salida.ruta()), platform::motivoArchivo(archivo));
+            return false;
+        },
+        &error);
+    return error;
+}
+
+bool PestanaGraficos::dibujar(Grafico g, QIODevice& archivo, bool svg) const {
     QChartView* vista = vistas_.at(g);
-    QSaveFile archivo(ruta);
-    if (!archivo.open(QIODevice::WriteOnly))
-        return QStringLiteral("No se pudo escribir «%1»: %2")
-            .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
     bool escrito = true;
     if (svg) {
         QSvgGenerator generador;
@@ -234,10 +248,7 @@ QString PestanaGraficos::exportar(Grafico g, const QString& ruta, bool svg) cons
     } else {
         escrito = vista->grab().save(&archivo, "PNG");
     }
-    if (!escrito || !archivo.commit())
-        return QStringLiteral("No se pudo escribir «%1»: %2")
-            .arg(QDir::toNativeSeparators(ruta), archivo.errorString());
-    return {};
+    return escrito;
 }
 
 void PestanaGraficos::exportarElegido(Grafico g, bool svg) {
@@ -245,8 +256,11 @@ void PestanaGraficos::exportarElegido(Grafico g, bool svg) {
     const QString ruta = plan::detalle::rutaSalida(
         platform::carpetaDocumentos(), titulo(g) + u' ' + comuna_, plataforma_.reloj.ahora(),
         &error, svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
-    if (error.isEmpty())
-        error = exportar(g, ruta, svg);
+    if (error.isEmpty()) {
+        if (const std::optional<platform::SalidaPermitida> salida =
+                platform::permitirSalida(ruta, {}, &error, platform::Nombrada::PorPrograma))
+            error = exportar(g, *salida, svg);
+    }
     if (!error.isEmpty()) {
         plataforma_.mensajes.error(platform::kTituloAplicacion, error);
         return;

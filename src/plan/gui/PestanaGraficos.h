@@ -1,7 +1,7 @@
 #pragma once
 
 #include "plan/DatosGraficos.h"
-#include "platform/Plataforma.h"
+#include "platform/Salidas.h"
 
 #include <QWidget>
 
@@ -25,10 +25,11 @@ public:
     static QString titulo(Grafico g);
 
     // Writes one chart as SVG or PNG, aside and renamed; a Spanish reason on failure, else empty.
-    QString exportar(Grafico g, const QString& ruta, bool svg) const;
+    QString exportar(Grafico g, const platform::SalidaPermitida& salida, bool svg) const;
 
 private:
     void exportarElegido(Grafico g, bool svg);
+    bool dibujar(Grafico g, QIODevice& archivo, bool svg) const;
 
     platform::Plataforma plataforma_;
     QList<QChartView*> vistas_;

@@ -51,8 +51,10 @@ QString EscritorioQt::elegirParaAbrir(const QString& titulo, const QString& filt
 
 QString EscritorioQt::elegirParaGuardar(const QString& titulo, const QString& nombre,
                                         const QString& filtro) {
+    // The caller asks before replacing, once the output guard has allowed the name.
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), titulo,
-                                        QDir(documentos()).filePath(nombre), filtro);
+                                        QDir(documentos()).filePath(nombre), filtro, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 } // namespace platform

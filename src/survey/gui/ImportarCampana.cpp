@@ -2,7 +2,7 @@
 
 #include "db/Respaldo.h"
 #include "fields/TextoNumero.h"
-#include "platform/Archivos.h"
+#include "platform/Salidas.h"
 #include "survey/PlantillaCampana.h"
 
 #include <QCoreApplication>
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -57,20 +56,18 @@ void ImportarCampana::importar() {
 }
 
 void ImportarCampana::descargarPlantilla() {
-    const QString ruta = plataforma_.escritorio.elegirParaGuardar(
-        QStringLiteral("Descargar plantilla de campaña"),
+    const std::optional<platform::SalidaPermitida> salida = platform::elegirSalida(
+        plataforma_, QStringLiteral("Descargar plantilla de campaña"),
         QString::fromLatin1(campana::kNombrePlantilla), QStringLiteral("Libro de Excel (*.xlsx)"));
-    if (ruta.isEmpty())
+    if (!salida)
         return;
     QString error;
-    if (!campana::escribirPlantilla(ruta, &error))
-        plataforma_.mensajes.error(platform::kTituloError,
-                                   QStringLiteral("No se pudo escribir la plantilla «%1»: %2")
-                                       .arg(QDir::toNativeSeparators(ruta), error));
+    if (!campana::escribirPlantilla(*salida, &error))
+        plataforma_.mensajes.error(platform::kTituloError, error);
     else
-        plataforma_.mensajes.informar(
-            platform::kTituloInformacion,
-            QStringLiteral("Plantilla guardada en «%1».").arg(QDir::toNativeSeparators(ruta)));
+        plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                      QStringLiteral("Plantilla guardada en «%1».")
+                                          .arg(QDir::toNativeSeparators(salida->ruta())));
 }
 
 bool ImportarCampana::correr(campana::Proceso& proceso, const QString& texto) {
@@ -252,18 +249,16 @@ void ImportarCampana::guardar() {
 }
 
 void ImportarCampana::guardarInforme(const QStringList& lineas) {
-    const QString ruta = plataforma_.escritorio.elegirParaGuardar(
-        QStringLiteral("Guardar informe"),
+    // The campaign being read may not be overwritten by its own report.
+    const std::optional<platform::SalidaPermitida> salida = platform::elegirSalida(
+        plataforma_, QStringLiteral("Guardar informe"),
         QFileInfo(ruta_).completeBaseName() + QStringLiteral("-problemas.csv"),
-        QStringLiteral("Texto CSV (*.csv)"));
-    if (ruta.isEmpty())
+        QStringLiteral("Texto CSV (*.csv)"), {ruta_});
+    if (!salida)
         return;
-    QSaveFile f(ruta);
     // A byte-order mark, so that a spreadsheet opens the accents as UTF-8.
     const QByteArray bytes = "\xEF\xBB\xBF" + lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        plataforma_.mensajes.error(
-            platform::kTituloError,
-            QStringLiteral("No se pudo guardar el informe «%1»: %2")
-                .arg(QDir::toNativeSeparators(ruta), platform::motivoArchivo(f)));
+    QString error;
+    if (!platform::escribirArchivo(*salida, bytes, &error))
+        plataforma_.mensajes.error(platform::kTituloError, error);
 }
