@@ -303,10 +303,12 @@ bool escribirPorRuta(const SalidaPermitida& salida,
 void limpiarTemporales(const QString& carpeta) {
     const QDir dir(carpeta);
     const QStringList nombres =
-        dir.entryList({QLatin1Char('*') + kMarca + QStringLiteral("*") + kSufijoTemporal},
-                      QDir::Files | QDir::Hidden | QDir::System);
+        // With what a library left beside them ("….parcial-journal").
+        dir.entryList(
+            {QLatin1Char('*') + kMarca + QLatin1Char('*') + kSufijoTemporal + QLatin1Char('*')},
+            QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& nombre : nombres) {
-        // "<target>.telpa-<process>-XXXXXX.parcial"
+        // "<target>.telpa-<process>-XXXXXX.parcial[-journal]"
         const qsizetype i = nombre.lastIndexOf(kMarca);
         const QString resto = nombre.mid(i + kMarca.size());
         bool ok = false;

@@ -2,11 +2,15 @@
 #include "RegistroPruebas.h"
 
 #include "app/Ordenes.h"
+#include "db/Respaldo.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 // No command and no menu entry writes over the case database, its working files, or a folder:
@@ -136,6 +140,47 @@ private slots:
         QVERIFY2(f.falsa.mensajes.ultimoTexto().contains(motivo),
                  qPrintable(f.falsa.mensajes.ultimoTexto()));
         QCOMPARE(huella(f.base.ruta), antes);
+    }
+
+    // Programs killed at any moment of an indicator import leave no file under a backup's
+    // name that is not a whole backup.
+    void respaldoInterrumpido() {
+        BaseTemporal base;
+        const QString programa =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../telpavidu");
+        const QString tabla = base.dir.filePath(QStringLiteral("tabla.csv"));
+        const QStringList comun{QStringLiteral("--base-datos"), base.ruta};
+        QCOMPARE(QProcess::execute(programa, QStringList{QStringLiteral("indicadores"),
+                                                         QStringLiteral("exportar"), tabla} +
+                                                 comun),
+                 0);
+        Module1::cerrar();
+        for (int espera = 0; espera <= 150; espera += 10) {
+            QProcess p;
+            p.start(programa,
+                    QStringList{QStringLiteral("indicadores"), QStringLiteral("importar"), tabla} +
+                        comun);
+            QVERIFY(p.waitForStarted());
+            QTest::qSleep(espera);
+            p.kill();
+            p.waitForFinished();
+        }
+        const QDir carpeta(db::carpetaRespaldos(base.ruta));
+        // One more, complete: it clears what the killed ones left.
+        QCOMPARE(QProcess::execute(programa, QStringList{QStringLiteral("indicadores"),
+                                                         QStringLiteral("importar"), tabla} +
+                                                 comun),
+                 0);
+        QCOMPARE(carpeta.entryList({QStringLiteral("*.parcial*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        const QStringList respaldos = carpeta.entryList({QStringLiteral("*.sqlite")}, QDir::Files);
+        for (const QString& r : respaldos) {
+            const db::Apertura a = db::abrirBaseDatos(carpeta.filePath(r), QStringLiteral("r"));
+            QVERIFY2(a.ok, qPrintable(a.error));
+            db::cerrarBaseDatos(QStringLiteral("r"));
+        }
+        const db::Apertura a = Module1::abrir(base.ruta);
+        QVERIFY2(a.ok, qPrintable(a.error));
     }
 };
 

@@ -177,9 +177,19 @@ private slots:
         QVERIFY(!QFile::exists(base.ruta + QStringLiteral(".restaurando")));
     }
 
-    // The last ten automatic backups are kept; the oldest go.
+    // The last ten complete automatic backups are kept; the oldest go, and so do what killed
+    // backups left: an empty file under a backup's name, a dead program's temporary file.
     void respaldosAutomaticosGuardanLosUltimos() {
         BaseTemporal base;
+        const QDir carpeta(db::carpetaRespaldos(base.ruta));
+        QVERIFY(QDir().mkpath(carpeta.path()));
+        for (const QString& resto :
+             {QStringLiteral("CasosTipicos-20991231-235959-importar-campana.sqlite"),
+              QStringLiteral("CasosTipicos-20261212-090000-restaurar.sqlite.telpa-999999999-"
+                             "aBcDeF.parcial")}) {
+            QFile f(carpeta.filePath(resto));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QStringList hechos;
         for (int i = 0; i < db::kRespaldosGuardados + 2; ++i) {
             QString error;
@@ -192,9 +202,13 @@ private slots:
                      QFileInfo(base.dir.filePath(QStringLiteral("respaldos"))).absoluteFilePath());
             hechos << QFileInfo(ruta).fileName();
         }
-        const QStringList quedan =
-            QDir(db::carpetaRespaldos(base.ruta)).entryList(QDir::Files, QDir::Name);
+        const QStringList quedan = carpeta.entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(quedan, hechos.mid(2));
+        for (const QString& q : quedan) {
+            const db::Apertura a = db::abrirBaseDatos(carpeta.filePath(q), kCopia);
+            QVERIFY2(a.ok, qPrintable(a.error));
+            db::cerrarBaseDatos(kCopia);
+        }
         QVERIFY(
             hechos.first().startsWith(QStringLiteral("CasosTipicos-20261212-100000-restaurar")));
     }

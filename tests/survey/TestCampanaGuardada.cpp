@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "app/Ordenes.h"
 #include "db/BaseDatos.h"
+#include "db/Respaldo.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "plan/gui/frmPlanInv.h"
 #include "survey/Campana.h"
@@ -372,6 +373,11 @@ private slots:
                  qPrintable(errores));
         QVERIFY(salida.isEmpty());
         QVERIFY(filasGuardadas().isEmpty());
+        // A refused file takes no backup: refusals cannot push the real ones out.
+        QVERIFY(QDir(db::carpetaRespaldos(f->base.ruta)).entryList(QDir::Files).isEmpty());
+        QCOMPARE(correr({escribirArchivo(kCampana), {}, true}, &salida, &errores), 0);
+        QCOMPARE(QDir(db::carpetaRespaldos(f->base.ruta)).entryList(QDir::Files).size(),
+                 db::motor(Module1::conexion()) == db::Motor::SQLite ? 1 : 0);
     }
 };
 
