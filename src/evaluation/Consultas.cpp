@@ -36,6 +36,7 @@ ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSql
     const costs::LecturaCostos lectura = costs::leerConjuntos(claves, bd);
     if (!lectura.ok()) {
         res.nivel = kNivelNacional;
+        res.fallaBase = true;
         res.error =
             QStringLiteral("No se pudieron leer los costos unitarios: %1").arg(lectura.error);
         return res;
@@ -82,6 +83,7 @@ BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPo
                                       "WHERE substr(idCasoTipico, 1, 4) = ? AND NomPolitica = ? "
                                       "ORDER BY idCasoTipico"));
     if (!q.ejecutar({clave, nomPolitica})) {
+        res.fallaBase = true;
         res.error =
             QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
         return res;
@@ -107,6 +109,7 @@ BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPo
     }
     if (!q.ok()) {
         res.filas.clear();
+        res.fallaBase = true;
         res.error =
             QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
         return res;

@@ -17,6 +17,7 @@ struct ResolucionCostos {
     QString mensaje; // "Costos Unitarios: valores ..." for the level
     CostosUnitarios costos{};
     QString error; // Spanish, names the missing row or value; empty when the costs were read
+    bool fallaBase = false; // the database could not be read (not a missing row)
     bool ok() const { return error.isEmpty(); }
 };
 
@@ -39,6 +40,7 @@ struct Indicador {
 struct BusquedaIndicadores {
     QList<Indicador> filas; // in ascending idCasoTipico; the last one decides
     QString error;          // Spanish; set when there is no row or a row lacks BNA or B/C
+    bool fallaBase = false; // the database could not be read (not a missing row)
     bool ok() const { return error.isEmpty(); }
 };
 

@@ -34,6 +34,7 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
     ev.mensajeCostos = costos.mensaje;
     if (!costos.ok()) {
         ev.error = costos.error;
+        ev.fallaBase = costos.fallaBase;
         return ev;
     }
 
@@ -70,6 +71,7 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
              [&] { return BuscarIndicadores(res.claveCasoTipo, res.nomPolitica, bd); });
     if (!ind2.ok()) {
         ev.error = ind2.error;
+        ev.fallaBase = ind2.fallaBase;
         return ev;
     }
     // Rows come in ascending idCasoTipico and each one overrides the one before.

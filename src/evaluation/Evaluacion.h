@@ -20,6 +20,8 @@ struct Evaluacion {
     // step failed); empty when the inputs were refused before.
     QString nivelCostos;
     QString mensajeCostos;
+    // The database could not be read: a fault of the connection or the file, not of the survey.
+    bool fallaBase = false;
     bool ok() const { return resultado.has_value(); }
 };
 

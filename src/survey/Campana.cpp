@@ -416,6 +416,11 @@ struct Proceso::Impl {
         ValoresGuardados valores;
         if (ev.ok() && ev.error.isEmpty())
             ev.error = (valores = valoresGuardados(*ev.resultado)).error;
+        if (ev.fallaBase) {
+            // The file is not at fault: the run stops and nothing is stored.
+            error = ev.error;
+            return;
+        }
         if (!ev.ok() || !ev.error.isEmpty()) {
             problema(fila.numero, QStringLiteral("-"),
                      [&] { return QStringLiteral("no se pudo evaluar: %1").arg(ev.error); });
@@ -600,6 +605,13 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
     if (proceso.iniciar(opciones.archivo, opciones.guardar))
         proceso.avanzar();
     const Problemas& problemas = proceso.problemas();
+    // A fault of the database or the connection comes first: the file may be sound.
+    if (!proceso.error().isEmpty()) {
+        errores << QStringLiteral("No se guardó nada. %1\n").arg(proceso.error());
+        for (const QString& linea : problemas.lineas())
+            errores << linea << '\n';
+        return 2;
+    }
     if (!problemas.vacio()) {
         for (const QString& linea : problemas.lineas())
             errores << linea << '\n';
@@ -609,10 +621,6 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                               "No se guardó nada: corrija los %1 problemas del archivo.\n")
                               .arg(fields::textoAgrupado(double(problemas.total()))));
         return 1;
-    }
-    if (!proceso.error().isEmpty()) {
-        errores << QStringLiteral("No se guardó nada. %1\n").arg(proceso.error());
-        return 2;
     }
     // The output is complete before the store commits, and the store before the output takes
     // its name: a failure at any step leaves neither half done.

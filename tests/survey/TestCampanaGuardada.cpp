@@ -268,6 +268,42 @@ private slots:
         QVERIFY(!QFile::exists(destino));
     }
 
+    // A database that cannot be read is told as such, never as problems of the file; on a
+    // server, a session lost half-way stores nothing and says so.
+    void faltaDeLaBaseNoCulpaAlArchivo_data() {
+        QTest::addColumn<bool>("cortarSesion");
+        QTest::addColumn<QString>("causa");
+        QTest::newRow("tabla ilegible") << false << "indicadores";
+        if (pruebas::probarPostgres())
+            QTest::newRow("sesión perdida") << true << "se perdió la conexión con el servidor";
+    }
+    void faltaDeLaBaseNoCulpaAlArchivo() {
+        QFETCH(bool, cortarSesion);
+        QFETCH(QString, causa);
+        pruebas::Sql q;
+        if (cortarSesion) {
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE FUNCTION corte() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+                " PERFORM pg_terminate_backend(pg_backend_pid()); RETURN NEW; END $$")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER corte BEFORE INSERT ON ResultProcesam"
+                                          " FOR EACH ROW EXECUTE FUNCTION corte()")));
+        } else {
+            QVERIFY(q.exec(
+                QStringLiteral("ALTER TABLE IndicesModificados RENAME TO IndicesApartados")));
+        }
+        QByteArray campana = kCampana;
+        for (int i = 0; i < 150; ++i)
+            campana += kCampana.mid(kCampana.indexOf('\n') + 1);
+        QString salida, errores;
+        QCOMPARE(correr({escribirArchivo(campana), {}, true}, &salida, &errores), 2);
+        QVERIFY2(errores.contains(QStringLiteral("No se guardó nada")) && errores.contains(causa) &&
+                     !errores.contains(QStringLiteral("corrija")) &&
+                     !errores.contains(QStringLiteral(", columna")),
+                 qPrintable(errores));
+        if (!cortarSesion) // the lost session's statements are gone with it
+            QVERIFY(filasGuardadas().isEmpty());
+    }
+
     // Another program writing: the store waits for it instead of failing at once.
     void baseOcupadaSeEspera() {
         const QString archivo = escribirArchivo(kCampana);

@@ -20,6 +20,16 @@ namespace app {
 
 namespace {
 
+// Qt's own warnings (a database driver's, in English) are no message for the user, who gets
+// the program's Spanish one; TELPA_DEPURAR=1 shows them on the error output.
+void mensajeDeQt(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    static const bool depurar = !qEnvironmentVariableIsEmpty("TELPA_DEPURAR");
+    if (!depurar && tipo != QtCriticalMsg && tipo != QtFatalMsg)
+        return;
+    std::fprintf(stderr, "Detalle técnico: %s\n",
+                 qUtf8Printable(qFormatLogMessage(tipo, contexto, texto)));
+}
+
 int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
     QApplication aplicacion(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TelpaVidu"));
@@ -49,6 +59,7 @@ int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
 } // namespace
 
 int ejecutar(int argc, char** argv) {
+    qInstallMessageHandler(&mensajeDeQt);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

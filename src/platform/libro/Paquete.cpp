@@ -26,8 +26,23 @@ QString mensajeZip(int codigo) {
         return QStringLiteral("falló la escritura en el disco");
     case ZIP_ER_MEMORY:
         return QStringLiteral("memoria insuficiente");
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_TELL:
+        return QStringLiteral("no se pudo leer la plantilla del disco");
+    case ZIP_ER_OPNOTSUPP:
+    case ZIP_ER_RDONLY:
+        return QStringLiteral("el destino no admite escribir un libro (¿un dispositivo o un "
+                              "archivo de solo lectura?)");
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("la plantilla está dañada");
     default:
-        return QStringLiteral("error interno del compresor (código %1)").arg(codigo);
+        return QStringLiteral("falló el armado del libro (código interno %1 de la biblioteca "
+                              "de compresión)")
+            .arg(codigo);
     }
 }
 
