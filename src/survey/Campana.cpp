@@ -208,6 +208,7 @@ struct Proceso::Impl {
     Problemas problemas;
     Resumen resumen;
     QString error;
+    bool fallaBase = false; // error is the database's, not the file's
     bool terminado = false;
 
     QList<int> posiciones;   // file position of each survey column
@@ -419,6 +420,7 @@ struct Proceso::Impl {
         if (ev.fallaBase) {
             // The file is not at fault: the run stops and nothing is stored.
             error = ev.error;
+            fallaBase = true;
             return;
         }
         if (!ev.ok() || !ev.error.isEmpty()) {
@@ -438,6 +440,7 @@ struct Proceso::Impl {
             QString e;
             id = escritor->escribir(*registro, r, valores, &e);
             if (id == 0) {
+                fallaBase = true;
                 error =
                     QStringLiteral("No se pudo guardar el tramo de la %1 %2: %3")
                         .arg(lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea"))
@@ -522,6 +525,10 @@ const Resumen& Proceso::resumen() const {
 
 QString Proceso::error() const {
     return d->error;
+}
+
+bool Proceso::fallaBase() const {
+    return d->fallaBase;
 }
 
 bool Proceso::confirmar() {

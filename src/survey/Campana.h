@@ -89,6 +89,8 @@ public:
     const Resumen& resumen() const;
     // What stopped the run (reading the file, the database, alProcesar); Spanish.
     QString error() const;
+    // error() is a fault of the database or its connection, not of the file.
+    bool fallaBase() const;
     bool bien() const { return error().isEmpty() && problemas().vacio(); }
     // Commits the stored sections; only after a run that went well. false + error().
     bool confirmar();

@@ -98,9 +98,14 @@ void ImportarCampana::importarArchivo(const QString& ruta) {
         !correr(proceso, QStringLiteral("Revisando «%1»…").arg(nombre)))
         return; // cancelled: nothing was stored
     if (!proceso.error().isEmpty()) {
-        plataforma_.mensajes.error(platform::kTituloError,
-                                   QStringLiteral("No se pudo leer la campaña «%1»: %2")
-                                       .arg(QDir::toNativeSeparators(ruta), proceso.error()));
+        plataforma_.mensajes.error(
+            platform::kTituloError,
+            proceso.fallaBase()
+                ? QStringLiteral("No se pudo revisar la campaña «%1»: falló la base de datos de "
+                                 "casos, no el archivo. %2")
+                      .arg(QDir::toNativeSeparators(ruta), proceso.error())
+                : QStringLiteral("No se pudo leer la campaña «%1»: %2")
+                      .arg(QDir::toNativeSeparators(ruta), proceso.error()));
         return;
     }
     revisado_ = proceso.resumen();
