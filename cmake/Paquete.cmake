@@ -68,7 +68,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # scan cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc")
+# The server driver only for a shared PostgreSQL database.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libreoffice-calc, libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "evaluación de pavimentos urbanos y plan comunal de mantenimiento
 TelpaVidu aplica la metodología TELPA simplificada de conservación de
