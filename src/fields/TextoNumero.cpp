@@ -1,5 +1,8 @@
 #include "fields/TextoNumero.h"
 
+#include <QList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace fields {
@@ -56,7 +59,7 @@ QString agrupar(const QString& entero) {
 QString formatear(double valor, Patron patron) {
     if (!std::isfinite(valor))
         return {};
-    const int decimales = patron == Patron::Entero ? 0 : 1;
+    const int decimales = patron == Patron::Entero ? 0 : patron == Patron::DosDecimales ? 2 : 1;
     const Digitos d = digitos(valor, 15);
 
     // Digits of |valor| x 10^decimales rounded to a whole number, halves away from zero.
@@ -84,7 +87,7 @@ QString formatear(double valor, Patron patron) {
     if (decimales > 0) {
         const QString fraccion = m.right(decimales);
         texto += QLatin1Char(',');
-        if (patron == Patron::UnDecimal || fraccion != QLatin1String("0"))
+        if (patron != Patron::DecimalOpcional || fraccion != QLatin1String("0"))
             texto += fraccion;
     }
     return texto;
@@ -122,35 +125,115 @@ QString textoPlanoSimple(float valor) {
     return plano(double(valor), 7);
 }
 
-std::optional<double> leerNumeroTexto(const QString& texto) {
-    QString t = texto.trimmed();
-    t.remove(QLatin1Char('.'));
-    bool negativo = false;
-    if (t.startsWith(QLatin1Char('-'))) {
-        negativo = true;
-        t.remove(0, 1);
+namespace {
+
+bool sonCifras(QStringView t) {
+    return std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Points between groups of three: 1 to 3 digits, not a lone leading zero, then threes.
+bool gruposDeMiles(QStringView entero) {
+    const QList<QStringView> grupos = entero.split(u'.');
+    if (grupos.first().isEmpty() || grupos.first().size() > 3 || grupos.first().front() == u'0')
+        return false;
+    for (qsizetype i = 1; i < grupos.size(); ++i)
+        if (grupos[i].size() != 3)
+            return false;
+    return true;
+}
+
+} // namespace
+
+LecturaNumero leer(const QString& texto, const ReglaNumero& regla) {
+    LecturaNumero r;
+    const auto falla = [&r](FallaNumero f) {
+        r.falla = f;
+        return r;
+    };
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return falla(FallaNumero::Vacio);
+    const bool negativo = t.startsWith(u'-');
+    const QStringView resto = QStringView(t).mid(negativo ? 1 : 0);
+    const qsizetype coma = resto.indexOf(u',');
+    const QStringView entero = coma < 0 ? resto : resto.left(coma);
+    const QStringView decimales = coma < 0 ? QStringView() : resto.mid(coma + 1);
+    QString cifras;
+    for (const QChar c : entero) {
+        if (c >= u'0' && c <= u'9')
+            cifras += c;
+        else if (c != u'.')
+            return falla(FallaNumero::NoEsNumero);
     }
-    // Digits, at most one comma, at least one digit.
-    int digitosVistos = 0;
-    int comas = 0;
-    for (const QChar c : t) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digitosVistos;
-        else if (c == QLatin1Char(','))
-            ++comas;
-        else
-            return std::nullopt;
+    if (!sonCifras(decimales) || (cifras.isEmpty() && decimales.isEmpty()))
+        return falla(FallaNumero::NoEsNumero);
+    if (cifras.size() != entero.size() && !gruposDeMiles(entero)) {
+        // "12.5", "0.25": one point between digits and no comma is a decimal point.
+        const qsizetype punto = entero.indexOf(u'.');
+        if (coma < 0 && entero.count(u'.') == 1 && punto > 0 && punto < entero.size() - 1)
+            return falla(FallaNumero::PuntoDecimal);
+        return falla(cifras.isEmpty() ? FallaNumero::NoEsNumero : FallaNumero::Miles);
     }
-    if (digitosVistos == 0 || comas > 1)
-        return std::nullopt;
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.startsWith(QLatin1Char('.')))
-        t.prepend(QLatin1Char('0'));
+    if (negativo && !regla.negativos)
+        return falla(FallaNumero::Negativo);
+    if (regla.decimales >= 0 &&
+        (decimales.size() > regla.decimales || (regla.decimales == 0 && coma >= 0)))
+        return falla(FallaNumero::Decimales);
+    qsizetype significativas = cifras.size();
+    for (const QChar c : cifras) {
+        if (c != u'0')
+            break;
+        --significativas;
+    }
+    if (regla.cifrasEnteras >= 0 && significativas > regla.cifrasEnteras)
+        return falla(FallaNumero::Cifras);
+    QString normal = cifras.isEmpty() ? QStringLiteral("0") : cifras;
+    if (!decimales.isEmpty())
+        normal += QLatin1Char('.') + decimales.toString();
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = normal.toDouble(&ok);
     if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return negativo ? -v : v;
+        return falla(FallaNumero::NoEsNumero);
+    r.valor = negativo ? -v : v;
+    return r;
+}
+
+QString motivoCampo(FallaNumero falla, const ReglaNumero& regla) {
+    switch (falla) {
+    case FallaNumero::Ninguna:
+        return {};
+    case FallaNumero::Vacio:
+    case FallaNumero::NoEsNumero:
+        return QStringLiteral("Este campo admite solo cifras");
+    case FallaNumero::PuntoDecimal:
+        return regla.decimales == 0
+                   ? QStringLiteral("El punto solo separa los miles (1.500)")
+                   : QStringLiteral("Escriba los decimales con coma; el punto solo separa los "
+                                    "miles");
+    case FallaNumero::Miles:
+        return QStringLiteral("Tras el punto de miles van tres cifras");
+    case FallaNumero::Negativo:
+        return QStringLiteral("Este campo no admite números negativos");
+    case FallaNumero::Decimales:
+        switch (regla.decimales) {
+        case 0:
+            return QStringLiteral("Este campo admite solo números enteros");
+        case 1:
+            return QStringLiteral("Este campo admite un decimal");
+        case 2:
+            return QStringLiteral("Este campo admite dos decimales");
+        default:
+            return QStringLiteral("Este campo admite %1 decimales").arg(regla.decimales);
+        }
+    case FallaNumero::Cifras:
+        return QStringLiteral("Este campo admite hasta %1 cifras antes de la coma")
+            .arg(regla.cifrasEnteras);
+    }
+    return {};
+}
+
+std::optional<double> leerNumeroTexto(const QString& texto) {
+    return leer(texto, kNumeroLibre).valor;
 }
 
 double leerNumero(const QString& texto) {

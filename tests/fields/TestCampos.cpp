@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -34,12 +35,14 @@ void teclear(const QString& teclas) {
     }
 }
 
-// A small window: two decimal fields, an integer field, a free-text field, a list and a button.
+// A small window: two decimal fields, an integer field, an amount field, a free-text field, a
+// list and a button.
 struct Ventana {
     QWidget w;
     QLineEdit* dec1 = new QLineEdit(&w);
     QLineEdit* dec2 = new QLineEdit(&w);
     QLineEdit* ent = new QLineEdit(&w);
+    QLineEdit* mon = new QLineEdit(&w);
     QLineEdit* libre = new QLineEdit(&w);
     QComboBox* lista = new QComboBox(&w);
     QPushButton* boton = new QPushButton(QStringLiteral("Botón"), &w);
@@ -47,14 +50,16 @@ struct Ventana {
 
     Ventana() {
         auto* columna = new QVBoxLayout(&w);
-        for (QWidget* c : {static_cast<QWidget*>(dec1), static_cast<QWidget*>(dec2),
-                           static_cast<QWidget*>(ent), static_cast<QWidget*>(libre),
-                           static_cast<QWidget*>(lista), static_cast<QWidget*>(boton)})
+        for (QWidget* c :
+             {static_cast<QWidget*>(dec1), static_cast<QWidget*>(dec2), static_cast<QWidget*>(ent),
+              static_cast<QWidget*>(mon), static_cast<QWidget*>(libre),
+              static_cast<QWidget*>(lista), static_cast<QWidget*>(boton)})
             columna->addWidget(c);
         lista->addItems({QStringLiteral("A"), QStringLiteral("B")});
         campos->decimal(dec1);
         campos->decimal(dec2);
         campos->entero(ent);
+        campos->monto(mon);
         campos->textoLibre(libre);
         campos->saltarConEnter(lista);
     }
@@ -83,54 +88,146 @@ private slots:
         Ventana v;
         QCOMPARE(v.dec1->text(), QStringLiteral("0,0"));
         QCOMPARE(v.ent->text(), QStringLiteral("0"));
+        QCOMPARE(v.mon->text(), QStringLiteral("0,00"));
         QVERIFY(v.dec1->alignment() & Qt::AlignRight);
         QVERIFY(v.ent->alignment() & Qt::AlignRight);
         QVERIFY(v.libre->text().isEmpty());
     }
 
-    // Typed into a field just entered (whole text selected).
+    // Typed into a field just entered (whole text selected), per kind of field: the text with
+    // its caret, the value read from it and the line shown under the field. A key the field
+    // refuses changes nothing and says why.
     void tecleo_data() {
-        QTest::addColumn<bool>("decimal");
+        QTest::addColumn<QString>("tipo");
         QTest::addColumn<QString>("teclas");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("dos cifras") << true << "12"
-                                    << "12|,0";
-        QTest::newRow("punto de miles") << true << "1234"
-                                        << "1.234|,0";
-        QTest::newRow("coma") << true << "12,"
-                              << "12,[0]";
-        QTest::newRow("decimal") << true << "12,5"
-                                 << "12,[5]";
-        QTest::newRow("un solo decimal") << true << "12,57"
-                                         << "12,[7]";
-        QTest::newRow("punto como coma") << true << "12.5"
-                                         << "12,[5]";
-        QTest::newRow("signos ignorados") << true << "a -x+1"
-                                          << "1|,0";
-        QTest::newRow("borrar todo") << true << "\b"
-                                     << "0|,0";
-        QTest::newRow("borrar decimal") << true << "12,5\b"
-                                        << "12[,]";
-        QTest::newRow("cifra sobre la coma") << true << "12,5\b3"
-                                             << "123,[0]";
-        QTest::newRow("entero agrupado") << false << "1234"
-                                         << "1.234|";
-        QTest::newRow("entero sin coma ni letras") << false << "1,2.a3"
-                                                   << "123|";
-        QTest::newRow("entero borrado") << false << "\b"
-                                        << "0|";
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<QString>("aviso");
+        const QString unDecimal = QStringLiteral("Este campo admite un decimal");
+        const QString dosDecimales = QStringLiteral("Este campo admite dos decimales");
+        const QString miles = QStringLiteral("Tras el punto de miles van tres cifras");
+        const QString conComa =
+            QStringLiteral("Escriba los decimales con coma; el punto solo separa los miles");
+        // One decimal (lengths and widths); the point key writes the comma.
+        QTest::newRow("un decimal: dos cifras") << "medida"
+                                                << "12"
+                                                << "12|,0" << 12.0 << "";
+        QTest::newRow("un decimal: cuarta cifra agrupa") << "medida"
+                                                         << "1234"
+                                                         << "1.234|,0" << 1234.0 << "";
+        QTest::newRow("un decimal: coma") << "medida"
+                                          << "12,"
+                                          << "12,[0]" << 12.0 << "";
+        QTest::newRow("un decimal: decimal") << "medida"
+                                             << "12,5"
+                                             << "12,5|" << 12.5 << "";
+        QTest::newRow("un decimal: segundo decimal rechazado") << "medida"
+                                                               << "3,25"
+                                                               << "3,2|" << 3.2 << unDecimal;
+        QTest::newRow("un decimal: punto como coma") << "medida"
+                                                     << "310.75"
+                                                     << "310,7|" << 310.7 << unDecimal;
+        QTest::newRow("un decimal: signos rechazados")
+            << "medida"
+            << "1a"
+            << "1|,0" << 1.0 << "Este campo admite solo cifras";
+        QTest::newRow("un decimal: borrar todo") << "medida"
+                                                 << "\b"
+                                                 << "0|,0" << 0.0 << "";
+        QTest::newRow("un decimal: borrar el decimal") << "medida"
+                                                       << "12,5\b"
+                                                       << "12,|0" << 12.0 << "";
+        QTest::newRow("un decimal: otro decimal tras borrar") << "medida"
+                                                              << "12,5\b3"
+                                                              << "12,3|" << 12.3 << "";
+        QTest::newRow("un decimal: retroceso sobre la coma") << "medida"
+                                                             << "12,\b\b"
+                                                             << "12|,0" << 12.0 << "";
+        // Two decimals (unit costs and budgets in UF); the point separates thousands.
+        QTest::newRow("dos decimales: 0,25") << "monto"
+                                             << "0,25"
+                                             << "0,25|" << 0.25 << "";
+        QTest::newRow("dos decimales: tercer decimal rechazado") << "monto"
+                                                                 << "0,257"
+                                                                 << "0,25|" << 0.25 << dosDecimales;
+        QTest::newRow("dos decimales: un decimal") << "monto"
+                                                   << "2,5"
+                                                   << "2,5|0" << 2.5 << "";
+        QTest::newRow("dos decimales: 150.000") << "monto"
+                                                << "150.000"
+                                                << "150.000|,00" << 150000.0 << "";
+        QTest::newRow("dos decimales: millones con decimales")
+            << "monto"
+            << "1.500.000,75"
+            << "1.500.000,75|" << 1500000.75 << "";
+        QTest::newRow("dos decimales: punto tras un cero") << "monto"
+                                                           << "0."
+                                                           << "0|,00" << 0.0 << conComa;
+        QTest::newRow("dos decimales: punto tras cuatro cifras")
+            << "monto"
+            << "1500."
+            << "1.500|,00" << 1500.0 << conComa;
+        QTest::newRow("dos decimales: coma antes de completar los miles")
+            << "monto"
+            << "1.5,"
+            << "15|,00" << 15.0 << miles;
+        // Whole numbers (counts); the point separates thousands.
+        QTest::newRow("entero: agrupado") << "entero"
+                                          << "1234"
+                                          << "1.234|" << 1234.0 << "";
+        QTest::newRow("entero: punto de miles") << "entero"
+                                                << "150.000"
+                                                << "150.000|" << 150000.0 << "";
+        QTest::newRow("entero: coma rechazada")
+            << "entero"
+            << "12,5"
+            << "125|" << 125.0 << "Este campo admite solo números enteros";
+        QTest::newRow("entero: cuarta cifra tras el punto") << "entero"
+                                                            << "1.0000"
+                                                            << "1.000|" << 1000.0 << miles;
+        QTest::newRow("entero: borrado") << "entero"
+                                         << "\b"
+                                         << "0|" << 0.0 << "";
     }
     void tecleo() {
-        QFETCH(bool, decimal);
+        QFETCH(QString, tipo);
         QFETCH(QString, teclas);
         QFETCH(QString, esperado);
+        QFETCH(double, valor);
         Ventana v;
         QVERIFY(v.mostrar());
-        QLineEdit* campo = decimal ? v.dec1 : v.ent;
+        QLineEdit* campo = tipo == QLatin1String("medida")  ? v.dec1
+                           : tipo == QLatin1String("monto") ? v.mon
+                                                            : v.ent;
+        const QString inicio = campo->text();
         v.entrar(campo);
-        QCOMPARE(notacion(campo), decimal ? QStringLiteral("[0,0]") : QStringLiteral("[0]"));
+        QCOMPARE(notacion(campo), QLatin1Char('[') + inicio + QLatin1Char(']'));
         teclear(teclas);
         QCOMPARE(notacion(campo), esperado);
+        QCOMPARE(fields::leerCampo(campo->text()), valor);
+        QFETCH(QString, aviso);
+        QCOMPARE(v.campos->aviso(), aviso);
+        if (!aviso.isEmpty()) {
+            // The line stands under the field while the field has the focus, and goes with it.
+            auto* linea = v.w.findChild<QLabel*>(QStringLiteral("lblAvisoCampo"));
+            QVERIFY(linea && linea->isVisible());
+            QVERIFY(linea->geometry().top() >= campo->geometry().bottom());
+            QTest::keyClick(campo, Qt::Key_Tab);
+            QVERIFY(v.campos->aviso() != aviso);
+        }
+    }
+
+    // A thousands group left short is not refused (the field shows what it read) but told.
+    void grupoCortoAlSalir() {
+        Ventana v;
+        QVERIFY(v.mostrar());
+        v.entrar(v.mon);
+        teclear(QStringLiteral("1.5"));
+        QCOMPARE(v.mon->text(), QStringLiteral("15,00"));
+        QVERIFY(v.campos->aviso().isEmpty());
+        QTest::keyClick(v.mon, Qt::Key_Tab);
+        QCOMPARE(v.campos->aviso(),
+                 QStringLiteral("Tras el punto de miles van tres cifras: se leyó 15,00"));
     }
 
     // Entered with a click, the field is selected as with Tab once the click is over; a click
@@ -178,39 +275,59 @@ private slots:
         QCOMPARE(notacion(v.dec1), QStringLiteral("3|,0"));
     }
 
+    // A paste is read as a file cell is; what the field's rule refuses leaves the text as it
+    // was, and says why.
     void pegar_data() {
+        QTest::addColumn<bool>("monto");
         QTest::addColumn<QString>("pegado");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("letras") << "abc"
-                                << "0|,0";
-        QTest::newRow("dos decimales") << "2,75"
-                                       << "2,[8]";
-        QTest::newRow("negativo") << "-5"
-                                  << "0|,0";
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("letras") << false << "abc"
+                                << "[7,0]"
+                                << "Este campo admite solo cifras";
+        QTest::newRow("dos decimales") << false << "2,75"
+                                       << "[7,0]"
+                                       << "Este campo admite un decimal";
+        QTest::newRow("negativo") << false << "-5"
+                                  << "[7,0]"
+                                  << "Este campo no admite números negativos";
+        QTest::newRow("agrupado") << true << "1.250,5"
+                                  << "1.250,5|0"
+                                  << "";
+        QTest::newRow("punto decimal")
+            << true << "0.25"
+            << "[7,00]"
+            << "Escriba los decimales con coma; el punto solo separa los miles";
     }
     void pegar() {
+        QFETCH(bool, monto);
         QFETCH(QString, pegado);
         QFETCH(QString, esperado);
         Ventana v;
         QVERIFY(v.mostrar());
-        v.entrar(v.dec1);
+        QLineEdit* campo = monto ? v.mon : v.dec1;
+        v.entrar(campo);
+        teclear(QStringLiteral("7"));
+        campo->selectAll();
         QApplication::clipboard()->setText(pegado);
-        QTest::keyClick(v.dec1, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(notacion(v.dec1), esperado);
+        QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(notacion(campo), esperado);
+        QTEST(v.campos->aviso(), "aviso");
     }
 
     void enterComoTab_data() {
         QTest::addColumn<int>("desde");
         QTest::newRow("decimal") << 0;
         QTest::newRow("entero") << 2;
-        QTest::newRow("texto libre") << 3;
-        QTest::newRow("lista") << 4;
+        QTest::newRow("monto") << 3;
+        QTest::newRow("texto libre") << 4;
+        QTest::newRow("lista") << 5;
     }
     void enterComoTab() {
         QFETCH(int, desde);
         Ventana v;
         QVERIFY(v.mostrar());
-        const QList<QWidget*> orden{v.dec1, v.dec2, v.ent, v.libre, v.lista, v.boton};
+        const QList<QWidget*> orden{v.dec1, v.dec2, v.ent, v.mon, v.libre, v.lista, v.boton};
         v.entrar(orden[desde]);
         QTest::keyClick(orden[desde], Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), orden[desde + 1]);

@@ -18,7 +18,7 @@ private slots:
         QTest::addColumn<int>("patron");
         QTest::addColumn<QString>("esperado");
         const int uno = int(Patron::UnDecimal), opc = int(Patron::DecimalOpcional),
-                  ent = int(Patron::Entero);
+                  ent = int(Patron::Entero), dos = int(Patron::DosDecimales);
         QTest::newRow("cero") << 0.0 << uno << "0,0";
         QTest::newRow("miles y media") << 1234.5 << uno << "1.234,5";
         QTest::newRow("redondeo") << 12.57 << uno << "12,6";
@@ -38,6 +38,10 @@ private slots:
         QTest::newRow("entero mitad negativa") << -2.5 << ent << "-3";
         QTest::newRow("entero acarreo") << 999999.5 << ent << "1.000.000";
         QTest::newRow("grande") << 1e15 << ent << "1.000.000.000.000.000";
+        QTest::newRow("dos decimales") << 0.25 << dos << "0,25";
+        QTest::newRow("dos decimales sin binario") << 0.35 << dos << "0,35";
+        QTest::newRow("dos decimales agrupado") << 150000.0 << dos << "150.000,00";
+        QTest::newRow("dos decimales redondeo") << 2.005 << dos << "2,01";
         QTest::newRow("no finito") << std::numeric_limits<double>::quiet_NaN() << uno << QString();
     }
     void patrones() {
@@ -79,7 +83,11 @@ private slots:
         QTest::newRow("agrupado") << "1.234,5" << true << 1234.5;
         QTest::newRow("coma final") << "12," << true << 12.0;
         QTest::newRow("coma inicial") << ",5" << true << 0.5;
-        QTest::newRow("puntos ignorados") << "12.5" << true << 125.0;
+        QTest::newRow("miles") << "150.000" << true << 150000.0;
+        // A point is never read as a decimal separator, nor dropped where it groups nothing.
+        QTest::newRow("punto decimal") << "12.5" << false << 0.0;
+        QTest::newRow("miles mal puestos") << "1.2345" << false << 0.0;
+        QTest::newRow("cero de miles") << "0.500" << false << 0.0;
         QTest::newRow("blancos") << " 7 " << true << 7.0;
         QTest::newRow("negativo") << "-3,5" << true << -3.5;
         QTest::newRow("vacío") << "" << false << 0.0;
@@ -96,6 +104,61 @@ private slots:
         const std::optional<double> v = fields::leerNumeroTexto(texto);
         QCOMPARE(v.has_value(), legible);
         QCOMPARE(fields::leerNumero(texto), valor);
+    }
+
+    // The one reading of fields and files: the same text gives the same value or the same
+    // refusal, by the rule of its kind.
+    void leerSegunRegla_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("regla");
+        QTest::addColumn<double>("valor");
+        QTest::addColumn<int>("falla");
+        const int ninguna = int(fields::FallaNumero::Ninguna);
+        QTest::newRow("costo") << "0,25"
+                               << "monto" << 0.25 << ninguna;
+        QTest::newRow("presupuesto") << "150.000"
+                                     << "monto" << 150000.0 << ninguna;
+        QTest::newRow("presupuesto con decimales") << "1.234.567,89"
+                                                   << "monto" << 1234567.89 << ninguna;
+        QTest::newRow("conteo agrupado") << "1.200"
+                                         << "conteo" << 1200.0 << ninguna;
+        QTest::newRow("medida") << "1.250,5"
+                                << "medida" << 1250.5 << ninguna;
+        QTest::newRow("ceros a la izquierda") << "007"
+                                              << "conteo" << 7.0 << ninguna;
+        QTest::newRow("tres decimales") << "0,255"
+                                        << "monto" << 0.0 << int(fields::FallaNumero::Decimales);
+        QTest::newRow("dos decimales en una medida")
+            << "3,25"
+            << "medida" << 0.0 << int(fields::FallaNumero::Decimales);
+        QTest::newRow("coma en un conteo")
+            << "12,0"
+            << "conteo" << 0.0 << int(fields::FallaNumero::Decimales);
+        QTest::newRow("punto decimal") << "0.25"
+                                       << "monto" << 0.0 << int(fields::FallaNumero::PuntoDecimal);
+        QTest::newRow("miles mal puestos") << "1.2345,6"
+                                           << "monto" << 0.0 << int(fields::FallaNumero::Miles);
+        QTest::newRow("negativo") << "-3"
+                                  << "conteo" << 0.0 << int(fields::FallaNumero::Negativo);
+        QTest::newRow("trece cifras") << "1234567890123"
+                                      << "conteo" << 0.0 << int(fields::FallaNumero::Cifras);
+        QTest::newRow("vacío") << " "
+                               << "medida" << 0.0 << int(fields::FallaNumero::Vacio);
+        QTest::newRow("letras") << "7 m"
+                                << "medida" << 0.0 << int(fields::FallaNumero::NoEsNumero);
+    }
+    void leerSegunRegla() {
+        QFETCH(QString, texto);
+        QFETCH(QString, regla);
+        QFETCH(double, valor);
+        QFETCH(int, falla);
+        const fields::ReglaNumero r = regla == QLatin1String("monto")    ? fields::kMonto
+                                      : regla == QLatin1String("medida") ? fields::kMedida
+                                                                         : fields::kConteo;
+        const fields::LecturaNumero l = fields::leer(texto, r);
+        QCOMPARE(int(l.falla), falla);
+        QCOMPARE(l.valor.has_value(), falla == int(fields::FallaNumero::Ninguna));
+        QCOMPARE(l.valor.value_or(0.0), valor);
     }
 
     void campoSinSigno() {

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -104,6 +106,8 @@ Campos::Campo& Campos::registrar(QWidget* control, Tipo tipo) {
         control->installEventFilter(this);
         connect(control, &QObject::destroyed, this, [this](QObject* o) {
             campos_.remove(o);
+            if (campoAvisado_ == o)
+                campoAvisado_ = nullptr;
             if (entradaConClic_ == o)
                 entradaConClic_ = nullptr;
         });
@@ -114,10 +118,21 @@ Campos::Campo& Campos::registrar(QWidget* control, Tipo tipo) {
     return c;
 }
 
+const TipoNumerico& Campos::tipoNumerico(Tipo tipo) {
+    switch (tipo) {
+    case Tipo::Entero:
+        return kCampoEntero;
+    case Tipo::Monto:
+        return kCampoMonto;
+    default:
+        return kCampoMedida;
+    }
+}
+
 void Campos::numerico(QLineEdit* campo, Tipo tipo) {
     registrar(campo, tipo);
     campo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    campo->setText(tipo == Tipo::Decimal ? QStringLiteral("0,0") : QStringLiteral("0"));
+    campo->setText(textoCampo(0, tipoNumerico(tipo)));
     connect(campo, &QLineEdit::textChanged, this, [this, campo, tipo] { formatear(campo, tipo); });
 }
 
@@ -127,6 +142,56 @@ void Campos::decimal(QLineEdit* campo) {
 
 void Campos::entero(QLineEdit* campo) {
     numerico(campo, Tipo::Entero);
+}
+
+void Campos::monto(QLineEdit* campo) {
+    numerico(campo, Tipo::Monto);
+}
+
+QString Campos::aviso() const {
+    return lineaAviso_ && !lineaAviso_->isHidden() ? lineaAviso_->text() : QString();
+}
+
+void Campos::avisar(QLineEdit* campo, const QString& motivo, bool alSalir) {
+    if (!lineaAviso_) {
+        lineaAviso_ = new QLabel(ventana_);
+        lineaAviso_->setObjectName(QStringLiteral("lblAvisoCampo"));
+        lineaAviso_->setFrameShape(QFrame::Box);
+        lineaAviso_->setAutoFillBackground(true);
+        lineaAviso_->setBackgroundRole(QPalette::ToolTipBase);
+        lineaAviso_->setForegroundRole(QPalette::ToolTipText);
+        lineaAviso_->setMargin(2);
+        plazoAviso_ = new QTimer(this);
+        plazoAviso_->setSingleShot(true);
+        connect(plazoAviso_, &QTimer::timeout, this, &Campos::ocultarAviso);
+    }
+    lineaAviso_->setText(motivo);
+    lineaAviso_->adjustSize();
+    // Under the field, or over it where the window ends; never past the window's right edge.
+    const QSize t = lineaAviso_->size();
+    const QPoint arriba = campo->mapTo(ventana_, QPoint(0, 0));
+    int y = arriba.y() + campo->height() + 1;
+    if (y + t.height() > ventana_->height())
+        y = std::max(0, arriba.y() - t.height() - 1);
+    const int x = std::max(0, std::min(arriba.x(), ventana_->width() - t.width()));
+    lineaAviso_->move(x, y);
+    lineaAviso_->show();
+    lineaAviso_->raise();
+    campoAvisado_ = campo;
+    avisoAlSalir_ = alSalir;
+    if (alSalir)
+        plazoAviso_->start(6000);
+    else
+        plazoAviso_->stop();
+    emit avisoCampo(campo, motivo);
+}
+
+void Campos::ocultarAviso() {
+    if (lineaAviso_)
+        lineaAviso_->hide();
+    if (plazoAviso_)
+        plazoAviso_->stop();
+    campoAvisado_ = nullptr;
 }
 
 void Campos::textoLibre(QLineEdit* campo) {
@@ -160,17 +225,21 @@ void Campos::formatear(QLineEdit* campo, Tipo tipo) {
     if (campo->window()->focusWidget() != campo)
         return;
     const QScopedValueRollback<bool> enCurso(formateando_, true);
+    Campo& c = campos_[campo];
     EstadoCampo e = leer(campo);
-    if (tipo == Tipo::Decimal)
-        FormatearDecimal(e, entradaDecimal_);
-    else
-        FormatearEntero(e);
+    QString motivo;
+    const bool tomado = FormatearNumero(e, c.anterior, tipoNumerico(tipo), &motivo);
     escribir(campo, e);
+    c.anterior = e;
+    c.tecleo = {};
+    if (!tomado)
+        avisar(campo, motivo, false);
 }
 
 bool Campos::puedeSalir(QWidget* control) {
     const auto it = campos_.constFind(control);
-    if (it == campos_.cend() || !it->comprobar || comprobando_)
+    // A field out of sight (the other pavement's) holds nothing the user is working on.
+    if (it == campos_.cend() || !it->comprobar || comprobando_ || !control->isVisible())
         return true;
     const std::function<bool()> comprobar = it->comprobar;
     const QScopedValueRollback<bool> enCurso(comprobando_, true);
@@ -191,33 +260,34 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
     char16_t tecla = 0;
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
         tecla = kTeclaEnter;
-    else if (atajo)
+    else if (atajo) {
+        // Paste, cut, undo: formatted against the text and selection as they stand now.
+        if (esNumerico(campo.tipo))
+            campo.anterior = leer(qobject_cast<QLineEdit*>(control));
         return false;
-    else if (k->text().size() == 1 && k->text().at(0).isPrint())
+    } else if (k->text().size() == 1 && k->text().at(0).isPrint())
         tecla = k->text().at(0).unicode();
-    else if (k->text().size() > 1 && campo.tipo != Tipo::Otro && campo.tipo != Tipo::TextoLibre) {
-        // Several characters at once (input methods): all digits or nothing.
-        for (const QChar c : k->text())
-            if (c.isPrint() && !c.isDigit())
-                return true;
+    else if (k->text().size() > 1 && esNumerico(campo.tipo))
+        // Several characters at once (input methods), each as if typed.
+        return teclaNumerica(qobject_cast<QLineEdit*>(control), campo, k->text());
+    else {
+        // Control keys (Backspace, Delete, arrows, shortcuts) go to the field; what they change
+        // is formatted against the text as it stands now.
+        if (esNumerico(campo.tipo))
+            campo.anterior = leer(qobject_cast<QLineEdit*>(control));
         return false;
-    } else {
-        return false; // control keys (Backspace, Delete, arrows, shortcuts) go to the field
     }
 
     bool saltar = false;
     auto* linea = qobject_cast<QLineEdit*>(control);
     switch (campo.tipo) {
-    case Tipo::Decimal: {
-        EstadoCampo e = leer(linea);
-        const EstadoCampo antes = e;
-        saltar = BloquearTeclas(tecla, e, entradaDecimal_);
-        if (e != antes)
-            escribir(linea, e);
-        break;
-    }
+    case Tipo::Decimal:
     case Tipo::Entero:
-        saltar = BloquearTeclasEntero(tecla);
+    case Tipo::Monto:
+        if (tecla == kTeclaEnter)
+            saltar = true;
+        else
+            return teclaNumerica(linea, campo, QString(QChar(tecla)));
         break;
     case Tipo::TextoLibre:
     case Tipo::Otro:
@@ -230,6 +300,27 @@ bool Campos::teclaPulsada(QWidget* control, Campo& campo, QEvent* evento) {
         return true;
     }
     return tecla == 0;
+}
+
+// Printable characters never reach a numeric field: each goes through the key handling, which
+// writes the result itself. The key is always taken.
+bool Campos::teclaNumerica(QLineEdit* linea, Campo& campo, const QString& texto) {
+    EstadoCampo e = leer(linea);
+    for (const QChar c : texto) {
+        char16_t tecla = c.unicode();
+        QString motivo;
+        TeclaNumero(tecla, e, tipoNumerico(campo.tipo), campo.tecleo, entradaDecimal_, &motivo);
+        if (!motivo.isEmpty()) {
+            avisar(linea, motivo, false);
+            return true;
+        }
+    }
+    {
+        const QScopedValueRollback<bool> enCurso(formateando_, true);
+        escribir(linea, e);
+    }
+    campo.anterior = e;
+    return true;
 }
 
 bool Campos::clicFueraDelCampo(QEvent* evento) {
@@ -247,7 +338,10 @@ bool Campos::clicFueraDelCampo(QEvent* evento) {
     QWidget* destino = destinoDelFoco(ventana_, punto, politica);
     if (!destino || destino == actual)
         return false;
-    if (!puedeSalir(actual))
+    destinoSalida_ = destino;
+    const bool puede = puedeSalir(actual);
+    destinoSalida_ = nullptr;
+    if (!puede)
         return true;
     if (mensajeDuranteComprobacion_) {
         // A message came up in between and took the rest of the click: finish the move only.
@@ -297,8 +391,10 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
         return false;
     }
     if (evento->type() == QEvent::FocusIn) {
-        if (tipo == Tipo::Decimal || tipo == Tipo::Entero) {
+        if (esNumerico(tipo)) {
             seleccionarTexto(linea);
+            it->anterior = leer(linea);
+            it->tecleo = {};
             // Only a press still held is followed by its release here.
             const bool porClic = foco->reason() == Qt::MouseFocusReason &&
                                  QGuiApplication::mouseButtons() != Qt::NoButton;
@@ -308,12 +404,22 @@ bool Campos::eventFilter(QObject* objeto, QEvent* evento) {
     }
     if (entradaConClic_ == objeto)
         entradaConClic_ = nullptr;
-    if (tipo == Tipo::Decimal)
+    if (tipo == Tipo::Decimal || tipo == Tipo::Monto)
         entradaDecimal_ = false;
+    if (campoAvisado_ == objeto && !avisoAlSalir_)
+        ocultarAviso();
+    const bool grupoCorto = it->tecleo.grupoAbierto();
+    it->tecleo = {};
     // Focus that goes nowhere (cleared, or the window being torn down) left for no control:
     // the window's handling, which reads other fields, has nothing to act on.
     if (!QApplication::focusWidget())
         return false;
+    if (grupoCorto)
+        // "1.5" typed reads as 15: not refused, since the text shows it, but told.
+        avisar(linea,
+               motivoCampo(FallaNumero::Miles, tipoNumerico(tipo).regla) +
+                   QStringLiteral(": se leyó %1").arg(linea->text()),
+               true);
     if (tipo == Tipo::TextoLibre)
         linea->setText(linea->text().toUpper());
     if (const std::function<void()> accion = it->alSalir)
