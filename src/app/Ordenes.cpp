@@ -101,7 +101,7 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--comuna"), QStringLiteral("CODIGO"),
          QStringLiteral("Código de 5 dígitos de la comuna.")},
         {QStringLiteral("--presupuesto"), QStringLiteral("UF"),
-         QStringLiteral("Presupuesto disponible en UF, mayor que cero (12.345,6 o 12345,6).")},
+         QStringLiteral("Presupuesto disponible en UF, mayor que cero (12.345,67 o 12345,67).")},
         {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
          QStringLiteral("Selección por B/C o la óptima (por omisión).")},
         {QStringLiteral("--ano"), QStringLiteral("AAAA"),

@@ -8,16 +8,10 @@
 #include "survey/Campana.h"
 #include "survey/SalidaCampana.h"
 
-#include <QRegularExpression>
-
 namespace plan {
 
 std::optional<double> leerPresupuesto(const QString& texto) {
-    static const QRegularExpression forma(QStringLiteral("^(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d)?$"));
-    const QString t = texto.trimmed();
-    if (!forma.match(t).hasMatch())
-        return std::nullopt;
-    return fields::leerNumeroTexto(t);
+    return fields::leer(texto, fields::kMonto).valor;
 }
 
 QString ayudaPrograma() {
@@ -51,7 +45,7 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
     const std::optional<double> presupuesto = leerPresupuesto(o.presupuesto);
     if (!presupuesto) {
         errores << QStringLiteral("Presupuesto no válido «%1»: escriba las UF con coma decimal y a "
-                                  "lo más un decimal, por ejemplo 12.345,6 o 12345,6.\n")
+                                  "lo más dos decimales, por ejemplo 12.345,67 o 12345,67.\n")
                        .arg(o.presupuesto);
         return 1;
     }

@@ -18,8 +18,8 @@ struct OpcionesPrograma {
     QString salida; // standard output when empty
 };
 
-// A budget as typed: digits, points only between groups of three, at most one decimal after a
-// comma. "1234.5" is refused rather than read as 12 345.
+// A budget as typed into the plan window's budget field: digits, points only between groups
+// of three, at most two decimals after a comma. "1234.5" is refused rather than read as 12 345.
 std::optional<double> leerPresupuesto(const QString& texto);
 
 // Writes the chosen projects as CSV in B/C order and a summary line; with guardar, the

@@ -37,55 +37,47 @@ bool tieneControles(const QString& texto) {
     return false;
 }
 
-bool esDigito(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
-
-// The number of a cell, or a reason why it is not one of the field's kind: digits with
-// optional points between thousands (1.234), then an optional comma and decimals.
+// The number of a cell, or a reason why it is not one of the column's kind. The cell is read
+// exactly as the form's field of that column reads what is typed or pasted into it.
 std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString* motivo) {
-    if (texto.isEmpty()) {
+    const fields::ReglaNumero regla =
+        tipo == TipoColumna::Entero ? fields::kConteo : fields::kMedida;
+    const fields::LecturaNumero l = fields::leer(texto, regla);
+    const QString c = citar(texto);
+    switch (l.falla) {
+    case fields::FallaNumero::Ninguna:
+        return l.valor;
+    case fields::FallaNumero::Vacio:
         *motivo = QStringLiteral("falta el valor");
-        return std::nullopt;
+        break;
+    case fields::FallaNumero::Decimales:
+        *motivo = tipo == TipoColumna::Entero
+                      ? QStringLiteral("«%1» debe ser un número entero").arg(c)
+                      : QStringLiteral("«%1» tiene más de un decimal").arg(c);
+        break;
+    case fields::FallaNumero::PuntoDecimal:
+        *motivo = QStringLiteral("«%1» no es un número válido: los decimales se escriben con "
+                                 "coma y el punto solo separa los miles")
+                      .arg(c);
+        break;
+    case fields::FallaNumero::Miles:
+        *motivo = QStringLiteral("«%1» no es un número válido: tras el punto de miles van tres "
+                                 "cifras")
+                      .arg(c);
+        break;
+    case fields::FallaNumero::Negativo:
+        *motivo = QStringLiteral("«%1» no es un número válido: no puede ser negativo").arg(c);
+        break;
+    case fields::FallaNumero::Cifras:
+        *motivo = QStringLiteral("«%1» tiene más de %2 cifras antes de la coma")
+                      .arg(c)
+                      .arg(regla.cifrasEnteras);
+        break;
+    case fields::FallaNumero::NoEsNumero:
+        *motivo = QStringLiteral("«%1» no es un número válido").arg(c);
+        break;
     }
-    QString normal;
-    int grupo = 0; // digits since the start or the last point
-    bool conPuntos = false;
-    bool valido = true;
-    qsizetype i = 0;
-    for (; i < texto.size() && texto[i] != u',' && valido; ++i) {
-        if (esDigito(texto[i])) {
-            normal += texto[i];
-            ++grupo;
-        } else if (texto[i] == u'.') {
-            valido = conPuntos ? grupo == 3 : grupo >= 1 && grupo <= 3;
-            conPuntos = true;
-            grupo = 0;
-        } else {
-            valido = false;
-        }
-    }
-    const bool coma = i < texto.size() && texto[i] == u',';
-    const QStringView decimales = coma ? QStringView(texto).mid(i + 1) : QStringView();
-    valido = valido && !normal.isEmpty() && (!conPuntos || grupo == 3) &&
-             std::all_of(decimales.begin(), decimales.end(), esDigito);
-    if (!valido) {
-        *motivo = QStringLiteral("«%1» no es un número válido").arg(citar(texto));
-        return std::nullopt;
-    }
-    if (tipo == TipoColumna::Entero && coma) {
-        *motivo = QStringLiteral("«%1» debe ser un número entero").arg(texto);
-        return std::nullopt;
-    }
-    if (decimales.size() > 1) {
-        *motivo = QStringLiteral("«%1» tiene más de un decimal").arg(citar(texto));
-        return std::nullopt;
-    }
-    if (!decimales.isEmpty()) {
-        normal += QLatin1Char('.');
-        normal += decimales;
-    }
-    return normal.toDouble();
+    return std::nullopt;
 }
 
 // The list entry matching the cell without regard to case, or empty.

@@ -105,10 +105,10 @@ private slots:
                                        << "1234.5"
                                        << "optimo"
                                        << "no válido";
-        QTest::newRow("dos decimales") << "13101"
-                                       << "12,34"
-                                       << "optimo"
-                                       << "no válido";
+        QTest::newRow("tres decimales") << "13101"
+                                        << "12,345"
+                                        << "optimo"
+                                        << "no válido";
         QTest::newRow("comuna inexistente") << "99999"
                                             << "100"
                                             << "optimo"
@@ -153,6 +153,8 @@ private slots:
         QTest::newRow("entero") << "12345" << 12345.0;
         QTest::newRow("miles y decimal") << "12.345,6" << 12345.6;
         QTest::newRow("sin miles") << "12345,6" << 12345.6;
+        // Two decimals, as the budget field takes them.
+        QTest::newRow("dos decimales") << "150.000,25" << 150000.25;
     }
     void presupuestoLeido() {
         QFETCH(QString, texto);

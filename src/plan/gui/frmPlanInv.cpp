@@ -297,7 +297,7 @@ QWidget* frmPlanInv::construirPrograma() {
     campos_ = new fields::Campos(this);
     txtPresupuesto = new QLineEdit(Picture2);
     txtPresupuesto->setObjectName(QStringLiteral("txtPresupuesto"));
-    campos_->decimal(txtPresupuesto);
+    campos_->monto(txtPresupuesto);
     txtPresupuesto->setFixedWidth(twips(this, 1800));
     QLabel* tp = titulo(QStringLiteral("Presupuesto disponible (UF)"), Picture2);
     tp->setBuddy(txtPresupuesto);
