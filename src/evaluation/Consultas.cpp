@@ -71,7 +71,7 @@ ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSql
                             .arg(costs::columna(kCostos[c]), res.clave, res.nivel.toLower());
             return res;
         }
-        res.costos[c] = float(*v);
+        res.costos[c] = *v;
     }
     return res;
 }

@@ -27,8 +27,10 @@ inline const QString kNivelRegional = QStringLiteral("REGIONAL");
 inline const QString kNivelNacional = QStringLiteral("NACIONAL");
 
 // The seven unit costs in UF, in the CostosUnitarios column order: SellAsf, Bacheo, Recapado,
-// RehabAsf, SellJuGr, ReemParLos, RehabHCV. Index 0 here is cost number 1.
-using CostosUnitarios = std::array<float, 7>;
+// RehabAsf, SellJuGr, ReemParLos, RehabHCV. Index 0 here is cost number 1. Held as doubles:
+// a cost of two decimals (0,35) in single precision would move a budget of half a UF to the
+// lower whole number.
+using CostosUnitarios = std::array<double, 7>;
 
 // Work quantities, each a whole number held as double. Only those of the evaluated pavement are
 // computed by a run; the others stay 0.

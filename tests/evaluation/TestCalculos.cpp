@@ -335,7 +335,7 @@ private slots:
         // The road 7 x 100 (concrete with 28 m2 of slabs; asphalt with baches 5 and grietas 10),
         // repaving 1 234 m2 to show the grouping, at the national costs.
         const Cantidades c{304, 304, 28, 1234, 700, 700, 39, 1234};
-        const CostosUnitarios costos{0.25f, 1.2f, 0.9f, 2.2f, 0.2f, 2.4f, 3.2f};
+        const CostosUnitarios costos{0.25, 1.2, 0.9, 2.2, 0.2, 2.4, 3.2};
         QCOMPARE(CalcularPresupuesto(hormigon, politica, c, costos), presupuesto);
 
         const TextosCantidades t = textosCantidades(hormigon, politica, c, presupuesto);
@@ -344,6 +344,18 @@ private slots:
             columnas.append(*t.repavAsf);
         QTEST(columnas, "columnas");
         QTEST(t.presup, "presup");
+    }
+
+    // Costs of two decimals are priced as written: 0,35 UF x 1 430 ml is 500,5 UF, shown as
+    // 501 (in single precision the cost is 0,3499999 and the budget fell to 500).
+    void costoDeDosDecimales() {
+        Cantidades c{};
+        c.selloJuntBasica = 1430;
+        CostosUnitarios costos{};
+        costos[4] = 0.35;
+        const float presupuesto = CalcularPresupuesto(true, kPoliticaBasica, c, costos);
+        QCOMPARE(textosCantidades(true, kPoliticaBasica, c, presupuesto).presup,
+                 QStringLiteral("UF  501"));
     }
 };
 

@@ -31,32 +31,32 @@ private slots:
         QTest::addColumn<QString>("nivel");
         QTest::addColumn<QString>("clave");
         QTest::addColumn<QString>("mensaje");
-        QTest::addColumn<float>("sellJuGr");
+        QTest::addColumn<double>("sellJuGr");
         QTest::newRow("propia") << "13101"
                                 << "COMUNAL"
                                 << "13101"
-                                << "Costos Unitarios: valores comunales" << 1.0f;
+                                << "Costos Unitarios: valores comunales" << 1.0;
         QTest::newRow("provincia") << "13201"
                                    << "PROVINCIAL"
                                    << "13200"
-                                   << "Costos Unitarios: valores provinciales" << 2.0f;
+                                   << "Costos Unitarios: valores provinciales" << 2.0;
         QTest::newRow("región") << "07101"
                                 << "REGIONAL"
                                 << "07000"
-                                << "Costos Unitarios: valores regionales" << 4.0f;
+                                << "Costos Unitarios: valores regionales" << 4.0;
         // The sibling 05101 is not the province's set: the national one applies.
         QTest::newRow("comuna hermana") << "05102"
                                         << "NACIONAL"
                                         << "00000"
-                                        << "Costos Unitarios: valores por defecto" << 0.2f;
+                                        << "Costos Unitarios: valores por defecto" << 0.2;
         QTest::newRow("sin conjuntos") << "15101"
                                        << "NACIONAL"
                                        << "00000"
-                                       << "Costos Unitarios: valores por defecto" << 0.2f;
+                                       << "Costos Unitarios: valores por defecto" << 0.2;
         QTest::newRow("sin comuna elegida") << "00000"
                                             << "COMUNAL"
                                             << "00000"
-                                            << "Costos Unitarios: valores comunales" << 0.2f;
+                                            << "Costos Unitarios: valores comunales" << 0.2;
     }
     void resolverCostos() {
         QFETCH(QString, comuna);
@@ -73,7 +73,7 @@ private slots:
         const ResolucionCostos r =
             ResolverCostosUnitarios(QStringLiteral("13102"), BaseTemporal::bd());
         QVERIFY(r.ok());
-        QCOMPARE(r.costos, (CostosUnitarios{1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f}));
+        QCOMPARE(r.costos, (CostosUnitarios{1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5}));
     }
 
     void costosFaltantes_data() {
