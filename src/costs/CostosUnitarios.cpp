@@ -19,9 +19,25 @@ QString titulo(Nivel nivel) {
     case Nivel::Provincial:
         return QStringLiteral("Provincial");
     case Nivel::Comunal:
+        return QStringLiteral("Comunal");
+    case Nivel::Nacional:
         break;
     }
-    return QStringLiteral("Comunal");
+    return QStringLiteral("Nacional");
+}
+
+QString adjetivo(Nivel nivel) {
+    switch (nivel) {
+    case Nivel::Regional:
+        return QStringLiteral("regionales");
+    case Nivel::Provincial:
+        return QStringLiteral("provinciales");
+    case Nivel::Comunal:
+        return QStringLiteral("comunales");
+    case Nivel::Nacional:
+        break;
+    }
+    return QStringLiteral("nacionales");
 }
 
 QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd) {
@@ -31,9 +47,11 @@ QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd) {
     case Nivel::Provincial:
         return scope::claveCostosProvincia(nombre, bd);
     case Nivel::Comunal:
+        return scope::codigoComuna(nombre, bd);
+    case Nivel::Nacional:
         break;
     }
-    return scope::codigoComuna(nombre, bd);
+    return kClaveNacional;
 }
 
 namespace {
@@ -86,6 +104,36 @@ std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd
     if (l.conjuntos.isEmpty())
         return std::nullopt;
     return l.conjuntos.first().costos;
+}
+
+EnVigor enVigor(Nivel nivel, const QString& clave, const QSqlDatabase& bd) {
+    // From the scope's own key up to the nation's, in the order the evaluation looks.
+    const QList<std::pair<Nivel, QString>> escala{{Nivel::Comunal, clave},
+                                                  {Nivel::Provincial, scope::claveProvincia(clave)},
+                                                  {Nivel::Regional, scope::claveRegion(clave)},
+                                                  {Nivel::Nacional, kClaveNacional}};
+    const qsizetype desde = nivel == Nivel::Comunal      ? 0
+                            : nivel == Nivel::Provincial ? 1
+                            : nivel == Nivel::Regional   ? 2
+                                                         : 3;
+    QStringList claves;
+    for (qsizetype i = desde; i < escala.size(); ++i)
+        claves << escala[i].second;
+    EnVigor r;
+    const LecturaCostos l = leerConjuntos(claves, bd);
+    if (!l.ok()) {
+        r.error = l.error;
+        return r;
+    }
+    for (qsizetype i = desde; i < escala.size() && !r.costos; ++i)
+        for (const Conjunto& c : l.conjuntos)
+            if (c.clave.compare(escala[i].second, Qt::CaseInsensitive) == 0) {
+                r.costos = c.costos;
+                r.origen = escala[i].first;
+                r.clave = escala[i].second;
+                break;
+            }
+    return r;
 }
 
 bool reemplazar(const QString& clave, const Costos& costos, const QSqlDatabase& bd,

@@ -12,7 +12,9 @@
 // Unit-cost sets: the one reader and the one writer of the table CostosUnitarios.
 namespace costs {
 
-enum class Nivel { Regional, Provincial, Comunal };
+// The scope a set is stored for; the national set "00000" applies wherever no other does.
+enum class Nivel { Regional, Provincial, Comunal, Nacional };
+inline const QString kClaveNacional = QStringLiteral("00000");
 
 // The seven costs in the order of the editor's fields and of the replace confirmation.
 enum Accion { SellJuGr, ReemParLos, RehabHCV, SellAsf, Recapado, Bacheo, RehabAsf };
@@ -25,10 +27,13 @@ using CostosGuardados = std::array<QVariant, kAcciones>;
 // The CostosUnitarios column of an action's cost.
 QString columna(Accion accion);
 
-// "Regional", "Provincial" or "Comunal".
+// "Regional", "Provincial", "Comunal" or "Nacional".
 QString titulo(Nivel nivel);
+// "regionales", "provinciales", "comunales" or "nacionales", as a sentence says the costs.
+QString adjetivo(Nivel nivel);
 
-// Unit-cost key of the named region, province or commune; empty when the name is unknown.
+// Unit-cost key of the named region, province or commune ("00000" for the nation, whatever
+// the name); empty when the name is unknown.
 QString clave(Nivel nivel, const QString& nombre, const QSqlDatabase& bd);
 
 struct Conjunto {
@@ -48,6 +53,17 @@ LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd);
 // The set stored under a key, if any; with several, the first the database gives.
 std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd,
                                     QString* error = nullptr);
+
+// The set in force for a scope: its own, else that of the province, the region and the nation
+// above it, as the evaluation looks for a commune's costs.
+struct EnVigor {
+    std::optional<CostosGuardados> costos; // none when not even the national set is stored
+    Nivel origen = Nivel::Nacional;        // the scope whose set it is
+    QString clave;                         // and its key
+    QString error;                         // Spanish reason; empty when the table was read
+    bool ok() const { return error.isEmpty(); }
+};
+EnVigor enVigor(Nivel nivel, const QString& clave, const QSqlDatabase& bd);
 
 // Replaces every set of the key by this one, in one transaction.
 bool reemplazar(const QString& clave, const Costos& costos, const QSqlDatabase& bd, QString* error);

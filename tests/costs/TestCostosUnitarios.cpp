@@ -1,3 +1,4 @@
+#include "FixturaDatos.h"
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 const char* const kCampos[] = {"txtSellJuGri", "txtReeParLos", "txtRepavHcv", "txtSellSup",
                                "txtRecap",     "txtBacheProf", "txtRepavAsf"};
+const QString kRegion = QStringLiteral("Aysén del General Carlos Ibáñez del Campo");
+// The shipped national set, in the editor's field order, as the fields show it.
+const QStringList kNacionales{"0,20", "2,40", "3,20", "0,25", "0,90", "1,20", "2,20"};
 
 // Stored rows of a key, each as its seven costs in the editor's field order.
 QList<QList<double>> filas(const QString& clave) {
@@ -56,6 +60,14 @@ class TestCostosUnitarios : public QObject {
             escribir(kCampos[i], textos.at(i));
     }
 
+    QStringList textos() {
+        QStringList t;
+        for (const char* n : kCampos)
+            t << campo(n)->text();
+        return t;
+    }
+    QString texto(const char* etiqueta) { return control<QLabel>(editor, etiqueta)->text(); }
+
     void abrirEditor() {
         f->boton("Option3")->click();
         QVERIFY(editor->isVisible());
@@ -67,36 +79,124 @@ private slots:
     void init() {
         f = std::make_unique<FixturaVentanas>();
         editor = f->costos();
-        f->elegir(f->lista("cbxRegiones"),
-                  QStringLiteral("Aysén del General Carlos Ibáñez del Campo"));
+        f->elegir(f->lista("cbxRegiones"), kRegion);
         abrirEditor();
     }
     void cleanup() { f.reset(); }
 
+    // Saved for the pressed level's scope, confirmed by a line; the fields keep what was saved,
+    // now the set in force, and "Guardar" waits for a change.
     void guardaLaClaveDelNivel_data() {
         QTest::addColumn<QString>("opcion");
         QTest::addColumn<QString>("clave");
+        QTest::addColumn<QString>("aviso");
+        QTest::addColumn<QString>("enVigor");
         QTest::newRow("regional") << "obRegion"
-                                  << "11000";
+                                  << "11000"
+                                  << "Costos regionales de " + kRegion + " guardados"
+                                  << "En vigor: costos regionales de " + kRegion;
         QTest::newRow("provincial") << "obProvincia"
-                                    << "11100";
+                                    << "11100"
+                                    << "Costos provinciales de Coyhaique guardados"
+                                    << "En vigor: costos provinciales de Coyhaique";
         QTest::newRow("comunal") << "obComuna"
-                                 << "11101";
+                                 << "11101"
+                                 << "Costos comunales de Coyhaique guardados"
+                                 << "En vigor: costos comunales de Coyhaique";
     }
     void guardaLaClaveDelNivel() {
         QFETCH(QString, opcion);
         QFETCH(QString, clave);
         boton(qPrintable(opcion))->click();
-        escribirTodos({"0,2", "2,4", "3,2", "0,3", "0,9", "1,2", "2201,5"});
+        const QStringList escritos{"0,25", "2,4", "3,2", "0,35", "0,9", "1,2", "2.201,55"};
+        escribirTodos(escritos);
         QVERIFY(boton("cmdGuardar")->isEnabled());
         QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
         boton("cmdGuardar")->click();
 
-        QCOMPARE(filas(clave), (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 2201.5}}));
+        QCOMPARE(filas(clave), (QList<QList<double>>{{0.25, 2.4, 3.2, 0.35, 0.9, 1.2, 2201.55}}));
         QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
-        for (const char* n : kCampos)
-            QCOMPARE(campo(n)->text(), QStringLiteral("0,0"));
+        QTEST(texto("lblAviso"), "aviso");
+        QTEST(texto("lblEnVigor"), "enVigor");
+        QCOMPARE(textos(),
+                 (QStringList{"0,25", "2,40", "3,20", "0,35", "0,90", "1,20", "2.201,55"}));
         QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    // The national set is stored from the editor too; it exists already, so it is replaced
+    // after the question.
+    void guardaLosNacionales() {
+        boton("obNacional")->click();
+        QCOMPARE(texto("lblEnVigor"), QStringLiteral("En vigor: costos nacionales"));
+        escribir("txtSellSup", QStringLiteral("0,3"));
+        boton("cmdGuardar")->click();
+        QCOMPARE(f->falsa.mensajes.mostrados.size(), 1);
+        QVERIFY(f->falsa.mensajes.ultimoTexto().startsWith(
+            QStringLiteral("Existe registro Nacional: \rSello juntas y grietas (UF/ml)= 0,2\r")));
+        QCOMPARE(filas(QStringLiteral("00000")),
+                 (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 2.2}}));
+        QCOMPARE(texto("lblAviso"), QStringLiteral("Costos nacionales guardados"));
+    }
+
+    // The fields show the set in force for the pressed level's scope and the line says whose
+    // it is; the shipped national seal cost 0,25 shows as stored.
+    void muestraLosCostosEnVigor_data() {
+        QTest::addColumn<QStringList>("guardadas"); // keys with a set: 1 to 3 UF by level
+        QTest::addColumn<QString>("opcion");
+        QTest::addColumn<QString>("enVigor");
+        QTest::addColumn<QString>("sellSup");
+        QTest::newRow("regional, sin propios")
+            << QStringList{} << "obRegion"
+            << kRegion + " no tiene costos regionales; rigen los nacionales"
+            << "0,25";
+        QTest::newRow("comunal, provinciales")
+            << QStringList{"11100"} << "obComuna"
+            << "Coyhaique no tiene costos comunales; rigen los provinciales de Coyhaique"
+            << "2,00";
+        QTest::newRow("comunal, regionales")
+            << QStringList{"11000"} << "obComuna"
+            << "Coyhaique no tiene costos comunales; rigen los regionales de " + kRegion << "3,00";
+        QTest::newRow("comunal, propios") << QStringList{"11101", "11100", "11000"} << "obComuna"
+                                          << "En vigor: costos comunales de Coyhaique"
+                                          << "1,00";
+        QTest::newRow("provincial, propios") << QStringList{"11101", "11100"} << "obProvincia"
+                                             << "En vigor: costos provinciales de Coyhaique"
+                                             << "2,00";
+        QTest::newRow("nacional") << QStringList{"11000"} << "obNacional"
+                                  << "En vigor: costos nacionales"
+                                  << "0,25";
+    }
+    void muestraLosCostosEnVigor() {
+        QFETCH(QStringList, guardadas);
+        QFETCH(QString, opcion);
+        for (const QString& c : guardadas)
+            fixtura::costos(c, c.endsWith(QLatin1String("000"))  ? 3.0
+                               : c.endsWith(QLatin1String("00")) ? 2.0
+                                                                 : 1.0);
+        boton(qPrintable(opcion))->click();
+        QTEST(texto("lblEnVigor"), "enVigor");
+        QTEST(campo("txtSellSup")->text(), "sellSup");
+        QVERIFY(!boton("cmdGuardar")->isEnabled());
+    }
+
+    // Changing one cost of the set in force is typing one: the other six stay as shown and are
+    // stored with it; after the save the fields keep them for the next change.
+    void cambiarUnCosto() {
+        QCOMPARE(textos(), kNacionales);
+        boton("obComuna")->click();
+        escribir("txtRecap", QStringLiteral("1,15"));
+        QVERIFY(boton("cmdGuardar")->isEnabled());
+        boton("cmdGuardar")->click();
+        QCOMPARE(filas(QStringLiteral("11101")),
+                 (QList<QList<double>>{{0.2, 2.4, 3.2, 0.25, 1.15, 1.2, 2.2}}));
+        QStringList esperados = kNacionales;
+        esperados[4] = QStringLiteral("1,15");
+        QCOMPARE(textos(), esperados);
+
+        escribir("txtBacheProf", QStringLiteral("1,3"));
+        boton("cmdGuardar")->click();
+        QCOMPARE(filas(QStringLiteral("11101")),
+                 (QList<QList<double>>{{0.2, 2.4, 3.2, 0.25, 1.15, 1.3, 2.2}}));
     }
 
     void elegirComunaNoCambiaElNivel() {
@@ -114,7 +214,7 @@ private slots:
         boton("cmdGuardar")->click();
         QVERIFY(f->falsa.mensajes.mostrados.isEmpty());
 
-        // No: the stored row stays, the fields are cleared and the save is disabled.
+        // No: the stored row stays, and so do the typed costs, to be saved after all.
         escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
         f->falsa.mensajes.responder(false);
         boton("cmdGuardar")->click();
@@ -134,23 +234,18 @@ private slots:
                                                 "¿Desea reemplazar valores?"));
         QCOMPARE(filas(QStringLiteral("11101")),
                  (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 12}}));
-        for (const char* n : kCampos)
-            QCOMPARE(campo(n)->text(), QStringLiteral("0,0"));
-        QVERIFY(!boton("cmdGuardar")->isEnabled());
+        QCOMPARE(textos(), QStringList(7, QStringLiteral("9,00")));
+        QVERIFY(boton("cmdGuardar")->isEnabled());
 
         // Yes: the one row of the key is replaced.
-        escribirTodos({"9", "9", "9", "9", "9", "9", "9"});
         f->falsa.mensajes.responder(true);
         boton("cmdGuardar")->click();
         QCOMPARE(filas(QStringLiteral("11101")), (QList<QList<double>>{{9, 9, 9, 9, 9, 9, 9}}));
     }
 
     void costoCeroSeAvisaSinRetenerElFoco() {
-        escribir("txtSellJuGri", QStringLiteral("1"));
-        QLineEdit* recap = campo("txtRecap");
-        recap->setFocus(Qt::TabFocusReason);
-        boton("cmdTerminar")->setFocus(Qt::TabFocusReason);
-        QVERIFY(!recap->hasFocus());
+        escribir("txtRecap", QStringLiteral("0"));
+        QVERIFY(!campo("txtRecap")->hasFocus());
         QCOMPARE(f->falsa.mensajes.ultimoTexto(),
                  QStringLiteral("Debe ingresar costo de la acción de mantenimiento"));
         QCOMPARE(f->falsa.mensajes.mostrados.last().titulo, QStringLiteral("TelpaVidu"));
@@ -163,22 +258,38 @@ private slots:
         QVERIFY(!boton("cmdGuardar")->isEnabled());
     }
 
-    void segundoDecimalReemplazaAlPrimero() {
-        escribir("txtSellSup", QStringLiteral("0,35"));
-        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("0,5"));
+    // Costs take two decimals; a third is refused and the two typed stay.
+    void dosDecimales() {
+        escribir("txtSellSup", QStringLiteral("0,357"));
+        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("0,35"));
     }
 
+    // Costs typed and not saved are not dropped without a word.
     void volverYRegresar() {
         boton("obComuna")->click();
         escribirTodos({"1", "2", "3", "4", "5", "6", "7"});
         QVERIFY(boton("cmdGuardar")->isEnabled());
+        f->falsa.mensajes.responder(false);
+        boton("cmdTerminar")->click();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(
+            f->falsa.mensajes.ultimoTexto(),
+            QStringLiteral("Los costos escritos no se han guardado.\r¿Volver sin guardarlos?"));
+        QCOMPARE(campo("txtRepavAsf")->text(), QStringLiteral("7,00"));
+
+        f->falsa.mensajes.responder(true);
         boton("cmdTerminar")->click();
         QVERIFY(!editor->isVisible());
         QVERIFY(f->principal()->isVisible());
         abrirEditor();
-        QCOMPARE(campo("txtRepavAsf")->text(), QStringLiteral("7,0"));
+        QCOMPARE(textos(), kNacionales);
         QVERIFY(boton("obRegion")->isChecked());
         QVERIFY(!boton("cmdGuardar")->isEnabled());
+        // Nothing typed: back without a question.
+        const int mostrados = f->mensajes();
+        boton("cmdTerminar")->click();
+        QVERIFY(!editor->isVisible());
+        QCOMPARE(f->mensajes(), mostrados);
     }
 
     // The pressed level's list is highlighted, the other two white with dark blue text; no
@@ -189,6 +300,7 @@ private slots:
         QTest::newRow("regional") << "obRegion" << 0;
         QTest::newRow("provincial") << "obProvincia" << 1;
         QTest::newRow("comunal") << "obComuna" << 2;
+        QTest::newRow("nacional") << "obNacional" << -1;
     }
     void resaltadoDelNivel() {
         QFETCH(QString, opcion);
@@ -240,7 +352,7 @@ private slots:
         db::Consulta q(Module1::conexion(), QStringLiteral("SELECT count(*) FROM CostosUnitarios"));
         QVERIFY(q.ejecutar() && q.siguiente());
         QCOMPARE(q.valor(0).toInt(), 1);
-        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("1,0"));
+        QCOMPARE(campo("txtSellSup")->text(), QStringLiteral("1,00"));
     }
 };
 
