@@ -54,6 +54,25 @@ QString verificarEntradas(const RegistroEncuesta& r) {
     return {};
 }
 
+QStringList faltaParaEvaluar(const RegistroEncuesta& r) {
+    QStringList falta;
+    const auto positivo = [&](double valor, const char* campo) {
+        if (!(valor > 0))
+            falta << QString::fromUtf8(campo);
+    };
+    positivo(r.largTramo, "Longitud");
+    positivo(r.anchoTramo, "Ancho");
+    positivo(r.noPistas, "Pistas");
+    if (r.hormigon) {
+        positivo(r.noLosas, "N° de losas");
+        positivo(r.anchoLosas, "Ancho de losas");
+        positivo(r.largoLosas, "Largo de losas");
+    } else if (totalFallasExcede(totalFallas(r.baches, r.grietas, r.desprendim))) {
+        falta << QStringLiteral("un «% Total» de fallas de 100% o menos");
+    }
+    return falta;
+}
+
 QString verificarIdentificacion(const RegistroEncuesta& r) {
     for (const ColumnaEncuesta& c : columnasEncuesta())
         if (c.tipo == TipoColumna::Texto && c.obligatoria &&

@@ -4,6 +4,7 @@
 #include "evaluation/Resultado.h"
 
 #include <QString>
+#include <QStringList>
 
 // The checks and small rules of the survey inputs, shared by the survey form, the campaign file
 // and the evaluation.
@@ -13,6 +14,12 @@ namespace evaluation {
 // negative or oversized traffic counts, an asphalt failure total over 100 %); the message
 // names the field. Empty when all is well.
 QString verificarEntradas(const RegistroEncuesta& r);
+
+// What the survey still lacks before "Evaluar" can run, as the user would name it: the
+// dimensions that must be above 0 (the slabs only for concrete) and, for asphalt, a failure
+// total of 100 % or less. Empty when the survey is complete; failures and traffic at 0 are a
+// complete survey.
+QStringList faltaParaEvaluar(const RegistroEncuesta& r);
 
 // What a stored section must carry to be found again: the street and both ends of the section.
 // The message names the first missing field; empty when all are there.

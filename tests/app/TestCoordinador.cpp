@@ -109,6 +109,49 @@ private slots:
             acercaDe.contains(QStringLiteral("Versión del esquema: %1").arg(db::kVersionEsquema)));
     }
 
+    // Replacing the case data from the menu keeps the region, province and commune chosen, in
+    // the main window and in the plan window: the next section goes where the user expects.
+    void recargaConservaElAmbito_data() {
+        QTest::addColumn<bool>("restaurar");
+        QTest::newRow("importar indicadores") << false;
+        // Only a file is restored from the menu.
+        if (!pruebas::probarPostgres())
+            QTest::newRow("restaurar") << true;
+    }
+    void recargaConservaElAmbito() {
+        QFETCH(bool, restaurar);
+        const QString archivo = f->base.dir.filePath(restaurar ? QStringLiteral("copia.sqlite")
+                                                               : QStringLiteral("tabla.csv"));
+        QString error;
+        if (restaurar) {
+            f->falsa.escritorio.elegidos = {archivo};
+            accion(menu("menuArchivo"), QStringLiteral("&Respaldar base de datos…"))->trigger();
+        } else {
+            QVERIFY2(
+                evaluation::exportarIndicadores(pruebas::salida(archivo), f->base.bd(), &error),
+                qPrintable(error));
+        }
+        const scope::Ambito elegido{QStringLiteral("Aysén del General Carlos Ibáñez del Campo"),
+                                    QStringLiteral("Coyhaique"), QStringLiteral("Lago Verde")};
+        f->elegir(f->lista("cbxRegiones"), elegido.region);
+        f->elegir(f->lista("cbxProvincia"), elegido.provincia);
+        f->elegir(f->lista("cbxComuna"), elegido.comuna);
+        const QString codigo = f->principal()->codigoComunaSeleccionada();
+        QCOMPARE(codigo, QStringLiteral("11102"));
+
+        f->falsa.escritorio.elegidos = {archivo};
+        f->falsa.mensajes.responder(true);
+        accion(menu("menuArchivo"), restaurar ? QStringLiteral("Re&staurar base de datos…")
+                                              : QStringLiteral("Importar tabla de i&ndicadores…"))
+            ->trigger();
+        QCOMPARE(f->falsa.mensajes.mostrados.last().tipo,
+                 platform::MensajeMostrado::Tipo::Informacion);
+        QCOMPARE(f->principal()->ambitoElegido(), elegido);
+        QCOMPARE(f->principal()->codigoComunaSeleccionada(), codigo);
+        QCOMPARE(control<QLabel>(f->plan(), "lblComuna")->text(), elegido.comuna);
+        QVERIFY(!f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("no está")));
+    }
+
     // A restore from the menu brings the lists of the backed-up database back.
     void respaldarYRestaurarDelMenu() {
         if (pruebas::probarPostgres())

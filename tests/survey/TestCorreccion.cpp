@@ -358,7 +358,8 @@ private slots:
         QVERIFY(f->boton("cmdGuardar")->isEnabled());
     }
 
-    // An asphalt total over 100 % is not evaluated; no traffic at all asks first.
+    // An asphalt total over 100 % is not evaluated ("Evaluar" waits and says why); no traffic at
+    // all asks first.
     void evaluarSoloLoPlausible_data() {
         QTest::addColumn<QString>("grietas");
         QTest::addColumn<QString>("desprend");
@@ -393,6 +394,12 @@ private slots:
         f->elegir(f->lista("cbxDespr"), desprend);
         if (respuesta >= 0)
             f->falsa.mensajes.responder(respuesta == 1);
+        if (!evaluado && respuesta < 0) {
+            QVERIFY(!f->boton("cmdProces")->isEnabled());
+            QCOMPARE(f->boton("cmdProces")->toolTip(),
+                     QStringLiteral("Para evaluar falta: un «% Total» de fallas de 100% o menos"));
+            return;
+        }
         const qsizetype antes = f->falsa.mensajes.mostrados.size();
         f->boton("cmdProces")->click();
         QCOMPARE(f->boton("cmdGuardar")->isEnabled(), evaluado);
@@ -402,9 +409,6 @@ private slots:
             QCOMPARE(m.at(antes).tipo, platform::MensajeMostrado::Tipo::Pregunta);
             QCOMPARE(m.at(antes).texto, QStringLiteral("Todos los conteos de tránsito son 0.") +
                                             QChar(13) + QStringLiteral("¿Evaluar de todos modos?"));
-        } else if (!evaluado) {
-            QCOMPARE(m.last().texto, QStringLiteral("No se puede evaluar: el «% Total» de fallas "
-                                                    "(108) excede el 100% del pavimento."));
         }
     }
 };

@@ -58,8 +58,11 @@ private slots:
 
     void inicio() {
         verificarPredeterminados();
-        // The failure lists' defaults enable "Evaluar".
-        QVERIFY(f->boton("cmdProces")->isEnabled());
+        // Nothing typed yet: "Evaluar" waits, and its tooltip says for what.
+        QVERIFY(!f->boton("cmdProces")->isEnabled());
+        QCOMPARE(f->boton("cmdProces")->toolTip(),
+                 QStringLiteral("Para evaluar falta: Longitud, Ancho, N° de losas, Ancho de "
+                                "losas, Largo de losas"));
         QVERIFY(!f->boton("cmdGuardar")->isEnabled());
         QVERIFY(!f->boton("cmdCancelar")->isEnabled());
         QCOMPARE(f->mensajes(), 0);
@@ -146,12 +149,21 @@ private slots:
         QCOMPARE(f->boton("cmdProces")->isEnabled(), evaluar);
     }
 
-    // A total over 100 is reported each time the total changes to such a value, not refused.
+    // A total over 100 is reported each time the total changes to such a value, not refused;
+    // "Evaluar" waits until the total is 100 or less again.
     void totalFallas() {
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         f->principal()->LimpiarFormulario();
         QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
         QVERIFY(!f->boton("cmdProces")->isEnabled());
+        QCOMPARE(f->boton("cmdProces")->toolTip(),
+                 QStringLiteral("Para evaluar falta: Longitud, Ancho"));
+        // An asphalt section with every failure list at 0 is complete.
+        f->linea("txtLong")->setText(QStringLiteral("100,0"));
+        f->linea("txtAncho")->setText(QStringLiteral("7,0"));
+        QVERIFY(f->boton("cmdProces")->isEnabled());
+        QCOMPARE(f->boton("cmdProces")->toolTip(),
+                 QStringLiteral("Procesar la información de terreno"));
 
         f->elegir(f->lista("cbxBaches"), QStringLiteral("50"));
         QVERIFY(f->boton("cmdProces")->isEnabled());
@@ -165,8 +177,11 @@ private slots:
         QCOMPARE(m.tipo, platform::MensajeMostrado::Tipo::Error);
         QCOMPARE(m.titulo, QStringLiteral("Error"));
         QCOMPARE(m.texto, QStringLiteral("La Superficie fallada excede\rel 100% del Pavimento"));
+        QVERIFY(!f->boton("cmdProces")->isEnabled());
+        QVERIFY(f->boton("cmdProces")->toolTip().contains(QStringLiteral("«% Total» de fallas")));
 
         f->elegir(f->lista("cbxDespr"), QStringLiteral("10"));
+        QVERIFY(f->boton("cmdProces")->isEnabled());
         QCOMPARE(f->linea("txtPorcTot")->text(), QStringLiteral("93"));
         QCOMPARE(f->mensajes(), 3); // passing 20 on the way back: 103
         const RegistroEncuesta r = f->principal()->leerRegistro();
@@ -257,9 +272,9 @@ private slots:
     void recorridoConEnter_data() {
         QTest::addColumn<bool>("asfalto");
         QTest::addColumn<QStringList>("recorrido");
-        const QStringList antes{"txtLocalidad", "cbxAno",   "txtNombreVia", "cbxCalzada",
-                                "txtTrInicio",  "txtTrFin", "txtLong",      "txtAncho",
-                                "cbxNumPist",   "cbxEstado"};
+        const QStringList antes{"txtLocalidad",    "cbxAno",      "txtNombreVia", "cbxCalzada",
+                                "chkRepetirCalle", "txtTrInicio", "txtTrFin",     "txtLong",
+                                "txtAncho",        "cbxNumPist",  "cbxEstado"};
         const QStringList despues{"cbxRugosidad", "txtVLfp", "txtBTBfp", "txtC2Efp",
                                   "txtC3Efp",     "txtVLpp", "txtBTBpp", "txtC2Epp",
                                   "txtC3Epp",     "cbxLC",   "cmdProces"};

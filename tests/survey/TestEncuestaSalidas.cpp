@@ -167,32 +167,55 @@ private slots:
         salirConTab("txtAnchoLosas", "txtLargoLosas");
     }
 
-    // After a reset, leaving a slab field enables "Evaluar" only when none of the three is zero.
+    // On a concrete road "Evaluar" is enabled as soon as none of the three slab values is
+    // zero, and until then its tooltip names those missing.
     void evaluarConLosas_data() {
         QTest::addColumn<QString>("ancho");
         QTest::addColumn<QString>("largo");
-        QTest::addColumn<bool>("habilitado");
+        QTest::addColumn<QString>("falta");
         QTest::newRow("las tres") << "3,5"
-                                  << "4,0" << true;
+                                  << "4,0"
+                                  << "";
         QTest::newRow("sin largo") << "3,5"
-                                   << "0,0" << false;
+                                   << "0,0"
+                                   << "Largo de losas";
         QTest::newRow("sin ancho") << "0,0"
-                                   << "4,0" << false;
+                                   << "4,0"
+                                   << "Ancho de losas";
     }
     void evaluarConLosas() {
         QFETCH(QString, ancho);
         QFETCH(QString, largo);
-        QFETCH(bool, habilitado);
+        QFETCH(QString, falta);
         f->principal()->LimpiarFormulario();
         QVERIFY(!f->boton("cmdProces")->isEnabled());
+        f->linea("txtLong")->setText(QStringLiteral("100,0"));
+        f->linea("txtAncho")->setText(QStringLiteral("7,0"));
         f->linea("txtAnchoLosas")->setText(ancho);
         f->linea("txtLargoLosas")->setText(largo);
         QLineEdit* c = f->linea("txtNoLosas");
         f->entrar(c);
         f->teclear(QStringLiteral("2"));
-        QVERIFY(!f->boton("cmdProces")->isEnabled());
-        QTest::keyClick(c, Qt::Key_Tab);
-        QCOMPARE(f->boton("cmdProces")->isEnabled(), habilitado);
+        QCOMPARE(f->boton("cmdProces")->isEnabled(), falta.isEmpty());
+        QCOMPARE(f->boton("cmdProces")->toolTip(),
+                 falta.isEmpty() ? QStringLiteral("Procesar la información de terreno")
+                                 : QStringLiteral("Para evaluar falta: ") + falta);
+    }
+
+    // The slab checks never hold the focus when the user goes to "Asfalto" (which hides the
+    // slabs), nor while their field is out of sight.
+    void losasOcultasNoRetienen() {
+        QLineEdit* losas = f->linea("txtNoLosas");
+        f->entrar(losas);
+        QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
+        QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("obAsf"));
+        QVERIFY(f->boton("obAsf")->isChecked());
+        QVERIFY(!losas->isVisible());
+        // Left in the hidden field by the program, a click elsewhere is a click elsewhere.
+        losas->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(f->linea("txtLong"), Qt::LeftButton);
+        QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtLong"));
+        QCOMPARE(f->mensajes(), 0);
     }
 };
 

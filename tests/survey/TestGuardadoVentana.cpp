@@ -5,6 +5,7 @@
 #include "app/Module1.h"
 #include "plan/gui/frmPlanInv.h"
 
+#include <QCheckBox>
 #include <QTreeView>
 
 // "Guardar" in the main window, and the saved section in the plan window of its commune.
@@ -84,6 +85,65 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("SELECT InclProgram FROM ResultProcesam")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+    }
+
+    // After a save (here with Alt+G, as the keyboard user does) the focus is where the next
+    // section starts: "Nombre de la Vía", or "Inicio del Tramo" when the street repeats; no
+    // field the reset hid holds it, so the next clicks ask nothing.
+    void guardarYSeguir_data() {
+        QTest::addColumn<bool>("asfalto");
+        QTest::addColumn<bool>("repetir");
+        QTest::addColumn<QString>("foco");
+        QTest::addColumn<QString>("calle");
+        QTest::addColumn<QString>("calzada");
+        QTest::newRow("asfalto") << true << false << "txtNombreVia"
+                                 << ""
+                                 << "ÚNICA";
+        QTest::newRow("hormigón") << false << false << "txtNombreVia"
+                                  << ""
+                                  << "ÚNICA";
+        QTest::newRow("repetir calle") << true << true << "txtTrInicio"
+                                       << "AV. MATTA"
+                                       << "NORTE";
+    }
+    void guardarYSeguir() {
+        QFETCH(bool, asfalto);
+        QFETCH(bool, repetir);
+        QFETCH(QString, foco);
+        if (repetir)
+            QTest::mouseClick(f->control<QCheckBox>("chkRepetirCalle"), Qt::LeftButton);
+        f->elegir(f->lista("cbxCalzada"), QStringLiteral("NORTE"));
+        if (asfalto) {
+            f->linea("txtNombreVia")->setText(QStringLiteral("AV. MATTA"));
+            f->linea("txtTrInicio")->setText(QStringLiteral("SAN DIEGO"));
+            f->linea("txtTrFin")->setText(QStringLiteral("SANTA ROSA"));
+            f->linea("txtLong")->setText(QStringLiteral("120,0"));
+            f->linea("txtAncho")->setText(QStringLiteral("7,0"));
+            QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
+            QVERIFY2(f->boton("cmdProces")->isEnabled(),
+                     qPrintable(f->boton("cmdProces")->toolTip()));
+            f->boton("cmdProces")->click();
+        } else {
+            evaluarTramo();
+        }
+        QVERIFY(f->boton("cmdGuardar")->isEnabled());
+        // The last field of the form, as after typing the counts.
+        f->entrar(f->lista("cbxLC"));
+        const int mensajesAntes = f->mensajes();
+        QTest::keyClick(f->principal(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(proyectos(), 3);
+        QTRY_COMPARE(FixturaVentanas::nombreFoco(), foco);
+        QTEST(f->linea("txtNombreVia")->text(), "calle");
+        QTEST(f->lista("cbxCalzada")->currentText(), "calzada");
+        QCOMPARE(f->control<QCheckBox>("chkRepetirCalle")->isChecked(), repetir);
+
+        // The reset shows concrete again; the next asphalt section is chosen and typed on
+        // without a word about slabs.
+        QTest::mouseClick(f->boton("obAsf"), Qt::LeftButton);
+        QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("obAsf"));
+        QTest::mouseClick(f->linea("txtTrFin"), Qt::LeftButton);
+        QCOMPARE(FixturaVentanas::nombreFoco(), QStringLiteral("txtTrFin"));
+        QCOMPARE(f->mensajes(), mensajesAntes);
     }
 
     // A save that fails stores nothing and keeps the form as it was, so it can be retried.

@@ -197,17 +197,24 @@ private slots:
         QCOMPARE(h.cantidades.recapado, 700.0);
     }
 
-    // A refused input says which field and changes nothing, not even the cost message.
+    // A survey not complete cannot be evaluated, and the button says why; a complete one the
+    // evaluation refuses says which field and changes nothing, not even the cost message.
     void entradaRechazada() {
         llenarHormigon();
         escribir("txtLargoLosas", QStringLiteral("0,0"));
+        QVERIFY(!boton("cmdProces")->isEnabled());
+        QCOMPARE(boton("cmdProces")->toolTip(),
+                 QStringLiteral("Para evaluar falta: Largo de losas"));
+        escribir("txtLargoLosas", QStringLiteral("4,0"));
+        escribir("txtVLfp", QStringLiteral("999.999.999.999"));
         const int antes = int(mensajes().size());
         evaluar();
         QCOMPARE(mensajes().size(), antes + 1);
         QCOMPARE(mensajes().last().tipo, platform::MensajeMostrado::Tipo::Error);
         QCOMPARE(mensajes().last().titulo, QStringLiteral("TelpaVidu"));
         QCOMPARE(mensajes().last().texto,
-                 QStringLiteral("No se puede evaluar: «Largo de losas» debe ser mayor que 0."));
+                 QStringLiteral("No se puede evaluar: el tránsito diario del tramo es demasiado "
+                                "alto. Revise los conteos de tránsito."));
         QCOMPARE(leyendas(), QStringList(int(std::size(kEtiquetas)), QString()));
         QCOMPARE(comandos(), (QList<bool>{true, false, false}));
         QVERIFY(!f->principal()->ultimaEvaluacion().has_value());

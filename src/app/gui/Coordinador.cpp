@@ -163,14 +163,15 @@ void Coordinador::importarIndicadores() {
         plataforma_.mensajes.error(platform::kTituloError, r.error);
         return;
     }
-    recargar();
+    const QString ambito = recargar();
     plataforma_.mensajes.informar(
         platform::kTituloInformacion,
         QStringLiteral("Tabla de indicadores importada: %1 filas.\n%2\n\nLa base de datos "
                        "anterior quedó respaldada en:\n%3")
-            .arg(r.filas)
-            .arg(evaluation::textoOrigenIndicadores(Module1::conexion()),
-                 QDir::toNativeSeparators(r.respaldo)));
+                .arg(r.filas)
+                .arg(evaluation::textoOrigenIndicadores(Module1::conexion()),
+                     QDir::toNativeSeparators(r.respaldo)) +
+            ambito);
 }
 
 void Coordinador::escribirArchivoElegido(
@@ -230,12 +231,13 @@ void Coordinador::restaurar() {
         plataforma_.mensajes.error(platform::kTituloError, r.error);
         return;
     }
-    recargar();
+    const QString ambito = recargar();
     plataforma_.mensajes.informar(
         platform::kTituloInformacion,
         QStringLiteral("Base de datos restaurada desde «%1».\n\nLa anterior quedó respaldada "
                        "en:\n%2")
-            .arg(QFileInfo(ruta).fileName(), QDir::toNativeSeparators(r.respaldo)));
+                .arg(QFileInfo(ruta).fileName(), QDir::toNativeSeparators(r.respaldo)) +
+            ambito);
 }
 
 void Coordinador::abrirCarpetaDatos() {
@@ -246,13 +248,23 @@ void Coordinador::abrirCarpetaDatos() {
             QStringLiteral("La carpeta de datos es:\n%1").arg(QDir::toNativeSeparators(carpeta)));
 }
 
-void Coordinador::recargar() {
+QString Coordinador::recargar() {
+    const scope::Ambito antes = principal_->ambitoElegido();
     principal_->datosReemplazados();
-    // Start-up again: the lists come from the database as it is now.
+    // Start-up again: the lists come from the database as it is now; then the scope the user
+    // had chosen, so that the next section is not stored under the first commune of the list.
     principal_->iniciar();
+    principal_->elegirAmbito(antes);
+    const scope::Ambito despues = principal_->ambitoElegido();
+    QString aviso;
+    if (despues != antes)
+        aviso = QStringLiteral("\n\nLa comuna elegida antes (%1, %2, %3) no está en la base de "
+                               "datos; quedó elegida %4.")
+                    .arg(antes.comuna, antes.provincia, antes.region, despues.comuna);
     plan_->llenarlvw();
     plan_->ArmarProgramaComunal();
     principal_->mostrarOrigenIndicadores(evaluation::textoOrigenIndicadores(Module1::conexion()));
+    return aviso;
 }
 
 void Coordinador::mostrar() {

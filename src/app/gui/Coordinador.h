@@ -55,8 +55,10 @@ private:
                                 const std::function<bool(const platform::SalidaPermitida& salida,
                                                          QString* error)>& escribir,
                                 const QString& hecho);
-    // After the case data were replaced: the windows show what the database now holds.
-    void recargar();
+    // After the case data were replaced: the windows show what the database now holds, for the
+    // scope chosen before. Returns a sentence for the user when that scope is not in the
+    // database any more (and another was chosen), else nothing.
+    QString recargar();
 
     platform::Plataforma plataforma_;
     std::unique_ptr<frmPlanInv> plan_;

@@ -503,7 +503,7 @@ void frmDatosTerreno::cmdCancelar_Click() {
     mostrarVigencia(false);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
-    cmdProces->setEnabled(true);
+    actualizarEvaluar();
 }
 
 void frmDatosTerreno::avisar(const QString& texto) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -126,6 +127,9 @@ private:
     void mostrarResultado(const evaluation::Resultado& r);
     // An input changed: a result on screen for other inputs no longer applies.
     void entradaCambiada();
+    // "Evaluar" is enabled when the survey is complete and has no result on screen; its tooltip
+    // names what is missing.
+    void actualizarEvaluar();
     void vigilarEntradas();
     // Result labels greyed while what they show does not belong to the inputs on screen.
     void mostrarVigencia(bool vigente);
@@ -157,6 +161,8 @@ private:
     bool comprobarNoCero(QLineEdit* campo, const QString& mensaje);
     bool comprobarNoLosas();
     bool comprobarAnchoLosas();
+    // The slab checks let the focus go to "Asfalto": that choice hides the slab fields.
+    bool haciaAsfalto() const;
     void losasAbandonadas();
 
     platform::Plataforma plataforma_;
@@ -195,6 +201,8 @@ private:
     // "Información de la Vía Encuestada".
     QLineEdit* txtNombreVia = nullptr;
     QComboBox* cbxCalzada = nullptr;
+    // After a save, the next section keeps the street and the carriageway.
+    QCheckBox* chkRepetirCalle = nullptr;
     QLineEdit* txtTrInicio = nullptr;
     QLineEdit* txtTrFin = nullptr;
     QLineEdit* txtLong = nullptr;

@@ -7,6 +7,7 @@
 #include "scope/gui/Listas.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -85,7 +86,15 @@ void frmDatosTerreno::construirVia() {
     txtTrInicio = new QLineEdit(pbxVia);
     txtTrFin = new QLineEdit(pbxVia);
     fila(txtNombreVia, "txtNombreVia", QStringLiteral("Nombre de la Vía:"), 0, 0);
-    fila(cbxCalzada, "cbxCalzada", QStringLiteral("Identificación Calzada:"), 1, 0);
+    rejilla->addWidget(rotular(cbxCalzada, "cbxCalzada", QStringLiteral("Identificación Calzada:")),
+                       1, 0);
+    rejilla->addWidget(cbxCalzada, 1, 1, 1, 2);
+    chkRepetirCalle = new QCheckBox(QStringLiteral("Repetir calle"), pbxVia);
+    chkRepetirCalle->setObjectName(QStringLiteral("chkRepetirCalle"));
+    chkRepetirCalle->setToolTip(QStringLiteral("Al guardar, conservar el nombre de la vía y la "
+                                               "calzada para el tramo siguiente"));
+    chkRepetirCalle->setAccessibleDescription(chkRepetirCalle->toolTip());
+    rejilla->addWidget(chkRepetirCalle, 1, 3);
     fila(txtTrInicio, "txtTrInicio", QStringLiteral("Inicio del Tramo :"), 2, 0);
     fila(txtTrFin, "txtTrFin", QStringLiteral("Fin del Tramo:"), 3, 0);
 
@@ -267,9 +276,9 @@ void frmDatosTerreno::vincularCampos() {
         campos_->entero(c);
     for (QLineEdit* c : {txtLocalidad, txtNombreVia, txtTrInicio, txtTrFin})
         campos_->textoLibre(c);
-    for (QWidget* c : std::initializer_list<QWidget*>{cbxAno, cbxCalzada, cbxNumPist, cbxEstado,
-                                                      cbxSello, cbxBaches, cbxGrietas, cbxDespr,
-                                                      cbxAhuell, cbxRugosidad, cbxLC, obHcv, obAsf})
+    for (QWidget* c : std::initializer_list<QWidget*>{
+             cbxAno, cbxCalzada, chkRepetirCalle, cbxNumPist, cbxEstado, cbxSello, cbxBaches,
+             cbxGrietas, cbxDespr, cbxAhuell, cbxRugosidad, cbxLC, obHcv, obAsf})
         campos_->saltarConEnter(c);
 
     campos_->alIntentarSalir(txtLong, [this] {
@@ -279,10 +288,11 @@ void frmDatosTerreno::vincularCampos() {
         return comprobarNoCero(txtAncho, QStringLiteral("No se acepta ancho 0"));
     });
     campos_->alIntentarSalir(txtLargoLosas, [this] {
-        return comprobarNoCero(txtLargoLosas, QStringLiteral("Largo Losas > 0"));
+        return haciaAsfalto() || comprobarNoCero(txtLargoLosas, QStringLiteral("Largo Losas > 0"));
     });
-    campos_->alIntentarSalir(txtNoLosas, [this] { return comprobarNoLosas(); });
-    campos_->alIntentarSalir(txtAnchoLosas, [this] { return comprobarAnchoLosas(); });
+    campos_->alIntentarSalir(txtNoLosas, [this] { return haciaAsfalto() || comprobarNoLosas(); });
+    campos_->alIntentarSalir(txtAnchoLosas,
+                             [this] { return haciaAsfalto() || comprobarAnchoLosas(); });
     for (QLineEdit* c : {txtNoLosas, txtAnchoLosas, txtLargoLosas})
         campos_->alSalir(c, [this] { losasAbandonadas(); });
 }
@@ -290,14 +300,14 @@ void frmDatosTerreno::vincularCampos() {
 // Top to bottom, left to right, so that Enter walks the survey and ends on "Evaluar".
 void frmDatosTerreno::ordenarTabulacion() {
     const QList<QWidget*> orden{
-        cbxRegiones,   cbxProvincia,  cbxComuna,     txtLocalidad, cbxAno,     txtNombreVia,
-        cbxCalzada,    txtTrInicio,   txtTrFin,      txtLong,      txtAncho,   cbxNumPist,
-        cbxEstado,     obHcv,         obAsf,         txtGrFis,     txtRL,      txtNoLosas,
-        txtAnchoLosas, txtLargoLosas, cbxSello,      cbxBaches,    cbxGrietas, cbxDespr,
-        cbxAhuell,     cbxRugosidad,  txtVLfp,       txtBTBfp,     txtC2Efp,   txtC3Efp,
-        txtVLpp,       txtBTBpp,      txtC2Epp,      txtC3Epp,     cbxLC,      cmdProces,
-        cmdGuardar,    cmdCancelar,   bopInfTerreno, Option3,      obProgInv,  Ayuda,
-        obSalir};
+        cbxRegiones, cbxProvincia,    cbxComuna,     txtLocalidad,  cbxAno,    txtNombreVia,
+        cbxCalzada,  chkRepetirCalle, txtTrInicio,   txtTrFin,      txtLong,   txtAncho,
+        cbxNumPist,  cbxEstado,       obHcv,         obAsf,         txtGrFis,  txtRL,
+        txtNoLosas,  txtAnchoLosas,   txtLargoLosas, cbxSello,      cbxBaches, cbxGrietas,
+        cbxDespr,    cbxAhuell,       cbxRugosidad,  txtVLfp,       txtBTBfp,  txtC2Efp,
+        txtC3Efp,    txtVLpp,         txtBTBpp,      txtC2Epp,      txtC3Epp,  cbxLC,
+        cmdProces,   cmdGuardar,      cmdCancelar,   bopInfTerreno, Option3,   obProgInv,
+        Ayuda,       obSalir};
     for (qsizetype i = 1; i < orden.size(); ++i)
         setTabOrder(orden[i - 1], orden[i]);
     cbxRegiones->setFocus();
@@ -364,7 +374,7 @@ void frmDatosTerreno::LimpiarFormulario() {
     marcarCorreccion(0);
     cmdCancelar->setEnabled(false);
     cmdGuardar->setEnabled(false);
-    cmdProces->setEnabled(false);
+    actualizarEvaluar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -416,7 +426,7 @@ void frmDatosTerreno::fallaElegida() {
                                                  fields::leerNumero(cbxGrietas->currentText()),
                                                  fields::leerNumero(cbxDespr->currentText()));
     txtPorcTot->setText(fields::textoPlano(total));
-    cmdProces->setEnabled(true);
+    actualizarEvaluar();
 }
 
 void frmDatosTerreno::totalFallasCambiado() {
@@ -425,8 +435,7 @@ void frmDatosTerreno::totalFallasCambiado() {
         plataforma_.mensajes.error(platform::kTituloError,
                                    QStringLiteral("La Superficie fallada excede") + QChar(13) +
                                        QStringLiteral("el 100% del Pavimento"));
-    if (txtPorcTot->text() != kCeroEntero)
-        cmdProces->setEnabled(true);
+    actualizarEvaluar();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -476,9 +485,11 @@ bool frmDatosTerreno::comprobarAnchoLosas() {
 }
 
 void frmDatosTerreno::losasAbandonadas() {
-    if (txtLargoLosas->text() != kCeroDecimal && txtAnchoLosas->text() != kCeroDecimal &&
-        txtNoLosas->text() != kCeroEntero)
-        cmdProces->setEnabled(true);
+    actualizarEvaluar();
+}
+
+bool frmDatosTerreno::haciaAsfalto() const {
+    return campos_->destinoSalida() == obAsf;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
 #include "evaluation/Textos.h"
+#include "scope/Territorio.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -49,7 +50,7 @@ void frmDatosTerreno::cmdProces_Click() {
 
     cmdGuardar->setEnabled(true);
     cmdCancelar->setEnabled(true);
-    cmdProces->setEnabled(false);
+    actualizarEvaluar();
 }
 
 void frmDatosTerreno::mostrarResultado(const evaluation::Resultado& r) {
@@ -98,11 +99,31 @@ void frmDatosTerreno::vigilarEntradas() {
 // A change that leaves the record as evaluated (the upper case written on leaving a text
 // field) keeps the result; any other needs a fresh "Evaluar" before the section can be stored.
 void frmDatosTerreno::entradaCambiada() {
-    if (!registroEvaluado_ || leerRegistro() == *registroEvaluado_)
-        return;
-    registroEvaluado_.reset();
-    mostrarVigencia(false);
-    cmdGuardar->setEnabled(false);
-    cmdCancelar->setEnabled(false);
-    cmdProces->setEnabled(true);
+    if (registroEvaluado_ && leerRegistro() != *registroEvaluado_) {
+        registroEvaluado_.reset();
+        mostrarVigencia(false);
+        cmdGuardar->setEnabled(false);
+        cmdCancelar->setEnabled(false);
+    }
+    actualizarEvaluar();
+}
+
+void frmDatosTerreno::actualizarEvaluar() {
+    QString tooltip = QStringLiteral("Procesar la información de terreno");
+    bool habilitado = false;
+    if (registroEvaluado_) {
+        tooltip = QStringLiteral("El resultado en pantalla es el de estos datos: guárdelo o "
+                                 "cancélelo");
+    } else {
+        QStringList falta = evaluation::faltaParaEvaluar(leerRegistro());
+        if (codigoComuna_ == scope::kComunaNinguna)
+            falta.prepend(QStringLiteral("Comuna"));
+        habilitado = falta.isEmpty();
+        if (!habilitado)
+            tooltip =
+                QStringLiteral("Para evaluar falta: %1").arg(falta.join(QStringLiteral(", ")));
+    }
+    cmdProces->setEnabled(habilitado);
+    cmdProces->setToolTip(tooltip);
+    cmdProces->setAccessibleDescription(tooltip);
 }

@@ -2,7 +2,12 @@
 
 #include "app/Module1.h"
 #include "evaluation/Entradas.h"
+#include "scope/gui/Listas.h"
 #include "survey/Guardado.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 // "Guardar": stores the evaluated section as a new project, or in place of the project being
 // corrected, then resets the form.
@@ -28,10 +33,19 @@ void frmDatosTerreno::cmdGuardar_Click() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);
         return;
     }
+    const QString calle = registroEvaluado_->calleCalz;
+    const QString calzada = registroEvaluado_->identifCalz;
     LimpiarFormulario();
+    const bool repetir = chkRepetirCalle->isChecked();
+    if (repetir) {
+        txtNombreVia->setText(calle);
+        scope::seleccionarEntrada(cbxCalzada, calzada);
+    }
     avisar(QStringLiteral("Proyecto N° %1 %2")
                .arg(g.idProyecto)
                .arg(correccion ? QStringLiteral("corregido") : QStringLiteral("guardado")));
+    // The next section starts at its first field to type, never in a field the reset hid.
+    (repetir ? txtTrInicio : txtNombreVia)->setFocus(Qt::OtherFocusReason);
     if (correccion)
         emit proyectosCambiados();
 }
