@@ -197,6 +197,11 @@ private slots:
         QTest::newRow("negativo") << QByteArray("BUpp") << QByteArray("-3") << "no es un número";
         QTest::newRow("miles mal puestos")
             << QByteArray("VLpp") << QByteArray("1.50") << "no es un número";
+        // Read as the form's field reads it: a point is never a decimal separator.
+        QTest::newRow("punto decimal") << QByteArray("AnchoTramo") << QByteArray("7.5")
+                                       << "los decimales se escriben con coma";
+        QTest::newRow("grupo corto tras la coma")
+            << QByteArray("LargTramo") << QByteArray("1.25,5") << "tres cifras";
         QTest::newRow("vacío") << QByteArray("NoLosas") << QByteArray("") << "falta el valor";
         QTest::newRow("lista") << QByteArray("baches") << QByteArray("7") << "no es una entrada";
         QTest::newRow("pistas") << QByteArray("NoPistas") << QByteArray("6") << "no es una entrada";

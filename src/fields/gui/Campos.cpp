@@ -183,7 +183,6 @@ void Campos::avisar(QLineEdit* campo, const QString& motivo, bool alSalir) {
         plazoAviso_->start(6000);
     else
         plazoAviso_->stop();
-    emit avisoCampo(campo, motivo);
 }
 
 void Campos::ocultarAviso() {

@@ -68,10 +68,6 @@ public:
     // short; empty when none is shown.
     QString aviso() const;
 
-signals:
-    // A numeric field refused a key or a paste, or was left with a thousands group short.
-    void avisoCampo(QLineEdit* campo, const QString& motivo);
-
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
