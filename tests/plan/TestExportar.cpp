@@ -726,9 +726,11 @@ private slots:
         QTest::newRow("carpeta inexistente")
             << QStringList{"programa", "13120", "", "", "no/hay/libro.xlsx", ""} << 2
             << QStringLiteral("No existe la carpeta");
-        QTest::newRow("salida en la base de datos")
-            << QStringList{"programa", "13120", "", "", "BASE", ""} << 2
-            << QStringLiteral("es la base de datos de casos");
+        // Only a file can be written over; a server is no file.
+        if (!pruebas::probarPostgres())
+            QTest::newRow("salida en la base de datos")
+                << QStringList{"programa", "13120", "", "", "BASE", ""} << 2
+                << QStringLiteral("es la base de datos de casos");
         QTest::newRow("salida sin .xlsx") << QStringList{"ficha", "", "", "ID", "libro.csv", ""}
                                           << 2 << QStringLiteral("debe terminar en .xlsx");
         QTest::newRow("qué exportar") << QStringList{"fichas", "", "", "ID", bien, ""} << 2
