@@ -239,7 +239,9 @@ Proyectos generar(Familia f, std::uint64_t semilla, int n) {
             bc = double(entre(azar, 101, 500)) / 100;
             break;
         case Familia::SieteDecimales:
-            // 1.x00000y, 1.x00001y or 1.x00002y: a handful of six-decimal ratios.
+            // 1.x00000y, 1.x00001y or 1.x00002y: a handful of six-decimal ratios, and a handful
+            // of costs, so that many projects tie unless the seventh decimal is read.
+            w = 50 * entre(azar, 2, 6);
             bc = double(10000000 + entre(azar, 1, 4) * 1000000 + entre(azar, 0, 2) * 10 +
                         entre(azar, 0, 9)) /
                  1e7;
@@ -539,6 +541,33 @@ private slots:
                 }
             }
         }
+    }
+
+    // Seven-decimal ratios that tie when read to six: the set best for the six-decimal ratios
+    // is worse than the optimum for the ratios as stored, which the choice finds and proves.
+    void seisDecimalesNoBastan_data() {
+        QTest::addColumn<unsigned>("semilla");
+        for (unsigned s : {12u, 41u, 46u, 53u})
+            QTest::addRow("semilla %u", s) << s;
+    }
+    void seisDecimalesNoBastan() {
+        QFETCH(unsigned, semilla);
+        const Proyectos ps = generar(Familia::SieteDecimales, semilla, 16);
+        Proyectos seis = ps;
+        for (Proyecto& x : seis)
+            x.bc = std::round(*x.bc * 1e6) / 1e6;
+        const double presupuesto = std::round(costoTotal(ps) * 0.5);
+        const Optimo ref = referencia(ps, presupuesto);
+        const auto conSeis = plan::seleccion::optima(seis, presupuesto);
+        Entero b = 0;
+        for (std::size_t i = 0; i < ps.size(); ++i)
+            if (conSeis.elegido[i])
+                b += exacto(ps[i]);
+        QVERIFY(b < ref.beneficio);
+        const auto r = plan::seleccion::optima(ps, presupuesto);
+        QVERIFY(r.probado);
+        const QString f = fallas(ps, presupuesto, r, ref);
+        QVERIFY2(f.isEmpty(), qPrintable(f));
     }
 
     // Stopped early at either stage, the search says so and keeps a set that fits, no better
