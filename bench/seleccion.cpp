@@ -219,6 +219,9 @@ long double valor(const Proyectos& ps, const std::vector<bool>& elegido) {
     return v;
 }
 
+// CBC's own time limit: past it, it reports the best set it found, unproven.
+constexpr int kSegundosCbc = 60;
+
 struct Cbc {
     bool ok = false;
     double ms = 0;
@@ -226,7 +229,8 @@ struct Cbc {
     std::vector<bool> elegido;
 };
 
-// The instance as an LP file, solved by CBC to a zero gap; its chosen set read back.
+// The instance as an LP file, solved by CBC to a zero gap (or its time limit); its chosen set
+// read back.
 Cbc resolverCbc(const QString& cbc, const QTemporaryDir& dir, const Proyectos& ps,
                 double presupuesto) {
     Cbc r;
@@ -262,10 +266,10 @@ Cbc resolverCbc(const QString& cbc, const QTemporaryDir& dir, const Proyectos& p
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(cbc, {lp, QStringLiteral("-sec"), QStringLiteral("300"), QStringLiteral("-ratioGap"),
-                  QStringLiteral("0"), QStringLiteral("-allowableGap"), QStringLiteral("0"),
-                  QStringLiteral("-solve"), QStringLiteral("-solu"), sol});
-    if (!p.waitForFinished(400000)) {
+    p.start(cbc, {lp, QStringLiteral("-sec"), QString::number(kSegundosCbc),
+                  QStringLiteral("-ratioGap"), QStringLiteral("0"), QStringLiteral("-allowableGap"),
+                  QStringLiteral("0"), QStringLiteral("-solve"), QStringLiteral("-solu"), sol});
+    if (!p.waitForFinished(3 * 1000 * kSegundosCbc)) {
         p.kill();
         p.waitForFinished();
         r.estado = QStringLiteral("CBC no terminó");
