@@ -63,8 +63,8 @@ struct Esfuerzo {
 // unproven with a bound.
 // Among sets of equal net benefit the cheaper one is returned; among sets equal in both, the one
 // the search meets first. The search orders the projects by B/C, then by a fixed scramble of
-// cost and number, so the answer depends only on the projects, not on their order in the list
-// nor on the machine.
+// cost and number, so the answer depends only on the projects, never on their order in the
+// list nor on how long anything takes.
 // A search not proven within `esfuerzo.maximo` states returns the best set found, probado
 // false, and a bound no set can exceed.
 Resultado optima(const std::vector<Proyecto>& proyectos, double presupuesto,
