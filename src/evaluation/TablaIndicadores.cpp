@@ -7,6 +7,7 @@
 #include "fields/TextoNumero.h"
 #include "platform/LectorTabla.h"
 #include "platform/LibroNuevo.h"
+#include "platform/ListaProblemas.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -152,13 +153,24 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
     }
     r.sha256 = hashArchivo(ruta);
     const QString unidad = lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea");
-    const auto problema = [&](qint64 n, const QString& columna, const QString& motivo) {
-        r.problemas << (columna.isEmpty()
-                            ? QStringLiteral("%1 %2: %3").arg(unidad).arg(n).arg(motivo)
-                            : QStringLiteral("%1 %2, columna %3: %4")
-                                  .arg(unidad)
-                                  .arg(n)
-                                  .arg(columna, motivo));
+    platform::ListaProblemas<QString> problemas;
+    // The reason is built only for the problems that are kept.
+    const auto problema = [&](qint64 n, const QString& columna, const auto& motivo) {
+        if (problemas.lleno()) {
+            problemas.contar();
+            return;
+        }
+        problemas.agregar(columna.isEmpty()
+                              ? QStringLiteral("%1 %2: %3").arg(unidad).arg(n).arg(motivo())
+                              : QStringLiteral("%1 %2, columna %3: %4")
+                                    .arg(unidad)
+                                    .arg(n)
+                                    .arg(columna, motivo()));
+    };
+    const auto terminar = [&] {
+        r.problemas = problemas.lineas();
+        r.totalProblemas = problemas.total();
+        return r;
     };
 
     platform::FilaTabla fila;
@@ -177,17 +189,19 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
             if (clave != platform::claveComparacion(nombre))
                 continue;
             if (posicion[c] >= 0)
-                problema(fila.numero, nombre, QStringLiteral("la columna aparece dos veces"));
+                problema(fila.numero, nombre,
+                         [] { return QStringLiteral("la columna aparece dos veces"); });
             posicion[c] = int(i);
         }
     }
     for (int c = 0; c < kObligatorias; ++c)
         if (posicion[c] < 0)
-            problema(fila.numero, {},
-                     QStringLiteral("falta la columna %1")
-                         .arg(columnasIndicadores().at(kOrdenGuardado[c])));
-    if (!r.problemas.isEmpty())
-        return r;
+            problema(fila.numero, {}, [c] {
+                return QStringLiteral("falta la columna %1")
+                    .arg(columnasIndicadores().at(kOrdenGuardado[c]));
+            });
+    if (!problemas.vacio())
+        return terminar();
 
     QHash<QString, QString> politicaPorClave;
     for (const QString& p : politicas())
@@ -202,26 +216,28 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
         };
         const auto nombre = [](Col c) { return columnasIndicadores().at(kOrdenGuardado[c]); };
         if (!fila.defecto.isEmpty()) {
-            problema(fila.numero, {}, fila.defecto);
+            problema(fila.numero, {}, [&] { return fila.defecto; });
             continue;
         }
         FilaIndicadores f;
         bool bien = true;
         f.nomPolitica = politicaPorClave.value(platform::claveComparacion(celda(kNomPolitica)));
         if (f.nomPolitica.isEmpty()) {
-            problema(fila.numero, nombre(kNomPolitica),
-                     QStringLiteral("«%1» no es una política (%2)")
-                         .arg(celda(kNomPolitica), politicas().join(QStringLiteral(", "))));
+            problema(fila.numero, nombre(kNomPolitica), [&] {
+                return QStringLiteral("«%1» no es una política (%2)")
+                    .arg(celda(kNomPolitica), politicas().join(QStringLiteral(", ")));
+            });
             bien = false;
         }
         f.idCasoTipico = celda(kIdCasoTipico);
         if (f.idCasoTipico.size() < 5 || !claves.contains(f.idCasoTipico.left(4))) {
-            problema(fila.numero, nombre(kIdCasoTipico),
-                     f.idCasoTipico.isEmpty()
-                         ? QStringLiteral("falta el valor")
-                         : QStringLiteral("«%1» no es un caso tipo que la evaluación forme "
-                                          "seguido de la referencia de política")
-                               .arg(f.idCasoTipico));
+            problema(fila.numero, nombre(kIdCasoTipico), [&] {
+                return f.idCasoTipico.isEmpty()
+                           ? QStringLiteral("falta el valor")
+                           : QStringLiteral("«%1» no es un caso tipo que la evaluación forme "
+                                            "seguido de la referencia de política")
+                                 .arg(f.idCasoTipico);
+            });
             bien = false;
         }
         for (Col c : {kBna, kBc}) {
@@ -230,8 +246,9 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
             const std::optional<double> v =
                 texto.isEmpty() ? std::nullopt : leerNumero(texto, &motivo);
             if (!v) {
-                problema(fila.numero, nombre(c),
-                         texto.isEmpty() ? QStringLiteral("falta el valor") : motivo);
+                problema(fila.numero, nombre(c), [&] {
+                    return texto.isEmpty() ? QStringLiteral("falta el valor") : motivo;
+                });
                 bien = false;
             } else {
                 (c == kBna ? f.bna : f.bc) = *v;
@@ -244,7 +261,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
             QString motivo;
             const std::optional<double> v = leerNumero(texto, &motivo);
             if (!v) {
-                problema(fila.numero, nombre(c), motivo);
+                problema(fila.numero, nombre(c), [&] { return motivo; });
                 bien = false;
             }
             (c == kTir ? f.tir : c == kMejBna ? f.mejBna : c == kMejBc ? f.mejBc : f.mejTir) = v;
@@ -255,11 +272,19 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
             continue;
         const QString par = f.idCasoTipico + QLatin1Char('\t') + f.nomPolitica;
         if (vistas.contains(par)) {
-            problema(fila.numero, {},
-                     QStringLiteral("repite el caso tipo %1 con la política %2 (%3 %4)")
-                         .arg(f.idCasoTipico, f.nomPolitica, unidad)
-                         .arg(vistas.value(par)));
+            problema(fila.numero, {}, [&] {
+                return QStringLiteral("repite el caso tipo %1 con la política %2 (%3 %4)")
+                    .arg(f.idCasoTipico, f.nomPolitica, unidad)
+                    .arg(vistas.value(par));
+            });
             continue;
+        }
+        if (r.filas.size() >= kMaximoFilasIndicadores) {
+            r.error = QStringLiteral("la tabla tiene más de %1 filas; el máximo es %1 (una tabla "
+                                     "completa tiene %2)")
+                          .arg(platform::cantidad(kMaximoFilasIndicadores))
+                          .arg(clavesCasoTipico().size() * politicas().size());
+            return r;
         }
         vistas.insert(par, fila.numero);
         cubiertas.insert(f.idCasoTipico.left(4) + QLatin1Char('\t') + f.nomPolitica);
@@ -271,10 +296,14 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
     }
     for (const QString& clave : clavesCasoTipico())
         for (const QString& p : politicas())
-            if (!cubiertas.contains(clave + QLatin1Char('\t') + p))
-                r.problemas
-                    << QStringLiteral("falta el caso tipo %1 con la política %2").arg(clave, p);
-    return r;
+            if (!cubiertas.contains(clave + QLatin1Char('\t') + p)) {
+                if (problemas.lleno())
+                    problemas.contar();
+                else
+                    problemas.agregar(
+                        QStringLiteral("falta el caso tipo %1 con la política %2").arg(clave, p));
+            }
+    return terminar();
 }
 
 ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime& momento,
@@ -287,6 +316,7 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
         return r;
     }
     r.problemas = std::move(lectura.problemas);
+    r.totalProblemas = lectura.totalProblemas;
     if (!r.problemas.isEmpty())
         return r;
 

@@ -52,11 +52,16 @@ struct FilaIndicadores {
     std::optional<double> tir, mejBna, mejBc, mejTir;
 };
 
+// Rows a table may have: the full table has 468 (156 keys by 3 policies); the bound keeps a
+// hostile file from filling memory with rows that are each sound.
+constexpr qint64 kMaximoFilasIndicadores = 100'000;
+
 struct LecturaIndicadores {
     QList<FilaIndicadores> filas;
-    // "línea 4, columna BNA: …" (a workbook says "fila"), or a key missing from the table;
-    // all of them, in the order found.
+    // "línea 4, columna BNA: …" (a workbook says "fila"), or a key missing from the table, in
+    // the order found: the first 200, then "y N problemas más" when there were more.
     QStringList problemas;
+    qint64 totalProblemas = 0;
     QString error;  // Spanish; the file could not be read at all
     QString sha256; // of the file as read
     bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
@@ -65,13 +70,15 @@ struct LecturaIndicadores {
 // Reads a .xlsx workbook or delimited text with the columns by name, and checks all of it:
 // every key of clavesCasoTipico() has a row for each policy, idCasoTipico is such a key followed
 // by a policy reference, BNA and BC are numbers, TIR a number or empty, no (idCasoTipico,
-// NomPolitica) twice. Numbers are written with a decimal comma.
+// NomPolitica) twice. Numbers are written with a decimal comma. It only reads: a file is checked
+// without a database. A table of more than kMaximoFilasIndicadores rows is refused whole.
 LecturaIndicadores leerTablaIndicadores(const QString& ruta);
 
 struct ImportacionIndicadores {
-    QStringList problemas; // the file was refused for these; nothing changed
-    QString error;         // it could not be done; nothing changed
-    QString respaldo;      // the automatic backup taken before the replacement
+    QStringList problemas; // the file was refused for these (as listed above); nothing changed
+    qint64 totalProblemas = 0;
+    QString error;    // it could not be done; nothing changed
+    QString respaldo; // the automatic backup taken before the replacement
     int filas = 0;
     bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
 };

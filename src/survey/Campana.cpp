@@ -168,21 +168,6 @@ QString Problema::texto() const {
                : QStringLiteral("%1, columna %2: %3").arg(donde, columna, motivo);
 }
 
-void Problemas::agregar(Problema p) {
-    if (!lleno())
-        primeros_.append(std::move(p));
-    ++total_;
-}
-
-QStringList Problemas::lineas() const {
-    QStringList l;
-    for (const Problema& p : primeros_)
-        l << p.texto();
-    if (total_ > primeros_.size())
-        l << QStringLiteral("y %1 problemas más").arg(total_ - primeros_.size());
-    return l;
-}
-
 QString citar(const QString& celda) {
     QString c = celda.left(kLargoCita);
     for (QChar& ch : c)

@@ -2,6 +2,7 @@
 
 #include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
+#include "platform/ListaProblemas.h"
 #include "platform/Reloj.h"
 #include "survey/Guardado.h"
 
@@ -30,23 +31,8 @@ struct Problema {
     QString texto() const;
 };
 
-// The problems of a file: the first kMaximo kept whole, all of them counted.
-class Problemas {
-public:
-    static constexpr int kMaximo = 200;
-    bool lleno() const { return primeros_.size() >= kMaximo; }
-    void agregar(Problema p);
-    void contar() { ++total_; } // one more beyond the kept ones
-    const QList<Problema>& primeros() const { return primeros_; }
-    qint64 total() const { return total_; }
-    bool vacio() const { return total_ == 0; }
-    // The kept problems' texts, then "y N problemas más" when some were left out.
-    QStringList lineas() const;
-
-private:
-    QList<Problema> primeros_;
-    qint64 total_ = 0;
-};
+// The problems of a file: the first 200 kept whole, all of them counted.
+using Problemas = platform::ListaProblemas<Problema>;
 
 // A cell as a message quotes it: at most 60 characters, control characters made visible.
 QString citar(const QString& celda);

@@ -1,4 +1,5 @@
 #include "BaseTemporal.h"
+#include "Dobles.h"
 #include "FixturaDatos.h"
 #include "RegistroPruebas.h"
 #include "SalidaPruebas.h"
@@ -153,6 +154,46 @@ private slots:
         QVERIFY(!QDir(db::carpetaRespaldos(base.ruta)).exists());
         QCOMPARE(contar(QStringLiteral("SELECT sum(BNA) FROM IndicesModificados")), bnaAntes);
         QCOMPARE(contar(QStringLiteral("SELECT Ilustrativa FROM OrigenIndicadores")), 1);
+    }
+
+    // A file of many faulty lines lists the first 200 problems, then how many more there were,
+    // as the campaign does: neither a million texts in memory nor a listing nobody reads.
+    void muchosProblemas() {
+        BaseTemporal base;
+        QStringList lineas = tablaCompleta();
+        for (int i = 0; i < 300; ++i) // four problems each
+            lineas << QStringLiteral("ECONÓMICA;1160;;;x;y;");
+        QTemporaryDir dir;
+        const QString ruta = escribir(dir, lineas);
+        const LecturaIndicadores l = leerTablaIndicadores(ruta);
+        QCOMPARE(l.totalProblemas, 1200);
+        QCOMPARE(l.problemas.size(), 201);
+        QCOMPARE(l.problemas.first(),
+                 QStringLiteral("línea 470, columna NomPolitica: «ECONÓMICA» no es una política "
+                                "(BÁSICA, INTERMEDIA, REPAVIMENTACIÓN)"));
+        QCOMPARE(l.problemas.last(), QStringLiteral("y 1.000 problemas más"));
+
+        const platform::RelojFijo reloj(kMomento);
+        QString salida, errores;
+        QTextStream s(&salida), e(&errores);
+        QCOMPARE(ordenIndicadores(QStringLiteral("importar"), ruta, reloj, s, e, base.bd()), 1);
+        s.flush();
+        e.flush();
+        const QStringList impresas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(impresas.size(), 202); // the heading, 200 problems, the rest counted
+        QCOMPARE(impresas.last(), QStringLiteral("y 1.000 problemas más"));
+        QCOMPARE(contar(QStringLiteral("SELECT Ilustrativa FROM OrigenIndicadores")), 1);
+    }
+
+    // Rows that are each sound still may not fill memory: a table beyond the bound is refused.
+    void demasiadasFilas() {
+        QStringList lineas{kCabecera};
+        for (qint64 i = 0; i <= kMaximoFilasIndicadores; ++i)
+            lineas << QStringLiteral("BÁSICA;1140%1;;;1;1;").arg(i);
+        QTemporaryDir dir;
+        const LecturaIndicadores l = leerTablaIndicadores(escribir(dir, lineas));
+        QCOMPARE(l.error, QStringLiteral("la tabla tiene más de 100.000 filas; el máximo es "
+                                         "100.000 (una tabla completa tiene 468)"));
     }
 
     // What is exported imports again to the same table, as workbook and as text.

@@ -4,6 +4,7 @@
 #include "app/gui/DialogoAcercaDe.h"
 #include "db/Respaldo.h"
 #include "evaluation/TablaIndicadores.h"
+#include "platform/ListaProblemas.h"
 #include "platform/Rutas.h"
 
 #include "costs/gui/frmCostosUnitarios.h"
@@ -134,12 +135,12 @@ const QString kFiltroTablas = QStringLiteral("Tablas (*.xlsx *.csv *.txt);;Todos
 const QString kFiltroBases =
     QStringLiteral("Bases de datos de TelpaVidu (*.sqlite);;Todos los archivos (*)");
 
-// A long list of problems is cut for a message box; the command line prints them all.
-QString listaProblemas(const QStringList& problemas) {
+// A long list of problems is cut for a message box; the command line prints the first 200.
+QString listaProblemas(const QStringList& problemas, qint64 total) {
     constexpr int kMostrados = 15;
     QStringList l = problemas.mid(0, kMostrados);
-    if (problemas.size() > kMostrados)
-        l << QStringLiteral("… y %1 problemas más.").arg(problemas.size() - kMostrados);
+    if (total > kMostrados)
+        l << QStringLiteral("… y %1 problemas más.").arg(platform::cantidad(total - kMostrados));
     return l.join(QLatin1Char('\n'));
 }
 
@@ -156,7 +157,7 @@ void Coordinador::importarIndicadores() {
         plataforma_.mensajes.error(
             platform::kTituloError,
             QStringLiteral("La tabla de «%1» no se importó; no cambió nada. Problemas:\n\n%2")
-                .arg(QFileInfo(ruta).fileName(), listaProblemas(r.problemas)));
+                .arg(QFileInfo(ruta).fileName(), listaProblemas(r.problemas, r.totalProblemas)));
         return;
     }
     if (!r.ok()) {
