@@ -182,8 +182,9 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
     // Where each column is in the file; -1 when absent.
     int posicion[kTotal];
     std::fill(std::begin(posicion), std::end(posicion), -1);
-    for (qsizetype i = 0; i < fila.celdas.size(); ++i) {
-        const QString clave = platform::claveComparacion(fila.celdas.at(i));
+    for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+        const qsizetype i = celda.posicion;
+        const QString clave = platform::claveComparacion(celda.texto);
         for (int c = 0; c < kTotal; ++c) {
             const QString& nombre = columnasIndicadores().at(kOrdenGuardado[c]);
             if (clave != platform::claveComparacion(nombre))

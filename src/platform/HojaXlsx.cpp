@@ -1,5 +1,7 @@
 #include "platform/HojaXlsx.h"
 
+#include "platform/ListaProblemas.h"
+#include "platform/libro/Lectura.h"
 #include "platform/libro/Paquete.h"
 #include "platform/libro/Xml.h"
 
@@ -10,10 +12,10 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <string>
 #include <string_view>
@@ -31,13 +33,7 @@ using libro::relacionesDe;
 using libro::terminaEn;
 
 constexpr unsigned kOpcionesXml = pugi::parse_default | pugi::parse_ws_pcdata_single;
-// Workbook, relationships and styles are read whole; nothing a spreadsheet writes comes near.
-constexpr zip_uint64_t kMaximoParteEntera = 32u * 1024u * 1024u;
 constexpr std::size_t kTrozo = 64 * 1024;
-// One row (or shared string) larger than this is taken for a damaged or hostile file.
-constexpr std::size_t kMaximoElemento = 64u * 1024u * 1024u;
-// Characters of all shared strings together; a campaign of 200 000 sections uses a fraction.
-constexpr qsizetype kMaximoTextos = 50'000'000;
 constexpr const char* kNsEstricto = "http://purl.oclc.org/ooxml/spreadsheetml/main";
 
 // Text of a shared or inline string: its <t>, or the <t> of every run; phonetic runs skipped.
@@ -131,18 +127,28 @@ QString textoFecha(double serie, bool base1904) {
 
 // Hands out, piece by piece, the complete <elemento> children of the first <contenedor> of a
 // part (the <row>s of <sheetData>, the <si>s of <sst>), inflating only what the next piece
-// needs. pugixml builds a whole tree, so each piece is parsed as a fragment of its own.
+// needs. pugixml builds a whole tree, so each piece is parsed as a fragment of its own. The
+// bytes really inflated are counted against the part's bound and its declared size.
 class Trozos {
 public:
     ~Trozos() { cerrar(); }
 
-    bool abrir(zip_t* zip, zip_uint64_t indice, zip_uint64_t tamano, const char* contenedor,
-               const char* elemento) {
-        archivo_ = zip_fopen_index(zip, indice, 0);
+    // `nombre` is what one element is to the user ("una fila").
+    bool abrir(zip_t* zip, zip_uint64_t indice, zip_uint64_t tamano, zip_uint64_t maximo,
+               const char* contenedor, const char* elemento, const char* nombre, QString& error) {
         tamano_ = tamano;
         contenedor_ = contenedor;
         elemento_ = elemento;
-        return archivo_ != nullptr;
+        nombre_ = nombre;
+        if (tamano > maximo)
+            return excedido(error, QStringLiteral("mide más de %1 sin comprimir; el máximo es %1")
+                                       .arg(libro::megas(maximo)));
+        archivo_ = zip_fopen_index(zip, indice, 0);
+        if (!archivo_) {
+            error = QStringLiteral("no se puede descomprimir");
+            return false;
+        }
+        return true;
     }
 
     void cerrar() {
@@ -152,6 +158,8 @@ public:
     }
 
     double avance() const { return tamano_ ? double(leidos_) / double(tamano_) : 1.0; }
+    // Whether the last failure was a bound rather than damage.
+    bool limite() const { return limite_; }
 
     // The next piece in `doc`; false at the end, or with `error` set on a failure.
     bool siguiente(pugi::xml_document& doc, QString& error) {
@@ -169,10 +177,24 @@ public:
                 const std::size_t desde = revisado_ > kSolape ? revisado_ - kSolape : 0;
                 std::size_t corte = buf_.find(cierreContenedor_, desde);
                 const bool ultimo = corte != std::string::npos;
-                // Only the new part is searched, so a long element costs no rescans.
-                if (!ultimo && buf_.find(cierreElemento_, desde) != std::string::npos)
-                    corte = buf_.rfind(cierreElemento_) + cierreElemento_.size();
+                // The elements before the last end tag, or before the last start tag, are
+                // complete (an empty element has no end tag: <row r="9"/>). Only the new part
+                // is searched, so a long element costs no rescans.
+                if (!ultimo) {
+                    const std::size_t cierre = buf_.find(cierreElemento_, desde);
+                    if (cierre != std::string::npos)
+                        corte = buf_.rfind(cierreElemento_) + cierreElemento_.size();
+                    const std::size_t apertura = ultimaApertura(desde);
+                    if (apertura != std::string::npos && apertura > 0 &&
+                        (corte == std::string::npos || apertura > corte))
+                        corte = apertura;
+                }
                 if (corte != std::string::npos) {
+                    if (libro::memoriaXml(buf_.data(), corte) > libro::kMaximoMemoriaXml)
+                        return excedido(error,
+                                        QStringLiteral("tiene XML que necesitaría más de %1 de "
+                                                       "memoria para leerse; el máximo es %1")
+                                            .arg(libro::megas(libro::kMaximoMemoriaXml)));
                     const pugi::xml_parse_result r =
                         doc.load_buffer(buf_.data(), corte, kOpcionesXml | pugi::parse_fragment,
                                         pugi::encoding_utf8);
@@ -195,10 +217,10 @@ public:
                     error = QStringLiteral("el contenido está incompleto");
                     return false;
                 }
-                if (buf_.size() > kMaximoElemento) {
-                    error = QStringLiteral("tiene una fila demasiado grande");
-                    return false;
-                }
+                if (buf_.size() > HojaXlsx::kMaximoElemento)
+                    return excedido(error, QStringLiteral("tiene %1 de más de %2; el máximo es %2")
+                                               .arg(QLatin1String(nombre_),
+                                                    libro::megas(HojaXlsx::kMaximoElemento)));
             }
             if (!leerMas(error))
                 return false;
@@ -209,7 +231,17 @@ private:
     static constexpr std::size_t kSolape = 64;
     enum class Estado { Buscando, Dentro, Fin };
 
+    bool excedido(QString& error, const QString& motivo) {
+        error = motivo;
+        limite_ = true;
+        return false;
+    }
+
     bool leerMas(QString& error) {
+        if (!archivo_) {
+            error = QStringLiteral("no se puede descomprimir");
+            return false;
+        }
         const std::size_t antes = buf_.size();
         buf_.resize(antes + kTrozo);
         const zip_int64_t n = zip_fread(archivo_, buf_.data() + antes, kTrozo);
@@ -221,7 +253,25 @@ private:
         buf_.resize(antes + std::size_t(n));
         leidos_ += zip_uint64_t(n);
         agotado_ = n == 0;
+        // The directory's size is checked by libzip only at the end: a stream that inflates
+        // past it is stopped here, before it is parsed.
+        if (leidos_ > tamano_) {
+            error = QStringLiteral("no se pudo descomprimir (el archivo está dañado o incompleto)");
+            return false;
+        }
         return true;
+    }
+
+    // Where the last start tag of an element begins in buf_ from `desde` on; npos if none.
+    std::size_t ultimaApertura(std::size_t desde) const {
+        std::size_t ultima = std::string::npos;
+        for (std::size_t i = desde; (i = buf_.find(aperturaElemento_, i)) != std::string::npos;
+             ++i) {
+            const std::size_t despues = i + aperturaElemento_.size();
+            if (despues < buf_.size() && std::strchr(" \t\r\n/>", buf_[despues]))
+                ultima = i;
+        }
+        return ultima;
     }
 
     static bool caracterDeNombre(char c) {
@@ -246,6 +296,7 @@ private:
                 if (mayor == std::string::npos)
                     return false; // the tag goes on in the next piece
                 const std::string prefijo = buf_.substr(inicio, i - inicio);
+                aperturaElemento_ = "<" + prefijo + elemento_;
                 cierreElemento_ = "</" + prefijo + elemento_ + ">";
                 cierreContenedor_ = "</" + prefijo + contenedor_ + ">";
                 estado_ = buf_[mayor - 1] == '/' ? Estado::Fin : Estado::Dentro;
@@ -266,12 +317,15 @@ private:
     zip_file_t* archivo_ = nullptr;
     zip_uint64_t tamano_ = 0;
     zip_uint64_t leidos_ = 0;
+    bool limite_ = false;
+    const char* nombre_ = "";
     bool agotado_ = false;
     Estado estado_ = Estado::Buscando;
     std::string buf_;
-    std::size_t revisado_ = 0; // buf_ up to here holds no closing tag sought
+    std::size_t revisado_ = 0; // buf_ up to here holds no tag sought
     std::string contenedor_;
     std::string elemento_;
+    std::string aperturaElemento_;
     std::string cierreElemento_;
     std::string cierreContenedor_;
 };
@@ -291,8 +345,11 @@ struct HojaXlsx::Impl {
     bool base1904 = false;
 
     Trozos filas;
-    std::deque<FilaTabla> pendientes;
+    pugi::xml_document trozo; // the piece of rows at hand
+    pugi::xml_node cursor;    // its next node to look at
     qint64 ultimaFila = 0;
+    qint64 filasVistas = 0;                      // <row> elements, blank ones included
+    std::vector<std::pair<int, QString>> celdas; // of the row at hand, reused
 
     ~Impl() {
         filas.cerrar();
@@ -310,6 +367,14 @@ struct HojaXlsx::Impl {
                           .arg(QString::fromStdString(parte), motivo));
     }
 
+    // A part beyond a bound, or damaged.
+    bool fallaParte(const std::string& parte, const QString& motivo, bool limite) {
+        if (!limite)
+            return danada(parte, motivo);
+        return fallar(
+            QStringLiteral("la parte %1 del libro %2").arg(QString::fromStdString(parte), motivo));
+    }
+
     bool estadistica(const std::string& parte, zip_stat_t& st) {
         zip_stat_init(&st);
         return zip_stat(zip, parte.c_str(), ZIP_FL_NOCASE, &st) == 0 &&
@@ -320,15 +385,16 @@ struct HojaXlsx::Impl {
         zip_stat_t st;
         if (!estadistica(parte, st))
             return danada(parte, QStringLiteral("falta"));
-        if (st.size > kMaximoParteEntera)
-            return danada(parte, QStringLiteral("es demasiado grande"));
-        std::string datos(st.size, '\0');
-        zip_file_t* f = zip_fopen_index(zip, st.index, 0);
-        const zip_int64_t n = f ? zip_fread(f, datos.data(), st.size) : -1;
-        if (f)
-            zip_fclose(f);
-        if (n != zip_int64_t(st.size))
-            return danada(parte, QStringLiteral("no se puede descomprimir"));
+        std::string datos;
+        QString motivo;
+        if (!libro::leerEntera(zip, st.index, kMaximoParteEntera, datos, motivo))
+            return fallaParte(parte, motivo, st.size > kMaximoParteEntera);
+        if (libro::memoriaXml(datos.data(), datos.size()) > libro::kMaximoMemoriaXml)
+            return fallaParte(parte,
+                              QStringLiteral("tiene XML que necesitaría más de %1 de memoria "
+                                             "para leerse; el máximo es %1")
+                                  .arg(libro::megas(libro::kMaximoMemoriaXml)),
+                              true);
         if (!doc.load_buffer(datos.data(), datos.size(), kOpcionesXml, pugi::encoding_utf8))
             return danada(parte, QStringLiteral("no es XML válido"));
         return true;
@@ -354,6 +420,9 @@ struct HojaXlsx::Impl {
                               ? QStringLiteral("no se puede leer")
                               : QStringLiteral("no es un libro .xlsx legible: el archivo está "
                                                "dañado o incompleto"));
+        const QString entradas = libro::revisarEntradas(zip);
+        if (!entradas.isEmpty())
+            return fallar(entradas);
 
         std::map<std::string, std::pair<std::string, std::string>> paquete;
         zip_stat_t st;
@@ -421,31 +490,41 @@ struct HojaXlsx::Impl {
         }
         if (!estadistica(parteHoja, st))
             return danada(parteHoja, QStringLiteral("falta"));
-        if (!filas.abrir(zip, st.index, st.size, "sheetData", "row"))
-            return danada(parteHoja, QStringLiteral("no se puede descomprimir"));
+        QString motivo;
+        if (!filas.abrir(zip, st.index, st.size, kMaximoHoja, "sheetData", "row", "una fila",
+                         motivo))
+            return fallaParte(parteHoja, motivo, filas.limite());
         return true;
     }
 
     bool leerTextos(const std::string& parte) {
         zip_stat_t st;
         Trozos trozos;
-        if (!estadistica(parte, st) || !trozos.abrir(zip, st.index, st.size, "sst", "si"))
-            return danada(parte, QStringLiteral("falta"));
-        pugi::xml_document doc;
         QString motivo;
+        if (!estadistica(parte, st))
+            return danada(parte, QStringLiteral("falta"));
+        if (!trozos.abrir(zip, st.index, st.size, kMaximoParteTextos, "sst", "si", "un texto",
+                          motivo))
+            return fallaParte(parte, motivo, trozos.limite());
+        pugi::xml_document doc;
         while (trozos.siguiente(doc, motivo)) {
             for (pugi::xml_node si : doc.children()) {
                 if (!es(si, "si"))
                     continue;
+                if (std::int64_t(inicios.size()) > kMaximoTextos)
+                    return fallar(QStringLiteral("el libro tiene más de %1 de textos "
+                                                 "compartidos; el máximo es %1")
+                                      .arg(cantidad(kMaximoTextos)));
                 textos += textoDe(si);
+                if (textos.size() > kMaximoCaracteresTextos)
+                    return fallar(QStringLiteral("los textos compartidos del libro suman más de "
+                                                 "%1 de caracteres; el máximo es %1")
+                                      .arg(cantidad(kMaximoCaracteresTextos)));
                 inicios.push_back(textos.size());
-                if (textos.size() > kMaximoTextos)
-                    return fallar(QStringLiteral("el libro tiene demasiado texto para una "
-                                                 "campaña"));
             }
         }
         if (!motivo.isEmpty())
-            return danada(parte, motivo);
+            return fallaParte(parte, motivo, trozos.limite());
         return true;
     }
 
@@ -512,54 +591,90 @@ struct HojaXlsx::Impl {
         return true;
     }
 
-    bool leerFilas(const pugi::xml_document& doc) {
-        for (pugi::xml_node fila : doc.children()) {
-            if (!es(fila, "row"))
+    // The row `fila`: its cells with a value, by column. false on a failure.
+    bool leerFila(const pugi::xml_node& xml, FilaTabla& fila, bool& algo) {
+        if (++filasVistas > LectorTabla::kMaximoFilas)
+            return fallar(QStringLiteral("la hoja tiene más de %1 filas; el máximo es %1")
+                              .arg(cantidad(LectorTabla::kMaximoFilas)));
+        const qint64 r = xml.attribute("r").as_llong();
+        ultimaFila = r > 0 ? r : ultimaFila + 1;
+        fila.numero = ultimaFila;
+        fila.celdas.clear();
+        fila.defecto.clear();
+        celdas.clear();
+        algo = false;
+        int columna = 0;
+        qsizetype cuenta = 0;
+        qsizetype caracteres = 0;
+        bool enOrden = true;
+        for (pugi::xml_node c : xml.children()) {
+            if (!es(c, "c"))
                 continue;
-            const qint64 r = fila.attribute("r").as_llong();
-            ultimaFila = r > 0 ? r : ultimaFila + 1;
-            FilaTabla f;
-            f.numero = ultimaFila;
-            int columna = 0;
-            bool algo = false;
-            for (pugi::xml_node c : fila.children()) {
-                if (!es(c, "c"))
-                    continue;
-                const int k = columnaDe(c.attribute("r").value());
-                columna = k > 0 ? k : columna + 1;
-                if (columna > LectorTabla::kMaximoColumnas)
-                    continue;
-                QString texto;
-                if (!valor(c, texto))
-                    return false;
-                if (texto.isEmpty())
-                    continue;
-                while (f.celdas.size() < columna)
-                    f.celdas.append(QString());
-                f.celdas[columna - 1] = texto;
-                algo = algo || !texto.trimmed().isEmpty();
-            }
-            if (algo)
-                pendientes.push_back(std::move(f));
+            if (++cuenta > LectorTabla::kMaximoColumnas)
+                return fallar(QStringLiteral("la fila %1 tiene más de %2 celdas; el máximo es %2")
+                                  .arg(ultimaFila)
+                                  .arg(cantidad(LectorTabla::kMaximoColumnas)));
+            const int k = columnaDe(c.attribute("r").value());
+            columna = k > 0 ? k : columna + 1;
+            if (columna > LectorTabla::kMaximoColumnas)
+                return fallar(QStringLiteral("la fila %1 tiene una celda más allá de la columna "
+                                             "XFD, la última de una hoja")
+                                  .arg(ultimaFila));
+            QString texto;
+            if (!valor(c, texto))
+                return false;
+            if (texto.isEmpty())
+                continue;
+            caracteres += texto.size();
+            if (caracteres > LectorTabla::kMaximoRegistro)
+                return fallar(
+                    QStringLiteral("la fila %1 tiene más de %2 caracteres; el máximo es %2")
+                        .arg(ultimaFila)
+                        .arg(cantidad(LectorTabla::kMaximoRegistro)));
+            enOrden = enOrden && (celdas.empty() || celdas.back().first < columna);
+            algo = algo || !texto.trimmed().isEmpty();
+            celdas.emplace_back(columna, std::move(texto));
         }
+        if (!enOrden) {
+            // Cells out of order, or a column twice: the last one written is the cell.
+            std::stable_sort(celdas.begin(), celdas.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            auto fin = celdas.begin();
+            for (auto i = celdas.begin(); i != celdas.end(); ++i) {
+                if (fin != celdas.begin() && std::prev(fin)->first == i->first)
+                    *std::prev(fin) = std::move(*i);
+                else
+                    *fin++ = std::move(*i);
+            }
+            celdas.erase(fin, celdas.end());
+        }
+        for (auto& [k, texto] : celdas)
+            fila.celdas.poner(k - 1, std::move(texto));
         return true;
     }
 
     bool siguiente(FilaTabla& fila) {
-        pugi::xml_document doc;
-        while (pendientes.empty()) {
-            QString motivo;
-            if (!filas.siguiente(doc, motivo)) {
-                if (!motivo.isEmpty())
-                    danada(parteHoja, motivo);
-                return false;
+        for (;;) {
+            if (!cursor) {
+                QString motivo;
+                if (!filas.siguiente(trozo, motivo)) {
+                    if (!motivo.isEmpty())
+                        fallaParte(parteHoja, motivo, filas.limite());
+                    return false;
+                }
+                cursor = trozo.first_child();
+                continue;
             }
-            if (!leerFilas(doc))
+            const pugi::xml_node xml = cursor;
+            cursor = cursor.next_sibling();
+            if (!es(xml, "row"))
+                continue;
+            bool algo = false;
+            if (!leerFila(xml, fila, algo))
                 return false;
+            if (algo)
+                return true;
         }
-        fila = std::move(pendientes.front());
-        pendientes.pop_front();
-        return true;
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/LectorTabla.h"
 
 #include "platform/HojaXlsx.h"
+#include "platform/ListaProblemas.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -87,6 +88,49 @@ QString claveComparacion(const QString& texto) {
         if (c.category() != QChar::Mark_NonSpacing)
             r.append(c.toCaseFolded());
     return r.simplified();
+}
+
+const QString& CeldasFila::at(qsizetype i) const {
+    static const QString vacio;
+    if (i < 0 || i >= ancho_)
+        return vacio;
+    if (celdas_.size() == ancho_) // every position present, as in a line of text
+        return celdas_.at(i).texto;
+    const auto c = std::lower_bound(celdas_.cbegin(), celdas_.cend(), i,
+                                    [](const Celda& a, qsizetype p) { return a.posicion < p; });
+    return c != celdas_.cend() && c->posicion == i ? c->texto : vacio;
+}
+
+void CeldasFila::clear() {
+    celdas_.clear();
+    ancho_ = 0;
+}
+
+void CeldasFila::append(const QString& texto) {
+    celdas_.append({ancho_, texto});
+    ++ancho_;
+}
+
+void CeldasFila::poner(qsizetype posicion, QString texto) {
+    Q_ASSERT(posicion >= ancho_);
+    celdas_.append({posicion, std::move(texto)});
+    ancho_ = posicion + 1;
+}
+
+QStringList CeldasFila::lista() const {
+    QStringList l(ancho_);
+    for (const Celda& c : celdas_)
+        l[c.posicion] = c.texto;
+    return l;
+}
+
+bool CeldasFila::operator==(const QStringList& otra) const {
+    if (otra.size() != ancho_)
+        return false;
+    for (qsizetype i = 0; i < ancho_; ++i)
+        if (at(i) != otra.at(i))
+            return false;
+    return true;
 }
 
 class LectorTabla::Fuente {
@@ -178,8 +222,13 @@ public:
         for (;;) {
             if (!leerRegistro(fila, error))
                 return false;
-            for (const QString& c : std::as_const(fila.celdas))
-                if (!c.trimmed().isEmpty())
+            if (++registros_ > LectorTabla::kMaximoFilas) {
+                error = QStringLiteral("el archivo tiene más de %1 filas; el máximo es %1")
+                            .arg(cantidad(LectorTabla::kMaximoFilas));
+                return false;
+            }
+            for (const CeldasFila::Celda& c : fila.celdas.presentes())
+                if (!c.texto.trimmed().isEmpty())
                     return true;
             if (!fila.defecto.isEmpty())
                 return true;
@@ -317,10 +366,17 @@ private:
         QString celda;
         bool entreComillas = false;
         bool algo = false;
+        qsizetype largo = 0;
         const auto cerrarCelda = [&] {
-            if (fila.celdas.size() < LectorTabla::kMaximoColumnas)
-                fila.celdas.append(celda);
+            if (fila.celdas.size() >= LectorTabla::kMaximoColumnas) {
+                error = QStringLiteral("la línea %1 tiene más de %2 campos; el máximo es %2")
+                            .arg(fila.numero)
+                            .arg(cantidad(LectorTabla::kMaximoColumnas));
+                return false;
+            }
+            fila.celdas.append(celda);
             celda.clear();
+            return true;
         };
         for (;;) {
             const std::optional<QChar> siguiente = ver(0, error);
@@ -331,23 +387,28 @@ private:
                     fila.defecto = QStringLiteral("unas comillas abiertas en la línea %1 no se "
                                                   "cierran antes del final del archivo")
                                        .arg(inicioComillas_);
-                cerrarCelda();
-                return true;
+                return cerrarCelda();
             }
             const QChar c = *siguiente;
             ++pos_;
             algo = true;
-            if (c == u'\r' || c == u'\n') {
+            const bool finDeLinea = c == u'\r' || c == u'\n';
+            // The line break that ends the record is not one of its characters.
+            if ((!finDeLinea || entreComillas) && ++largo > LectorTabla::kMaximoRegistro) {
+                error = QStringLiteral("la línea %1 tiene más de %2 caracteres; el máximo es %2")
+                            .arg(fila.numero)
+                            .arg(cantidad(LectorTabla::kMaximoRegistro));
+                return false;
+            }
+            if (finDeLinea) {
                 if (c == u'\r') {
                     const std::optional<QChar> lf = ver(0, error);
                     if (lf && *lf == u'\n')
                         ++pos_;
                 }
                 ++linea_;
-                if (!entreComillas) {
-                    cerrarCelda();
-                    return true;
-                }
+                if (!entreComillas)
+                    return cerrarCelda();
                 anadir(celda, u'\n');
             } else if (entreComillas) {
                 if (c == u'"') {
@@ -362,7 +423,8 @@ private:
                     anadir(celda, c);
                 }
             } else if (c == separador_) {
-                cerrarCelda();
+                if (!cerrarCelda())
+                    return false;
             } else if (c == u'"' && celda.isEmpty()) {
                 entreComillas = true;
                 inicioComillas_ = linea_;
@@ -382,6 +444,7 @@ private:
     qsizetype pos_ = 0;
     qint64 linea_ = 1;
     qint64 inicioComillas_ = 0;
+    qint64 registros_ = 0;
 };
 
 } // namespace

@@ -141,6 +141,8 @@ struct Libro::Impl {
             return fallar(QStringLiteral("No se pudo leer la plantilla %1.").arg(nombreRuta()));
         case Paquete::Apertura::NoEsZip:
             return danada(QStringLiteral("no es un libro de Excel (.xlsx)"));
+        case Paquete::Apertura::Alterado:
+            return danada(paquete.motivo());
         }
 
         pugi::xml_document rels;

@@ -230,8 +230,9 @@ struct Proceso::Impl {
             titulos << claveEncabezado(c.titulo);
         }
         const bool libro = lector.esLibro();
-        for (int i = 0; i < fila.celdas.size(); ++i) {
-            const QString texto = fila.celdas.at(i).trimmed();
+        for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+            const int i = int(celda.posicion);
+            const QString texto = celda.texto.trimmed();
             if (texto.isEmpty())
                 continue;
             const QString clave = claveEncabezado(texto);
@@ -286,14 +287,16 @@ struct Proceso::Impl {
             });
             return std::nullopt;
         }
-        for (int i = 0; i < fila.celdas.size(); ++i)
-            if ((i >= conTitulo.size() || !conTitulo[i]) && !fila.celdas[i].trimmed().isEmpty())
+        for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+            const qsizetype i = celda.posicion;
+            if ((i >= conTitulo.size() || !conTitulo[i]) && !celda.texto.trimmed().isEmpty())
                 problema(fila.numero, QStringLiteral("-"), [&] {
                     return QStringLiteral("hay un valor («%1») en %2 %3, que no tiene título")
-                        .arg(citar(fila.celdas[i]),
+                        .arg(citar(celda.texto),
                              libro ? QStringLiteral("la columna") : QStringLiteral("el campo"),
-                             posicion(i, libro));
+                             posicion(int(i), libro));
                 });
+        }
 
         RegistroEncuesta registro;
         const QList<ColumnaEncuesta>& columnas = columnasEncuesta();

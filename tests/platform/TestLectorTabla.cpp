@@ -235,7 +235,8 @@ private slots:
         LectorTabla lector;
         QVERIFY(lector.abrir(guardar(enorme)));
         const Filas filas = leerTodo(lector);
-        // The row of separators has its only value past the column limit: blank, so skipped.
+        // The row of separators goes past the column limit: the file is refused there, after
+        // the rows before it (TestLectoresAcotados has the sentence).
         QCOMPARE(filas.size(), 2);
         QCOMPARE(filas[1].second.size(), 1);
         QCOMPARE(filas[1].second[0].size(), LectorTabla::kMaximoCelda + 1);

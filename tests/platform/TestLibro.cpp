@@ -1,6 +1,7 @@
 #include "LectorXlsx.h"
 #include "RegistroPruebas.h"
 #include "SalidaPruebas.h"
+#include "ZipCrudo.h"
 
 #include "platform/Libro.h"
 
@@ -137,6 +138,28 @@ private slots:
         QTest::newRow("cortada") << cortada << QStringLiteral("está dañada");
         QTest::newRow("sin Hoja1") << fuente(QStringLiteral("tests/platform/datos/SinHoja1.xlsx"))
                                    << QStringLiteral("no tiene una hoja llamada «Hoja1»");
+
+        // The template's parts written again: once with a second workbook part whose name
+        // differs only in case, once with a sheet whose stream is longer than the directory says.
+        const pruebas::LectorXlsx plantilla(fuente(QStringLiteral("templates/FichaProyecto.xlsx")));
+        QVERIFY(plantilla.valido());
+        std::vector<pruebas::ParteZip> partes;
+        for (const QString& p : plantilla.partes())
+            partes.push_back(pruebas::parteZip(
+                p.toStdString(), QByteArray::fromStdString(plantilla.texto(p.toStdString()))));
+        std::vector<pruebas::ParteZip> repetidas = partes;
+        repetidas.push_back(pruebas::parteZip("XL/WORKBOOK.XML", "<workbook/>"));
+        const QString rutaRepetidas = dir.filePath(QStringLiteral("Repetidas.xlsx"));
+        QVERIFY(pruebas::guardarZip(rutaRepetidas, repetidas));
+        QTest::newRow("dos partes de un nombre")
+            << rutaRepetidas << QStringLiteral("tiene dos partes llamadas «XL/WORKBOOK.XML»");
+        for (pruebas::ParteZip& p : partes)
+            if (p.nombre.rfind("xl/worksheets/", 0) == 0)
+                p.tamano /= 2;
+        const QString rutaMiente = dir.filePath(QStringLiteral("Miente.xlsx"));
+        QVERIFY(pruebas::guardarZip(rutaMiente, partes));
+        QTest::newRow("una parte más larga de lo que dice")
+            << rutaMiente << QStringLiteral("está dañada: falta la parte xl/worksheets/sheet");
     }
     void erroresAlAbrir() {
         QFETCH(QString, ruta);

@@ -1,8 +1,10 @@
 #include "BaseTemporal.h"
 #include "Dobles.h"
 #include "RegistroPruebas.h"
+#include "ZipCrudo.h"
 
 #include "evaluation/ColumnasEncuesta.h"
+#include "platform/HojaXlsx.h"
 #include "platform/LibroNuevo.h"
 #include "survey/Campana.h"
 
@@ -253,6 +255,39 @@ private slots:
         const Revision l = revisar(guardar(cabecera + "\n" + lineaHormigon() + ";x\n"));
         QTEST(l.problemas, "problemas");
         QVERIFY(l.registros.isEmpty());
+    }
+
+    // A workbook row is taken by its cells: a stray value in XFD, the last column, is named
+    // without walking the 16 000 empty columns before it; a workbook beyond the reader's bounds
+    // stops the run with the bound's sentence.
+    void libroConValoresLejanos() {
+        const auto fila = [](int n, const QList<QByteArray>& celdas, const QByteArray& extra) {
+            QByteArray x = "<row r=\"" + QByteArray::number(n) + "\">";
+            for (const QByteArray& c : celdas)
+                x += "<c t=\"inlineStr\"><is><t>" + c + "</t></is></c>";
+            return x + extra + "</row>";
+        };
+        const QByteArray lejana = "<c r=\"XFD2\" t=\"inlineStr\"><is><t>nota</t></is></c>";
+        const QString ruta = guardar(
+            pruebas::zipCrudo(pruebas::libroSimple(fila(1, kCabecera.split(';'), {}) +
+                                                   fila(2, lineaHormigon().split(';'), lejana) +
+                                                   fila(3, lineaHormigon().split(';'), {}))),
+            "xlsx");
+        const Revision l = revisar(ruta);
+        QCOMPARE(l.problemas,
+                 QStringList{"fila 2: hay un valor («nota») en la columna XFD, que no tiene "
+                             "título"});
+        QCOMPARE(l.error, QString());
+
+        QByteArray textos;
+        for (int i = 0; i <= platform::HojaXlsx::kMaximoTextos; ++i)
+            textos += "<si/>";
+        const Revision bomba = revisar(guardar(
+            pruebas::zipCrudo(pruebas::libroSimple(fila(1, kCabecera.split(';'), {}), textos)),
+            "xlsx"));
+        QCOMPARE(bomba.error, QStringLiteral("el libro tiene más de 1.000.000 de textos "
+                                             "compartidos; el máximo es 1.000.000"));
+        QVERIFY(bomba.registros.isEmpty());
     }
 
     // A file of many bad lines lists the first 200 problems, then how many more there were.

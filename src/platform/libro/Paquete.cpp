@@ -1,5 +1,6 @@
 #include "platform/libro/Paquete.h"
 
+#include "platform/libro/Lectura.h"
 #include "platform/libro/Xml.h"
 
 #include <QFile>
@@ -56,30 +57,28 @@ Paquete::~Paquete() {
 Paquete::Apertura Paquete::abrir(const QString& ruta) {
     int codigo = 0;
     zip_ = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &codigo);
-    if (zip_)
-        return Apertura::Bien;
+    if (zip_) {
+        motivo_ = revisarEntradas(zip_);
+        return motivo_.isEmpty() ? Apertura::Bien : Apertura::Alterado;
+    }
     return codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ ? Apertura::NoLegible : Apertura::NoEsZip;
 }
 
 bool Paquete::leer(const std::string& parte, std::string& datos) const {
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat(zip_, parte.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
-        !(st.valid & ZIP_STAT_INDEX) || st.size > kTamanoMaximoParte)
+    if (zip_stat(zip_, parte.c_str(), ZIP_FL_NOCASE, &st) != 0 || !(st.valid & ZIP_STAT_INDEX))
         return false;
-    zip_file_t* f = zip_fopen_index(zip_, st.index, 0);
-    if (!f)
-        return false;
-    datos.resize(st.size);
-    const zip_int64_t leidos = zip_fread(f, datos.data(), st.size);
-    zip_fclose(f);
-    return leidos == zip_int64_t(st.size);
+    QString motivo;
+    return leerEntera(zip_, st.index, kTamanoMaximoParte, datos, motivo);
 }
 
 Paquete::Lectura Paquete::cargar(const std::string& parte, pugi::xml_document& doc) const {
     std::string datos;
     if (!leer(parte, datos))
         return Lectura::Falta;
+    if (memoriaXml(datos.data(), datos.size()) > kMaximoMemoriaXml)
+        return Lectura::NoEsXml;
     if (!doc.load_buffer(datos.data(), datos.size(), kOpcionesLectura, pugi::encoding_utf8))
         return Lectura::NoEsXml;
     return Lectura::Bien;

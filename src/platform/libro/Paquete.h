@@ -24,11 +24,14 @@ public:
     Paquete(const Paquete&) = delete;
     Paquete& operator=(const Paquete&) = delete;
 
-    enum class Apertura { Bien, NoLegible, NoEsZip };
+    // Alterado: a zip whose entries cannot be trusted (see revisarEntradas); motivo() says why.
+    enum class Apertura { Bien, NoLegible, NoEsZip, Alterado };
     Apertura abrir(const QString& ruta);
+    QString motivo() const { return motivo_; }
     bool abierto() const { return zip_ != nullptr; }
 
-    // Part names compare without regard to case.
+    // Part names compare without regard to case. A part is read to the end of its stream, so
+    // one that inflates to more or less than the directory claims is not read.
     bool leer(const std::string& parte, std::string& datos) const;
     enum class Lectura { Bien, Falta, NoEsXml };
     Lectura cargar(const std::string& parte, pugi::xml_document& doc) const;
@@ -44,6 +47,7 @@ public:
 
 private:
     struct zip* zip_ = nullptr;
+    QString motivo_;
 };
 
 struct Relacion {
