@@ -103,6 +103,41 @@ QString textoNumero(double v) {
     return s;
 }
 
+// textoNumero of the number `v` writes, when `v` is already that text but for its decimal
+// point: a plain decimal of at most 15 significant digits, no exponent, no superfluous zero, not
+// below 0,1. Any such decimal survives the trip through a double unchanged, so the answer is
+// the same; the conversion, far slower, is what most of a sheet's cells would cost.
+bool textoNumeroDirecto(const char* v, std::size_t n, QString& salida) {
+    const auto digito = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = v[0] == '-' ? 1 : 0;
+    const std::size_t inicio = i;
+    while (i < n && digito(v[i]))
+        ++i;
+    const std::size_t entero = i - inicio;
+    if (entero == 0 || (entero > 1 && v[inicio] == '0'))
+        return false;
+    std::size_t fraccion = 0;
+    if (i < n && v[i] == '.') {
+        const std::size_t desde = ++i;
+        while (i < n && digito(v[i]))
+            ++i;
+        fraccion = i - desde;
+        if (fraccion == 0 || v[i - 1] == '0')
+            return false;
+    }
+    if (i != n)
+        return false;
+    const bool cero = entero == 1 && v[inicio] == '0';
+    if (cero && (fraccion == 0 ? inicio > 0 : v[inicio + 2] == '0'))
+        return false; // "-0", and 0,0x, which may be shown with an exponent
+    if ((cero ? 0 : entero) + fraccion > 15)
+        return false;
+    salida = QString::fromLatin1(v, qsizetype(n));
+    if (fraccion > 0)
+        salida[qsizetype(n - fraccion - 1)] = QLatin1Char(',');
+    return true;
+}
+
 QString textoFecha(double serie, bool base1904) {
     double dias = std::floor(serie);
     int segundos = int(std::lround((serie - dias) * 86400.0));
@@ -174,27 +209,22 @@ public:
                     return false;
                 }
             } else {
-                const std::size_t desde = revisado_ > kSolape ? revisado_ - kSolape : 0;
-                std::size_t corte = buf_.find(cierreContenedor_, desde);
-                const bool ultimo = corte != std::string::npos;
-                // The elements before the last end tag, or before the last start tag, are
-                // complete (an empty element has no end tag: <row r="9"/>). Only the new part
-                // is searched, so a long element costs no rescans.
-                if (!ultimo) {
-                    const std::size_t cierre = buf_.find(cierreElemento_, desde);
-                    if (cierre != std::string::npos)
-                        corte = buf_.rfind(cierreElemento_) + cierreElemento_.size();
-                    const std::size_t apertura = ultimaApertura(desde);
-                    if (apertura != std::string::npos && apertura > 0 &&
-                        (corte == std::string::npos || apertura > corte))
-                        corte = apertura;
-                }
+                // Only the new part is searched, so a long element costs no rescans.
+                std::size_t corte = std::string::npos;
+                const bool ultimo = explorar(revisado_ > kSolape ? revisado_ - kSolape : 0, corte);
                 if (corte != std::string::npos) {
-                    if (libro::memoriaXml(buf_.data(), corte) > libro::kMaximoMemoriaXml)
+                    const libro::MedidaXml medida = libro::medirXml(buf_.data(), corte);
+                    if (medida.memoria > libro::kMaximoMemoriaXml)
                         return excedido(error,
                                         QStringLiteral("tiene XML que necesitaría más de %1 de "
                                                        "memoria para leerse; el máximo es %1")
                                             .arg(libro::megas(libro::kMaximoMemoriaXml)));
+                    // Time goes with the tags parsed and walked more than with the bytes.
+                    etiquetas_ += medida.etiquetas;
+                    if (etiquetas_ > HojaXlsx::kMaximoEtiquetas)
+                        return excedido(error, QStringLiteral("tiene más de %1 de etiquetas "
+                                                              "XML; el máximo es %1")
+                                                   .arg(cantidad(HojaXlsx::kMaximoEtiquetas)));
                     const pugi::xml_parse_result r =
                         doc.load_buffer(buf_.data(), corte, kOpcionesXml | pugi::parse_fragment,
                                         pugi::encoding_utf8);
@@ -262,16 +292,39 @@ private:
         return true;
     }
 
-    // Where the last start tag of an element begins in buf_ from `desde` on; npos if none.
-    std::size_t ultimaApertura(std::size_t desde) const {
-        std::size_t ultima = std::string::npos;
-        for (std::size_t i = desde; (i = buf_.find(aperturaElemento_, i)) != std::string::npos;
-             ++i) {
-            const std::size_t despues = i + aperturaElemento_.size();
-            if (despues < buf_.size() && std::strchr(" \t\r\n/>", buf_[despues]))
-                ultima = i;
+    // One pass over buf_ from `desde`. true when the container's end tag is there, `corte` then
+    // its position; else `corte` is where the complete elements end: after the last end tag of
+    // one, or before the last start tag of one (an empty element has no end tag: <row r="9"/>);
+    // npos when neither is there.
+    bool explorar(std::size_t desde, std::size_t& corte) const {
+        const char* datos = buf_.data();
+        const std::size_t n = buf_.size();
+        for (std::size_t i = desde; i < n; ++i) {
+            const void* p = std::memchr(datos + i, '<', n - i);
+            if (!p)
+                break;
+            i = std::size_t(static_cast<const char*>(p) - datos);
+            if (coincide(i, cierreContenedor_)) {
+                corte = i;
+                return true;
+            }
+            if (coincide(i, cierreElemento_)) {
+                corte = i + cierreElemento_.size();
+            } else if (i > 0 && coincide(i, aperturaElemento_)) {
+                const std::size_t despues = i + aperturaElemento_.size();
+                if (despues < n && std::strchr(" \t\r\n/>", datos[despues]))
+                    corte = i;
+            }
         }
-        return ultima;
+        return false;
+    }
+
+    // Whether buf_ holds `patron` (three bytes or more) at `i`; two bytes compared first, since
+    // nearly every tag in a sheet is some other one.
+    bool coincide(std::size_t i, const std::string& patron) const {
+        return buf_.size() - i >= patron.size() && buf_[i + 1] == patron[1] &&
+               buf_[i + 2] == patron[2] &&
+               std::memcmp(buf_.data() + i, patron.data(), patron.size()) == 0;
     }
 
     static bool caracterDeNombre(char c) {
@@ -317,6 +370,7 @@ private:
     zip_file_t* archivo_ = nullptr;
     zip_uint64_t tamano_ = 0;
     zip_uint64_t leidos_ = 0;
+    std::uint64_t etiquetas_ = 0;
     bool limite_ = false;
     const char* nombre_ = "";
     bool agotado_ = false;
@@ -349,6 +403,7 @@ struct HojaXlsx::Impl {
     pugi::xml_node cursor;    // its next node to look at
     qint64 ultimaFila = 0;
     qint64 filasVistas = 0;                      // <row> elements, blank ones included
+    qint64 caracteresHoja = 0;                   // of the cells read so far
     std::vector<std::pair<int, QString>> celdas; // of the row at hand, reused
 
     ~Impl() {
@@ -389,7 +444,7 @@ struct HojaXlsx::Impl {
         QString motivo;
         if (!libro::leerEntera(zip, st.index, kMaximoParteEntera, datos, motivo))
             return fallaParte(parte, motivo, st.size > kMaximoParteEntera);
-        if (libro::memoriaXml(datos.data(), datos.size()) > libro::kMaximoMemoriaXml)
+        if (libro::medirXml(datos.data(), datos.size()).memoria > libro::kMaximoMemoriaXml)
             return fallaParte(parte,
                               QStringLiteral("tiene XML que necesitaría más de %1 de memoria "
                                              "para leerse; el máximo es %1")
@@ -546,8 +601,7 @@ struct HojaXlsx::Impl {
         return true;
     }
 
-    bool valor(const pugi::xml_node& c, QString& salida) {
-        const std::string_view tipo = c.attribute("t").value();
+    bool valor(const pugi::xml_node& c, std::string_view tipo, unsigned estilo, QString& salida) {
         if (tipo == "inlineStr") {
             salida = textoDe(hijo(c, "is"));
             return true;
@@ -578,15 +632,16 @@ struct HojaXlsx::Impl {
         } else if (largo == 0) {
             salida.clear();
         } else {
+            const bool fecha = estilo < xfFecha.size() && xfFecha[estilo];
+            if (!fecha && textoNumeroDirecto(v, largo, salida))
+                return true;
             double numero = 0;
             const auto [fin, ec] = std::from_chars(v, v + largo, numero);
             if (ec != std::errc() || fin != v + largo) {
                 salida = QString::fromUtf8(v).left(LectorTabla::kMaximoCelda + 1);
                 return true;
             }
-            const std::size_t s = c.attribute("s").as_uint();
-            salida = s < xfFecha.size() && xfFecha[s] ? textoFecha(numero, base1904)
-                                                      : textoNumero(numero);
+            salida = fecha ? textoFecha(numero, base1904) : textoNumero(numero);
         }
         return true;
     }
@@ -614,18 +669,41 @@ struct HojaXlsx::Impl {
                 return fallar(QStringLiteral("la fila %1 tiene más de %2 celdas; el máximo es %2")
                                   .arg(ultimaFila)
                                   .arg(cantidad(LectorTabla::kMaximoColumnas)));
-            const int k = columnaDe(c.attribute("r").value());
+            // The three attributes in one pass: this runs for every cell of the sheet.
+            // The three attributes in one pass, the first of a name counting, as a lookup
+            // would find it: this runs for every cell of the sheet.
+            pugi::xml_attribute ref, tipo, estilo;
+            for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute()) {
+                const char* n = a.name();
+                if (n[0] == '\0' || n[1] != '\0')
+                    continue;
+                if (n[0] == 'r' && !ref)
+                    ref = a;
+                else if (n[0] == 't' && !tipo)
+                    tipo = a;
+                else if (n[0] == 's' && !estilo)
+                    estilo = a;
+            }
+            const int k = columnaDe(ref.value());
             columna = k > 0 ? k : columna + 1;
             if (columna > LectorTabla::kMaximoColumnas)
                 return fallar(QStringLiteral("la fila %1 tiene una celda más allá de la columna "
                                              "XFD, la última de una hoja")
                                   .arg(ultimaFila));
+            // A cell of no type and no content (only formatted) has no value.
+            if (*tipo.value() == '\0' && !c.first_child())
+                continue;
             QString texto;
-            if (!valor(c, texto))
+            if (!valor(c, tipo.value(), estilo.as_uint(), texto))
                 return false;
             if (texto.isEmpty())
                 continue;
             caracteres += texto.size();
+            caracteresHoja += texto.size();
+            if (caracteresHoja > kMaximoCaracteresHoja)
+                return fallar(QStringLiteral("la hoja tiene más de %1 de caracteres de texto; el "
+                                             "máximo es %1")
+                                  .arg(cantidad(kMaximoCaracteresHoja)));
             if (caracteres > LectorTabla::kMaximoRegistro)
                 return fallar(
                     QStringLiteral("la fila %1 tiene más de %2 caracteres; el máximo es %2")

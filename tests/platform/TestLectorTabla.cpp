@@ -3,6 +3,7 @@
 #include "platform/LectorTabla.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -298,6 +299,67 @@ private slots:
                                            {"dos\rlineas", "01-01-2024", "01-01-2024 12:00",
                                             QStringLiteral("fórmula")}}}));
         QCOMPARE(lector.error(), QString());
+    }
+
+    // A number cell reads as a general format shows it, whatever path its text takes: plain
+    // decimals are copied, the rest go through a double. Both must agree on every form.
+    void numerosComoLosMuestraUnaPlanilla() {
+        QStringList valores{"0",
+                            "-0",
+                            "7",
+                            "-12",
+                            "100",
+                            "0.5",
+                            "0.05",
+                            "0.001",
+                            "0.0001",
+                            "1e-05",
+                            "1.50",
+                            "007",
+                            "1.",
+                            ".5",
+                            "1E3",
+                            "2.5e2",
+                            "-0.25",
+                            "123456789012345",
+                            "1234567890123456",
+                            "0.123456789012345",
+                            "0.1234567890123456",
+                            "99999999999999.9",
+                            "0.30000000000000004",
+                            "45292.5"};
+        QRandomGenerator azar(11);
+        for (int i = 0; i < 3000; ++i) {
+            const int enteros = int(azar.bounded(0, 17));
+            const int decimales = int(azar.bounded(0, 8));
+            QString v = azar.bounded(2) ? QStringLiteral("-") : QString();
+            for (int d = 0; d < enteros; ++d)
+                v += QChar(u'0' + azar.bounded(10));
+            if (enteros == 0)
+                v += QLatin1Char('0');
+            if (decimales > 0) {
+                v += QLatin1Char('.');
+                for (int d = 0; d < decimales; ++d)
+                    v += QChar(u'0' + azar.bounded(10));
+            }
+            valores << v;
+        }
+        std::string filas;
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            filas += "<row><c><v>" + valores.at(i).toStdString() + "</v></c></row>";
+        LectorTabla lector;
+        QVERIFY(lector.abrir(guardarLibro(libro({{"Hoja1", "", filas}}))));
+        const Filas leidas = leerTodo(lector);
+        QCOMPARE(lector.error(), QString());
+        QCOMPARE(leidas.size(), valores.size());
+        for (qsizetype i = 0; i < valores.size(); ++i) {
+            const QString esperado =
+                QString::number(valores.at(i).toDouble(), 'g', 15).replace(u'.', u',');
+            QVERIFY2(leidas.at(i).second.value(0) == esperado,
+                     qPrintable(valores.at(i) + QStringLiteral(" -> ") +
+                                leidas.at(i).second.value(0) + QStringLiteral(" en vez de ") +
+                                esperado));
+        }
     }
 
     void hojaElegida_data() {

@@ -131,6 +131,12 @@ private slots:
             << QStringLiteral("la fila 1 tiene más de 1.048.576 caracteres; el máximo es "
                               "1.048.576")
             << qint64(0);
+        QTest::newRow("una hoja de demasiados caracteres")
+            << pruebas::libroSimple(repetir("<row>" + repetir(celdaTexto(0), 32) + "</row>", 200),
+                                    largo)
+            << QStringLiteral("la hoja tiene más de 200.000.000 de caracteres de texto; el máximo "
+                              "es 200.000.000")
+            << qint64(HojaXlsx::kMaximoCaracteresHoja / (32 * LectorTabla::kMaximoCelda));
         QTest::newRow("una fila de más de 8 MB")
             << pruebas::libroSimple(fila + "<row><c t=\"inlineStr\"><is><t>" +
                                     QByteArray(9 * 1024 * 1024, 'x') + "</t></is></c></row>")

@@ -64,15 +64,14 @@ bool leerEntera(zip_t* z, std::uint64_t indice, std::uint64_t maximo, std::strin
     return true;
 }
 
-std::size_t memoriaXml(const char* datos, std::size_t n) {
+MedidaXml medirXml(const char* datos, std::size_t n) {
     std::size_t etiquetas = 0;
     std::size_t atributos = 0;
     for (std::size_t i = 0; i < n; ++i) {
         etiquetas += datos[i] == '<';
         atributos += datos[i] == '=';
     }
-    // Text between tags becomes a node too, at most one per tag.
-    return 2 * n + 2 * 64 * etiquetas + 40 * atributos;
+    return {etiquetas, 2 * n + 2 * 64 * etiquetas + 40 * atributos};
 }
 
 QString megas(std::uint64_t bytes) {

@@ -30,9 +30,15 @@ QString revisarEntradas(zip* z);
 bool leerEntera(zip* z, std::uint64_t indice, std::uint64_t maximo, std::string& datos,
                 QString& motivo);
 
-// Bytes pugixml may take to parse `n` bytes of XML: at most this, whatever the content (a tag
-// costs a node of 64 bytes, an attribute a record of 40, beside the parser's own copy).
-std::size_t memoriaXml(const char* datos, std::size_t n);
+// What parsing `n` bytes of XML costs pugixml, counted without parsing: its tags (each '<'),
+// and an upper bound of the bytes it may take whatever the content (a tag costs a node of 64
+// bytes and may be followed by a text node, an attribute a record of 40, besides the parser's
+// own copy of the text).
+struct MedidaXml {
+    std::size_t etiquetas = 0;
+    std::size_t memoria = 0;
+};
+MedidaXml medirXml(const char* datos, std::size_t n);
 
 // "32 MB": a byte count in whole megabytes, for the sentences that name a limit.
 QString megas(std::uint64_t bytes);

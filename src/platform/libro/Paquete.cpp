@@ -77,7 +77,7 @@ Paquete::Lectura Paquete::cargar(const std::string& parte, pugi::xml_document& d
     std::string datos;
     if (!leer(parte, datos))
         return Lectura::Falta;
-    if (memoriaXml(datos.data(), datos.size()) > kMaximoMemoriaXml)
+    if (medirXml(datos.data(), datos.size()).memoria > kMaximoMemoriaXml)
         return Lectura::NoEsXml;
     if (!doc.load_buffer(datos.data(), datos.size(), kOpcionesLectura, pugi::encoding_utf8))
         return Lectura::NoEsXml;

@@ -23,7 +23,14 @@ inline const char* nombreLocal(const char* nombre) {
 }
 
 inline bool es(const pugi::xml_node& n, const char* local) {
-    return n.type() == pugi::node_element && std::strcmp(nombreLocal(n.name()), local) == 0;
+    if (n.type() != pugi::node_element)
+        return false;
+    // Most names have no prefix: one comparison then decides.
+    const char* nombre = n.name();
+    if (std::strcmp(nombre, local) == 0)
+        return true;
+    const char* p = std::strchr(nombre, ':');
+    return p && std::strcmp(p + 1, local) == 0;
 }
 
 inline pugi::xml_node hijo(const pugi::xml_node& padre, const char* local) {
