@@ -53,8 +53,8 @@ std::optional<double> leerNumero(const QString& texto, QString* motivo) {
     if (!kNumero.match(texto).hasMatch()) {
         *motivo = kPuntoDecimal.match(texto).hasMatch()
                       ? QStringLiteral("«%1» usa punto decimal; escriba los decimales con coma")
-                            .arg(texto)
-                      : QStringLiteral("«%1» no es un número").arg(texto);
+                            .arg(platform::citar(texto))
+                      : QStringLiteral("«%1» no es un número").arg(platform::citar(texto));
         return std::nullopt;
     }
     return fields::leerNumeroTexto(texto);
@@ -222,11 +222,14 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
         }
         FilaIndicadores f;
         bool bien = true;
-        f.nomPolitica = politicaPorClave.value(platform::claveComparacion(celda(kNomPolitica)));
+        // A cell far longer than any policy name is not one: not worth normalising.
+        const QString politica = celda(kNomPolitica);
+        if (politica.size() <= 64)
+            f.nomPolitica = politicaPorClave.value(platform::claveComparacion(politica));
         if (f.nomPolitica.isEmpty()) {
             problema(fila.numero, nombre(kNomPolitica), [&] {
                 return QStringLiteral("«%1» no es una política (%2)")
-                    .arg(celda(kNomPolitica), politicas().join(QStringLiteral(", ")));
+                    .arg(platform::citar(politica), politicas().join(QStringLiteral(", ")));
             });
             bien = false;
         }
@@ -237,7 +240,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
                            ? QStringLiteral("falta el valor")
                            : QStringLiteral("«%1» no es un caso tipo que la evaluación forme "
                                             "seguido de la referencia de política")
-                                 .arg(f.idCasoTipico);
+                                 .arg(platform::citar(f.idCasoTipico));
             });
             bien = false;
         }

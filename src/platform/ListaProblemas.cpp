@@ -9,4 +9,15 @@ QString cantidad(qint64 n) {
     return n < 0 ? QLatin1Char('-') + digitos : digitos;
 }
 
+QString citar(const QString& celda) {
+    constexpr qsizetype kLargoCita = 60;
+    QString c = celda.left(kLargoCita);
+    for (QChar& ch : c)
+        if (ch.category() == QChar::Other_Control)
+            ch = QChar(u'·');
+    if (celda.size() > kLargoCita)
+        c += QStringLiteral("…");
+    return c;
+}
+
 } // namespace platform

@@ -12,6 +12,9 @@ namespace platform {
 // A count as people read it: a point between groups of three digits ("1.048.576").
 QString cantidad(qint64 n);
 
+// A cell as a problem quotes it: at most 60 characters, control characters made visible.
+QString citar(const QString& celda);
+
 // The problems found in a file, for a person to read: the first kMaximo kept whole, all of them
 // counted. A file of a million faulty lines then costs neither a million texts in memory nor a
 // listing nobody reads. T is a QString or has texto().

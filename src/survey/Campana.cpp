@@ -27,7 +27,6 @@ using evaluation::ColumnaEncuesta;
 using evaluation::columnasEncuesta;
 using evaluation::TipoColumna;
 
-constexpr qsizetype kLargoCita = 60;
 const QChar kSeparador = QLatin1Char(';');
 
 bool tieneControles(const QString& texto) {
@@ -166,16 +165,6 @@ QString Problema::texto() const {
     return columna == QLatin1String("-")
                ? QStringLiteral("%1: %2").arg(donde, motivo)
                : QStringLiteral("%1, columna %2: %3").arg(donde, columna, motivo);
-}
-
-QString citar(const QString& celda) {
-    QString c = celda.left(kLargoCita);
-    for (QChar& ch : c)
-        if (ch.category() == QChar::Other_Control)
-            ch = QChar(u'·');
-    if (celda.size() > kLargoCita)
-        c += QStringLiteral("…");
-    return c;
 }
 
 struct Proceso::Impl {

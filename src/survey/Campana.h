@@ -34,8 +34,7 @@ struct Problema {
 // The problems of a file: the first 200 kept whole, all of them counted.
 using Problemas = platform::ListaProblemas<Problema>;
 
-// A cell as a message quotes it: at most 60 characters, control characters made visible.
-QString citar(const QString& celda);
+using platform::citar;
 
 struct Resumen {
     qint64 secciones = 0;
