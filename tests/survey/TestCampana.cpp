@@ -290,6 +290,23 @@ private slots:
         QVERIFY(bomba.registros.isEmpty());
     }
 
+    // A file refused midway by a bound of the reader says so first, then lists the problems
+    // found before: fixing those alone would not make it readable.
+    void problemasYLecturaDetenida() {
+        const QString ruta =
+            guardar(kCabecera + "\n" + lineaHormigon("AnchoTramo", "x") + "\n" +
+                    QByteArray(platform::LectorTabla::kMaximoColumnas, ';') + "\n");
+        platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        QString salida, errores;
+        QTextStream out(&salida), err(&errores);
+        QCOMPARE(campana::evaluarCampana({ruta, {}, false}, reloj, out, err, base->bd()), 2);
+        err.flush();
+        QCOMPARE(errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                 QStringList({"No se guardó nada. la línea 3 tiene más de 16.384 campos; el "
+                              "máximo es 16.384",
+                              "línea 2, columna AnchoTramo: «x» no es un número válido"}));
+    }
+
     // A file of many bad lines lists the first 200 problems, then how many more there were.
     void muchosProblemas() {
         QByteArray malas = kCabecera + "\n";
