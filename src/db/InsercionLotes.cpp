@@ -1,5 +1,7 @@
 #include "db/InsercionLotes.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -18,10 +20,16 @@ QString insercion(const QString& tabla, const QStringList& columnas, int filas) 
 
 } // namespace
 
+int InsercionLotes::filasPorSentencia(qsizetype columnas) {
+    return int(std::clamp<qsizetype>(kValoresPorSentencia / std::max<qsizetype>(columnas, 1), 1,
+                                     kFilasMaximas));
+}
+
 InsercionLotes::InsercionLotes(const QSqlDatabase& bd, const QString& tabla,
-                               const QStringList& columnas)
-    : bd_(bd), tabla_(tabla), columnas_(columnas) {
-    valores_.reserve(columnas.size() * kFilasPorSentencia);
+                               const QStringList& columnas, int filas)
+    : bd_(bd), tabla_(tabla), columnas_(columnas),
+      porSentencia_(filas > 0 ? filas : filasPorSentencia(columnas.size())) {
+    valores_.reserve(columnas.size() * porSentencia_);
 }
 
 InsercionLotes::~InsercionLotes() = default;
@@ -33,10 +41,10 @@ bool InsercionLotes::agregar(const QVariantList& fila, QString* error) {
         return false;
     }
     valores_ += fila;
-    if (++filas_ < kFilasPorSentencia)
+    if (++filas_ < porSentencia_)
         return true;
     if (!llena_)
-        llena_ = std::make_unique<Consulta>(bd_, insercion(tabla_, columnas_, kFilasPorSentencia));
+        llena_ = std::make_unique<Consulta>(bd_, insercion(tabla_, columnas_, porSentencia_));
     return escribir(*llena_, error);
 }
 

@@ -12,12 +12,20 @@
 namespace db {
 
 // Rows gathered and written many per INSERT, inside a transaction the caller holds: on a server
-// every statement is a round trip.
+// every statement is a round trip. A statement carries about kValoresPorSentencia values (well
+// under the file engine's limit of 32 766), so a wide table goes in fewer rows per statement
+// than a narrow one.
 class InsercionLotes {
 public:
-    static constexpr int kFilasPorSentencia = 100;
+    static constexpr int kValoresPorSentencia = 10000;
+    static constexpr int kFilasMaximas = 1000;
+    // Rows per statement for a table of `columnas` columns.
+    static int filasPorSentencia(qsizetype columnas);
 
-    InsercionLotes(const QSqlDatabase& bd, const QString& tabla, const QStringList& columnas);
+    // `filas`: rows per statement, when rows of several tables must reach the database together
+    // (a table's rows before the rows that refer to them); by default filasPorSentencia().
+    InsercionLotes(const QSqlDatabase& bd, const QString& tabla, const QStringList& columnas,
+                   int filas = 0);
     ~InsercionLotes();
     InsercionLotes(const InsercionLotes&) = delete;
     InsercionLotes& operator=(const InsercionLotes&) = delete;
@@ -35,6 +43,7 @@ private:
     QString tabla_;
     QStringList columnas_;
     std::unique_ptr<Consulta> llena_; // prepared at the first full batch
+    int porSentencia_;
     QVariantList valores_;
     int filas_ = 0;
     QString error_;
