@@ -162,6 +162,22 @@ private slots:
         comparar(archivo, pg);
     }
 
+    // A table of more rows than one page of the server's cursor comes whole, no row twice.
+    void tablaDeVariasPaginas() {
+        QTemporaryDir dir;
+        pruebas::BasePostgresVacia servidor;
+        const QSqlDatabase pg = abrir(servidor.url, kServidor);
+        llenar(pg);
+        // Server SQL: the file's run skips this class.
+        ejecutar(pg, QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico,"
+                                    " BNA) SELECT 'PRUEBA', 'K' || g, g"
+                                    " FROM generate_series(1, 10001) AS g"));
+        const QSqlDatabase archivo = abrir(dir.filePath(QStringLiteral("vuelta.sqlite")), kArchivo);
+        const db::ResultadoCopia r = db::copiarBase(pg, archivo, false);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        comparar(pg, archivo);
+    }
+
     // A copy that fails half-way leaves the destination as it was.
     void copiaFallidaNoDejaNada() {
         QTemporaryDir dir;
