@@ -223,7 +223,8 @@ int migrarBase(const QString& origen, const QString& destino, bool reemplazar, Q
     const QString kDestino = QStringLiteral("TelpaVidu-migrar-destino");
     int estado = 2;
     {
-        const Apertura a = abrirBaseDatos(origen, kOrigen);
+        // A file copied from is read whole first: its damage must not travel.
+        const Apertura a = abrirBaseDatos(origen, kOrigen, Revisar::Siempre);
         const Apertura b = a.ok ? abrirBaseDatos(destino, kDestino) : Apertura{};
         if (!a.ok || !b.ok) {
             errores << (a.ok ? b.error : a.error) << '\n';
