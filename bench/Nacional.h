@@ -63,7 +63,7 @@ inline QString baseNacional(int proyectos) {
                                     "Seleccionado", "InclProgram"};
         db::Transaccion t(bd);
         // Filled so that no row comes before the survey it refers to.
-        const int filas = db::InsercionLotes::filasPorSentencia(terreno.size());
+        const int filas = db::InsercionLotes::filasPorSentencia(terreno.size(), bd);
         db::InsercionLotes it(bd, QStringLiteral("InformacionTerreno"), terreno, filas);
         db::InsercionLotes ip(bd, QStringLiteral("InformacionProcesada"), procesada, filas);
         db::InsercionLotes rp(bd, QStringLiteral("ResultProcesam"), resultado, filas);

@@ -101,8 +101,8 @@ QStringList columnasConNumero() {
 
 // The three tables take the same rows per statement (as many as the widest can), so a batch of
 // indices and results never reaches the database before the surveys it refers to.
-int filasPorSentencia() {
-    return db::InsercionLotes::filasPorSentencia(columnasConNumero().size());
+int filasPorSentencia(const QSqlDatabase& bd) {
+    return db::InsercionLotes::filasPorSentencia(columnasConNumero().size(), bd);
 }
 
 // Writes sections inside a transaction opened by the caller. Rows are gathered and written many
@@ -112,11 +112,11 @@ public:
     // `previstos`: how many sections will be written, when the caller knows.
     Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj, qsizetype previstos = 0)
         : bd_(bd), terreno_(bd, QStringLiteral("InformacionTerreno"), columnasConNumero(),
-                            filasPorSentencia()),
+                            filasPorSentencia(bd)),
           procesada_(bd, QStringLiteral("InformacionProcesada"), columnasProcesada(),
-                     filasPorSentencia()),
+                     filasPorSentencia(bd)),
           resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado(),
-                     filasPorSentencia()),
+                     filasPorSentencia(bd)),
           numeracion_(bd, previstos), anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {
     }
 

@@ -69,7 +69,7 @@ void comparar(const QSqlDatabase& a, const QSqlDatabase& b) {
 }
 
 // Three projects with a gap in their numbers, nulls, booleans, an apostrophe, doubles that
-// have no short decimal form, and an indicator row the seed does not have.
+// have no short decimal form, and an indicator row the seed does not have, with awkward texts.
 void llenar(const QSqlDatabase& bd) {
     for (int i = 1; i <= 4; ++i)
         ejecutar(bd,
@@ -90,10 +90,12 @@ void llenar(const QSqlDatabase& bd) {
                            " Seleccionado, InclProgram) VALUES (?, ?, ?, ?, ?, ?)"),
             {id, 1.0 / id, QVariant(QMetaType(QMetaType::Double)), 1234.0 * id, true, id == 3});
     }
+    // A text with what an array's text quotes or escapes, and an empty one (not a null).
     ejecutar(bd,
-             QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico, BNA, BC)"
-                            " VALUES (?, ?, ?, ?)"),
-             {QStringLiteral("BÁSICA"), QStringLiteral("ZZZZ1"), 1e300, -0.0});
+             QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico, BNA, BC,"
+                            " IdenticoCT, AnoPolitica) VALUES (?, ?, ?, ?, ?, ?)"),
+             {QStringLiteral("BÁSICA"), QStringLiteral("ZZZZ1"), 1e300, -0.0,
+              QStringLiteral("\"{1,2}\", \\ NULL"), QStringLiteral("")});
 }
 
 qint64 contar(const QSqlDatabase& bd) {
