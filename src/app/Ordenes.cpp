@@ -5,6 +5,7 @@
 #include "db/CopiaBase.h"
 #include "db/Postgres.h"
 #include "db/Respaldo.h"
+#include "db/Revision.h"
 #include "evaluation/TablaIndicadores.h"
 #include "plan/ComandoPrograma.h"
 #include "plan/OrdenExportar.h"
@@ -216,6 +217,17 @@ const QList<Orden>& ordenes() {
              return db::rechazoMigrar(c.argumentos.value(0), c.argumentos.value(1));
          },
          false},
+        {QStringLiteral("comprobar"),
+         {},
+         {},
+         {},
+         QStringLiteral("Lee completa la base de datos, sin cambiarla, y dice si está sana o qué "
+                        "tablas están\ndañadas y qué hacer."),
+         false,
+         [](Contexto& c) { return db::comprobarOrden(c.rutaBase, c.salida, c.errores); },
+         &db::ayudaComprobar,
+         {},
+         {}},
         {QStringLiteral("indicadores"),
          {QStringLiteral("importar|exportar"), QStringLiteral("ARCHIVO")},
          QStringLiteral("importar o exportar y un archivo"),

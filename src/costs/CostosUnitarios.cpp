@@ -69,17 +69,12 @@ const QString& listaColumnas() {
 
 } // namespace
 
-LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd) {
+namespace {
+
+LecturaCostos leerFilas(const QSqlDatabase& bd, const QString& donde, const QVariantList& valores) {
     LecturaCostos r;
-    QStringList marcas;
-    QVariantList valores;
-    for (const QString& c : claves) {
-        marcas << QStringLiteral("?");
-        valores << c;
-    }
-    db::Consulta q(bd, QStringLiteral("SELECT idCodigoLocal, %1 FROM CostosUnitarios"
-                                      " WHERE idCodigoLocal IN (%2)")
-                           .arg(listaColumnas(), marcas.join(QStringLiteral(", "))));
+    db::Consulta q(bd, QStringLiteral("SELECT idCodigoLocal, %1 FROM CostosUnitarios%2")
+                           .arg(listaColumnas(), donde));
     if (q.ejecutar(valores))
         while (q.siguiente()) {
             Conjunto c;
@@ -95,6 +90,24 @@ LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd) {
         r.error = q.error();
     }
     return r;
+}
+
+} // namespace
+
+LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd) {
+    QStringList marcas;
+    QVariantList valores;
+    for (const QString& c : claves) {
+        marcas << QStringLiteral("?");
+        valores << c;
+    }
+    return leerFilas(
+        bd, QStringLiteral(" WHERE idCodigoLocal IN (%1)").arg(marcas.join(QStringLiteral(", "))),
+        valores);
+}
+
+LecturaCostos leerTodos(const QSqlDatabase& bd) {
+    return leerFilas(bd, QString(), {});
 }
 
 std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd, QString* error) {

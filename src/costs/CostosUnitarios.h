@@ -50,6 +50,9 @@ struct LecturaCostos {
 // The sets stored under any of `claves`, matched without regard to case.
 LecturaCostos leerConjuntos(const QStringList& claves, const QSqlDatabase& bd);
 
+// Every stored set, for a run that resolves many communes' costs with one reading.
+LecturaCostos leerTodos(const QSqlDatabase& bd);
+
 // The set stored under a key, if any; with several, the first the database gives.
 std::optional<CostosGuardados> leer(const QString& clave, const QSqlDatabase& bd,
                                     QString* error = nullptr);

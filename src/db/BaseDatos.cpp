@@ -4,12 +4,16 @@
 #include "db/Consulta.h"
 #include "db/Esquema.h"
 #include "db/Postgres.h"
+#include "db/Revision.h"
 #include "platform/Salidas.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTextStream>
+
+#include <memory>
 
 namespace db {
 
@@ -139,8 +143,8 @@ QStringList objetosPresentes(const QSqlDatabase& bd, QString* error) {
     return presentes;
 }
 
-// What makes an existing database unfit; empty when it can serve. `version` receives the schema
-// version it records.
+// What makes an existing database unfit, from its header and schema; empty when it can serve.
+// `version` receives the schema version it records.
 QString comprobar(const QSqlDatabase& bd, int* version) {
     if (motor(bd) == Motor::PostgreSQL) {
         QString motivo;
@@ -170,13 +174,33 @@ QString comprobar(const QSqlDatabase& bd, int* version) {
     if (!faltan.isEmpty())
         return QStringLiteral("le faltan las tablas o vistas %1.")
             .arg(faltan.join(QStringLiteral(", ")));
-    if (motor(bd) != Motor::SQLite)
-        return {};
-    Consulta revision(bd, QStringLiteral("PRAGMA quick_check"));
-    if (!revision.ejecutar() || !revision.siguiente() ||
-        revision.valor(0).toString() != QLatin1String("ok"))
-        return QStringLiteral("el archivo está dañado.");
     return {};
+}
+
+// Reads every page of an open file (its structure, not the indexes' agreement with their
+// tables). Empty when sound; *concluida is false when it could not run (a lock held by another
+// program), which says nothing of the file.
+QString revisarCompleto(const QSqlDatabase& bd, bool* concluida) {
+    *concluida = true;
+    // SQLite-only.
+    Consulta revision(bd, QStringLiteral("PRAGMA quick_check"));
+    if (revision.ejecutar() && revision.siguiente() &&
+        revision.valor(0).toString() == QLatin1String("ok"))
+        return {};
+    const Causa c = revision.ok() ? Causa::Danada : causa(revision.errorSql());
+    if (c != Causa::Danada && c != Causa::NoEsBase) {
+        *concluida = false;
+        return revision.error();
+    }
+    return QStringLiteral("el archivo está dañado. «telpavidu comprobar» dice qué tablas; "
+                          "restaure un respaldo sano.");
+}
+
+// What this process knows of each open file's opening, by connection name: its mark, held
+// until the connection closes.
+QHash<QString, std::shared_ptr<SeguimientoArchivo>>& seguimientos() {
+    static QHash<QString, std::shared_ptr<SeguimientoArchivo>> s;
+    return s;
 }
 
 // Brings a server database to the current schema: creates and seeds an empty one, climbs the
@@ -271,6 +295,14 @@ bool crearArchivo(const QString& ruta, QString* error) {
 } // namespace
 
 QString comprobarArchivo(const QSqlDatabase& bd, int* version) {
+    QString motivo = comprobar(bd, version);
+    bool concluida = true;
+    if (motivo.isEmpty() && motor(bd) == Motor::SQLite)
+        motivo = revisarCompleto(bd, &concluida);
+    return motivo;
+}
+
+QString comprobarEsquema(const QSqlDatabase& bd, int* version) {
     return comprobar(bd, version);
 }
 
@@ -293,7 +325,7 @@ bool crearDesdeSemilla(const QSqlDatabase& bd, QString* error) {
     return false;
 }
 
-Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
+Apertura abrirBaseDatos(const QString& ruta, const QString& conexion, Revisar revisar) {
     cerrarBaseDatos(conexion);
     if (esDireccionPostgres(ruta))
         return abrirServidor(ruta, conexion);
@@ -316,16 +348,31 @@ Apertura abrirBaseDatos(const QString& ruta, const QString& conexion) {
         return r;
     }
 
+    auto seguimiento = std::make_shared<SeguimientoArchivo>(ruta);
+    if (r.creada)
+        seguimiento->revisado(true);
     QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
     bd.setDatabaseName(ruta);
     bd.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kEsperaOcupadaMs));
     QString motivo;
     int version = 0;
-    if (!bd.open())
+    if (!bd.open()) {
         motivo = ilegible(bd, bd.lastError());
-    else if ((motivo = comprobarArchivo(bd, &version)).isEmpty())
-        migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
+    } else if ((motivo = comprobar(bd, &version)).isEmpty()) {
+        // The whole file is read only where it may come damaged: reading a national file
+        // whole at every opening took most of a short command's time.
+        if (revisar == Revisar::Siempre || !seguimiento->motivoRevision().isEmpty()) {
+            bool concluida = true;
+            motivo = revisarCompleto(bd, &concluida);
+            if (concluida)
+                seguimiento->revisado(motivo.isEmpty());
+        }
+        if (motivo.isEmpty())
+            migrar(bd, version, kVersionEsquema, escaleraMigraciones(), &motivo);
+    }
     if (motivo.isEmpty()) {
+        seguimiento->marcarAbierto();
+        seguimientos().insert(conexion, seguimiento);
         // Settings of this connection, not of the file: a failure leaves the defaults.
         QString ignorado;
         ejecutar(bd, QStringLiteral("PRAGMA foreign_keys = ON"), {}, &ignorado);
@@ -349,6 +396,8 @@ void cerrarBaseDatos(const QString& conexion) {
         bd.close();
     }
     QSqlDatabase::removeDatabase(conexion);
+    // Closed cleanly: its mark goes.
+    seguimientos().remove(conexion);
 }
 
 } // namespace db

@@ -82,7 +82,7 @@ QString identificador(const QString& nombre) {
            QLatin1Char('"');
 }
 
-Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : q_(bd) {
+Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : bd_(bd), q_(bd) {
     const bool servidor = motor(bd) == Motor::PostgreSQL;
     // The server's driver reads forward-only rows one at a time and drops the rest when another
     // statement runs on the connection; read whole, rows survive a statement run meanwhile.
@@ -91,10 +91,14 @@ Consulta::Consulta(const QSqlDatabase& bd, const QString& sentencia) : q_(bd) {
                                          QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
                                          QStringLiteral("VALUES"), QStringLiteral("WITH")};
     const QString texto = servidor ? sqlPostgres(sentencia) : sentencia;
+    const QString primera = texto.trimmed().section(u' ', 0, 0).toUpper();
     if (!conectada(bd)) {
         error_ = QStringLiteral("no hay conexión abierta con la base de datos de casos.");
-    } else if (servidor && !preparables.contains(texto.trimmed().section(u' ', 0, 0).toUpper())) {
+    } else if (servidor && !preparables.contains(primera)) {
         directa_ = texto;
+    } else if (servidor && primera == QLatin1String("SELECT") && !texto.contains(u'?')) {
+        directa_ = texto;
+        lectura_ = true;
     } else if (!q_.prepare(texto)) {
         // Nothing ran yet: on a session found lost, prepared again in a new one.
         if (reabrirSiSePerdio(bd, q_.lastError())) {
@@ -111,10 +115,21 @@ bool Consulta::ejecutar(const QVariantList& valores) {
     if (!ok())
         return false;
     if (!directa_.isEmpty()) {
-        if (valores.isEmpty() && q_.exec(directa_))
+        if (!valores.isEmpty()) {
+            error_ = QStringLiteral("esta sentencia no admite valores.");
+            return false;
+        }
+        if (q_.exec(directa_))
             return true;
-        error_ = valores.isEmpty() ? explicar(q_.lastError())
-                                   : QStringLiteral("esta sentencia no admite valores.");
+        // A read that met a lost session runs again in a new one, as a preparation would
+        // have; reading twice changes nothing.
+        if (lectura_ && reabrirSiSePerdio(bd_, q_.lastError())) {
+            q_ = QSqlQuery(bd_);
+            q_.setForwardOnly(false);
+            if (q_.exec(directa_))
+                return true;
+        }
+        error_ = explicar(q_.lastError());
         return false;
     }
     for (qsizetype i = 0; i < valores.size(); ++i)

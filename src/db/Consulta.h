@@ -59,9 +59,13 @@ public:
     QSqlError errorSql() const { return q_.lastError(); }
 
 private:
+    QSqlDatabase bd_;
     QSqlQuery q_;
     QString error_;
-    QString directa_; // a statement the server cannot prepare (CREATE, ALTER, ...), run as is
+    // Run as is on a server: a statement it cannot prepare (CREATE, ALTER, ...), or a SELECT
+    // with nothing to bind, one round trip instead of three (prepare, run, release).
+    QString directa_;
+    bool lectura_ = false; // directa_ is a SELECT: run again in a new session if it was lost
 };
 
 // Runs one statement with bound values and reads no rows; false + a Spanish reason in *error.

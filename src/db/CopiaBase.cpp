@@ -35,6 +35,10 @@ QVariant paraDestino(const QVariant& v, QMetaType::Type tipo) {
     return QVariant(v.toBool());
 }
 
+// Rows read from a server per round trip: its driver holds a whole result in memory, so a
+// table is read through a cursor, a page at a time.
+constexpr int kFilasPorPagina = 5000;
+
 bool copiarTabla(const QSqlDatabase& origen, const QSqlDatabase& destino, const QString& tabla,
                  QString* error) {
     Consulta tipos(destino, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(citado(tabla)));
@@ -45,7 +49,16 @@ bool copiarTabla(const QSqlDatabase& origen, const QSqlDatabase& destino, const 
     const QSqlRecord registroDestino = tipos.registro();
     tipos.terminar();
 
-    Consulta lectura(origen, QStringLiteral("SELECT * FROM %1").arg(citado(tabla)));
+    // The file streams its rows as they are read (forward only); the server, inside the
+    // source's read transaction, through a cursor.
+    const bool porCursor = motor(origen) == Motor::PostgreSQL;
+    if (porCursor && !ejecutar(origen,
+                               QStringLiteral("DECLARE copia NO SCROLL CURSOR FOR SELECT * FROM %1")
+                                   .arg(citado(tabla)),
+                               {}, error))
+        return false;
+    Consulta lectura(origen, porCursor ? QStringLiteral("FETCH %1 FROM copia").arg(kFilasPorPagina)
+                                       : QStringLiteral("SELECT * FROM %1").arg(citado(tabla)));
     if (!lectura.ejecutar()) {
         *error = lectura.error();
         return false;
@@ -65,18 +78,32 @@ bool copiarTabla(const QSqlDatabase& origen, const QSqlDatabase& destino, const 
     }
 
     InsercionLotes escritura(destino, tabla, columnas);
-    while (lectura.siguiente()) {
-        QVariantList fila;
-        fila.reserve(columnas.size());
-        for (int i = 0; i < columnas.size(); ++i)
-            fila << paraDestino(lectura.valor(i), tiposDestino.at(i));
-        if (!escritura.agregar(fila, error))
+    for (;;) {
+        int leidas = 0;
+        while (lectura.siguiente()) {
+            ++leidas;
+            QVariantList fila;
+            fila.reserve(columnas.size());
+            for (int i = 0; i < columnas.size(); ++i)
+                fila << paraDestino(lectura.valor(i), tiposDestino.at(i));
+            if (!escritura.agregar(fila, error))
+                return false;
+        }
+        if (!lectura.ok()) {
+            *error = lectura.error();
             return false;
+        }
+        // A short page is the last.
+        if (!porCursor || leidas < kFilasPorPagina)
+            break;
+        if (!lectura.ejecutar()) {
+            *error = lectura.error();
+            return false;
+        }
     }
-    if (!lectura.ok()) {
-        *error = lectura.error();
+    lectura.terminar();
+    if (porCursor && !ejecutar(origen, QStringLiteral("CLOSE copia"), {}, error))
         return false;
-    }
     return escritura.vaciar(error);
 }
 
@@ -196,7 +223,8 @@ int migrarBase(const QString& origen, const QString& destino, bool reemplazar, Q
     const QString kDestino = QStringLiteral("TelpaVidu-migrar-destino");
     int estado = 2;
     {
-        const Apertura a = abrirBaseDatos(origen, kOrigen);
+        // A file copied from is read whole first: its damage must not travel.
+        const Apertura a = abrirBaseDatos(origen, kOrigen, Revisar::Siempre);
         const Apertura b = a.ok ? abrirBaseDatos(destino, kDestino) : Apertura{};
         if (!a.ok || !b.ok) {
             errores << (a.ok ? b.error : a.error) << '\n';

@@ -12,12 +12,21 @@
 namespace db {
 
 // Rows gathered and written many per INSERT, inside a transaction the caller holds: on a server
-// every statement is a round trip.
+// every statement is a round trip. The file takes about kValoresPorSentencia values per
+// statement (well under its limit of 32 766), so a wide table goes in fewer rows than a narrow
+// one. A server takes kFilasMaximas rows per statement as one array per column, unnested into
+// rows: it reads an array's elements many times faster than as many separate values.
 class InsercionLotes {
 public:
-    static constexpr int kFilasPorSentencia = 100;
+    static constexpr int kValoresPorSentencia = 10000;
+    static constexpr int kFilasMaximas = 1000;
+    // Rows per statement for a table of `columnas` columns on `bd`'s engine.
+    static int filasPorSentencia(qsizetype columnas, const QSqlDatabase& bd);
 
-    InsercionLotes(const QSqlDatabase& bd, const QString& tabla, const QStringList& columnas);
+    // `filas`: rows per statement, when rows of several tables must reach the database together
+    // (a table's rows before the rows that refer to them); by default filasPorSentencia().
+    InsercionLotes(const QSqlDatabase& bd, const QString& tabla, const QStringList& columnas,
+                   int filas = 0);
     ~InsercionLotes();
     InsercionLotes(const InsercionLotes&) = delete;
     InsercionLotes& operator=(const InsercionLotes&) = delete;
@@ -29,12 +38,17 @@ public:
     bool vaciar(QString* error);
 
 private:
-    bool escribir(Consulta& sentencia, QString* error);
+    bool escribirFilas(QString* error);
+    bool escribirArreglos(QString* error);
+    bool escribir(Consulta& sentencia, const QVariantList& valores, QString* error);
 
     QSqlDatabase bd_;
     QString tabla_;
     QStringList columnas_;
-    std::unique_ptr<Consulta> llena_; // prepared at the first full batch
+    bool servidor_;
+    std::unique_ptr<Consulta> llena_; // prepared at the first write that needs it
+    QStringList tipos_;               // a server's column types, read at the first write
+    int porSentencia_;
     QVariantList valores_;
     int filas_ = 0;
     QString error_;

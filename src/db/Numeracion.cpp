@@ -1,7 +1,6 @@
 #include "db/Numeracion.h"
 
 #include "db/Consulta.h"
-#include "db/InsercionLotes.h"
 
 #include <algorithm>
 
@@ -17,6 +16,8 @@ QString sinNumero() {
 
 NumeracionProyectos::NumeracionProyectos(const QSqlDatabase& bd, qsizetype previstos)
     : bd_(bd), previstos_(previstos) {}
+
+NumeracionProyectos::~NumeracionProyectos() = default;
 
 qint64 NumeracionProyectos::siguiente(QString* error) {
     if (reservados_.isEmpty()) {
@@ -39,11 +40,14 @@ qint64 NumeracionProyectos::siguiente(QString* error) {
         // The server hands them out from the column's sequence, a block per round trip. Numbers
         // taken and not given are skipped for good: when the count is unknown, blocks grow with
         // the numbers given so that few are left over.
-        const qsizetype bloque = std::clamp<qsizetype>(
-            previstos_ > 0 ? previstos_ - dados_ : dados_, 1, InsercionLotes::kFilasPorSentencia);
-        Consulta q(bd_, QStringLiteral("SELECT nextval(pg_get_serial_sequence("
-                                       "'\"InformacionTerreno\"', 'idProyecto'))"
-                                       " FROM generate_series(1, ?)"));
+        const qsizetype bloque =
+            std::clamp<qsizetype>(previstos_ > 0 ? previstos_ - dados_ : dados_, 1, kBloqueMaximo);
+        if (!bloque_)
+            bloque_ = std::make_unique<Consulta>(
+                bd_, QStringLiteral("SELECT nextval(pg_get_serial_sequence("
+                                    "'\"InformacionTerreno\"', 'idProyecto'))"
+                                    " FROM generate_series(1, ?)"));
+        Consulta& q = *bloque_;
         if (!q.ejecutar({bloque})) {
             *error = q.error();
             return 0;

@@ -25,15 +25,16 @@ QString mensajeNivelCostos(const QString& nivel) {
     return QStringLiteral("Costos Unitarios: valores por defecto");
 }
 
-ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSqlDatabase& bd) {
+namespace {
+
+// A commune's costs from the sets read: the most local of its keys wins.
+ResolucionCostos resolverCostos(const QString& codigoComuna, const costs::LecturaCostos& lectura) {
     static const QString kNacional = QStringLiteral("00000");
     const QStringList claves = {codigoComuna, scope::claveProvincia(codigoComuna),
                                 scope::claveRegion(codigoComuna), kNacional};
     const QString niveles[] = {kNivelComunal, kNivelProvincial, kNivelRegional, kNivelNacional};
 
     ResolucionCostos res;
-    // All candidate rows in one reading; the most local one wins.
-    const costs::LecturaCostos lectura = costs::leerConjuntos(claves, bd);
     if (!lectura.ok()) {
         res.nivel = kNivelNacional;
         res.fallaBase = true;
@@ -76,23 +77,20 @@ ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSql
     return res;
 }
 
-BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPolitica,
-                                      const QSqlDatabase& bd) {
+QString noSeLeyeronIndicadores(const QString& motivo) {
+    return QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(motivo);
+}
+
+// The indicator rows of one typical case and policy as an evaluation takes them; a row without
+// BNA or B/C is an error.
+BusquedaIndicadores armarBusqueda(const QString& clave, const QString& nomPolitica,
+                                  const QList<TablasEvaluacion::FilaIndicador>& filas) {
     BusquedaIndicadores res;
-    db::Consulta q(bd, QStringLiteral("SELECT idCasoTipico, BNA, BC, TIR FROM IndicesModificados "
-                                      "WHERE substr(idCasoTipico, 1, 4) = ? AND NomPolitica = ? "
-                                      "ORDER BY idCasoTipico"));
-    if (!q.ejecutar({clave, nomPolitica})) {
-        res.fallaBase = true;
-        res.error =
-            QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
-        return res;
-    }
-    while (q.siguiente()) {
+    for (const TablasEvaluacion::FilaIndicador& f : filas) {
         Indicador fila;
-        fila.idCasoTipico = q.valor(0).toString();
-        const std::optional<double> bna = db::numero(q.valor(1));
-        const std::optional<double> bc = db::numero(q.valor(2));
+        fila.idCasoTipico = f.idCasoTipico;
+        const std::optional<double> bna = db::numero(f.bna);
+        const std::optional<double> bc = db::numero(f.bc);
         if (!bna || !bc) {
             res.error = QStringLiteral("Falta el %1 del caso tipo %2 (política %3) en la tabla "
                                        "IndicesModificados.")
@@ -103,22 +101,83 @@ BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPo
         }
         fila.bna = *bna;
         fila.bc = *bc;
-        fila.tir = db::numero(q.valor(3));
+        fila.tir = db::numero(f.tir);
         fila.referidoPol = fila.idCasoTipico.mid(4, 1);
         res.filas.append(fila);
-    }
-    if (!q.ok()) {
-        res.filas.clear();
-        res.fallaBase = true;
-        res.error =
-            QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(q.error());
-        return res;
     }
     if (res.filas.isEmpty())
         res.error = QStringLiteral("No hay indicadores económicos para el caso tipo %1 con la "
                                    "política %2 en la tabla IndicesModificados.")
                         .arg(clave, nomPolitica);
     return res;
+}
+
+// The first `n` characters as the database's substr counts them (a surrogate pair is one).
+QString primeros(const QString& texto, int n) {
+    qsizetype i = 0;
+    for (int k = 0; k < n && i < texto.size(); ++k)
+        i += texto.at(i).isHighSurrogate() && i + 1 < texto.size() ? 2 : 1;
+    return texto.left(i);
+}
+
+} // namespace
+
+ResolucionCostos ResolverCostosUnitarios(const QString& codigoComuna, const QSqlDatabase& bd) {
+    // All candidate rows in one reading; the most local one wins.
+    return resolverCostos(
+        codigoComuna,
+        costs::leerConjuntos({codigoComuna, scope::claveProvincia(codigoComuna),
+                              scope::claveRegion(codigoComuna), QStringLiteral("00000")},
+                             bd));
+}
+
+BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPolitica,
+                                      const QSqlDatabase& bd) {
+    db::Consulta q(bd, QStringLiteral("SELECT idCasoTipico, BNA, BC, TIR FROM IndicesModificados "
+                                      "WHERE substr(idCasoTipico, 1, 4) = ? AND NomPolitica = ? "
+                                      "ORDER BY idCasoTipico"));
+    QList<TablasEvaluacion::FilaIndicador> filas;
+    if (q.ejecutar({clave, nomPolitica}))
+        while (q.siguiente())
+            filas.append({q.valor(0).toString(), q.valor(1), q.valor(2), q.valor(3)});
+    if (!q.ok()) {
+        BusquedaIndicadores res;
+        res.fallaBase = true;
+        res.error = noSeLeyeronIndicadores(q.error());
+        return res;
+    }
+    return armarBusqueda(clave, nomPolitica, filas);
+}
+
+TablasEvaluacion::TablasEvaluacion(const QSqlDatabase& bd) : costos_(costs::leerTodos(bd)) {
+    // In the order each typical case's own reading gives its rows.
+    db::Consulta q(bd, QStringLiteral("SELECT idCasoTipico, BNA, BC, TIR, NomPolitica"
+                                      " FROM IndicesModificados ORDER BY idCasoTipico"));
+    if (q.ejecutar())
+        while (q.siguiente()) {
+            const QString id = q.valor(0).toString();
+            indicadores_[{primeros(id, 4), q.valor(4).toString()}].append(
+                {id, q.valor(1), q.valor(2), q.valor(3)});
+        }
+    if (!q.ok()) {
+        indicadores_.clear();
+        errorIndicadores_ = noSeLeyeronIndicadores(q.error());
+    }
+}
+
+ResolucionCostos TablasEvaluacion::costos(const QString& codigoComuna) const {
+    return resolverCostos(codigoComuna, costos_);
+}
+
+BusquedaIndicadores TablasEvaluacion::indicadores(const QString& clave,
+                                                  const QString& nomPolitica) const {
+    if (!errorIndicadores_.isEmpty()) {
+        BusquedaIndicadores res;
+        res.fallaBase = true;
+        res.error = errorIndicadores_;
+        return res;
+    }
+    return armarBusqueda(clave, nomPolitica, indicadores_.value({clave, nomPolitica}));
 }
 
 } // namespace evaluation

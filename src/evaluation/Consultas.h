@@ -1,12 +1,15 @@
 #pragma once
 
+#include "costs/CostosUnitarios.h"
 #include "evaluation/Resultado.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The two readings of the case database that an evaluation makes.
 namespace evaluation {
@@ -48,5 +51,28 @@ struct BusquedaIndicadores {
 // policy.
 BusquedaIndicadores BuscarIndicadores(const QString& clave, const QString& nomPolitica,
                                       const QSqlDatabase& bd);
+
+// The unit-cost and indicator tables read once, whole, for a run of many evaluations: each
+// commune's costs and each typical case's indicators are then the answers of
+// ResolverCostosUnitarios and BuscarIndicadores without a statement apiece (on a server, a
+// round trip per commune or typical case). Read anew for every run, so that another user's
+// change is seen by the next one.
+class TablasEvaluacion {
+public:
+    explicit TablasEvaluacion(const QSqlDatabase& bd);
+    ResolucionCostos costos(const QString& codigoComuna) const;
+    BusquedaIndicadores indicadores(const QString& clave, const QString& nomPolitica) const;
+
+    struct FilaIndicador {
+        QString idCasoTipico;
+        QVariant bna, bc, tir;
+    };
+
+private:
+    costs::LecturaCostos costos_;
+    // By the first four characters of idCasoTipico and the policy, in ascending idCasoTipico.
+    QHash<std::pair<QString, QString>, QList<FilaIndicador>> indicadores_;
+    QString errorIndicadores_;
+};
 
 } // namespace evaluation

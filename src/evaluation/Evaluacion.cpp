@@ -27,9 +27,13 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
     ev.error = verificarEntradas(r);
     if (!ev.error.isEmpty())
         return ev;
+    if (memoria && !memoria->tablas)
+        memoria->tablas.emplace(bd);
 
-    const ResolucionCostos costos = leer(memoria ? &memoria->costos : nullptr, codigoComuna,
-                                         [&] { return ResolverCostosUnitarios(codigoComuna, bd); });
+    const ResolucionCostos costos = leer(memoria ? &memoria->costos : nullptr, codigoComuna, [&] {
+        return memoria ? memoria->tablas->costos(codigoComuna)
+                       : ResolverCostosUnitarios(codigoComuna, bd);
+    });
     ev.nivelCostos = costos.nivel;
     ev.mensajeCostos = costos.mensaje;
     if (!costos.ok()) {
@@ -67,8 +71,10 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
     res.nomPolitica = pol.nombre;
 
     const BusquedaIndicadores ind2 =
-        leer(memoria ? &memoria->indicadores : nullptr, res.claveCasoTipo + res.nomPolitica,
-             [&] { return BuscarIndicadores(res.claveCasoTipo, res.nomPolitica, bd); });
+        leer(memoria ? &memoria->indicadores : nullptr, res.claveCasoTipo + res.nomPolitica, [&] {
+            return memoria ? memoria->tablas->indicadores(res.claveCasoTipo, res.nomPolitica)
+                           : BuscarIndicadores(res.claveCasoTipo, res.nomPolitica, bd);
+        });
     if (!ind2.ok()) {
         ev.error = ind2.error;
         ev.fallaBase = ind2.fallaBase;

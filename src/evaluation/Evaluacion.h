@@ -25,9 +25,11 @@ struct Evaluacion {
     bool ok() const { return resultado.has_value(); }
 };
 
-// What a run of many evaluations reads only once: the unit costs of each commune and the
-// indicator rows of each typical case and policy. Valid while the database does not change.
+// What a run of many evaluations reads only once: the unit-cost and indicator tables, whole, at
+// its first evaluation, and what each commune and typical case took from them. Valid while the
+// database does not change: one per run.
 struct Memoria {
+    std::optional<TablasEvaluacion> tablas;
     QHash<QString, ResolucionCostos> costos;
     QHash<QString, BusquedaIndicadores> indicadores;
 };

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
+#include <memory>
+
 namespace plan {
 
 namespace {
@@ -85,14 +88,52 @@ QString falloGuardar(const QString& motivo) {
     return QStringLiteral("No se pudo guardar la programación; no se cambió nada: %1").arg(motivo);
 }
 
+// Ticks per statement: on a server every statement is a round trip, and a commune's
+// programme of thousands of projects goes in a few.
+constexpr qsizetype kMarcasPorSentencia = 500;
+
+// One UPDATE for `n` ticks, each a (project, 0/1) row of a VALUES list; both engines name its
+// columns column1, column2. The casts give the server the values' types.
+QString actualizacionMarcas(qsizetype n) {
+    const QString fila = QStringLiteral("(CAST(? AS BIGINT), CAST(? AS INTEGER))");
+    return QStringLiteral("UPDATE ResultProcesam SET InclProgram = (v.column2 = 1)"
+                          " FROM (VALUES %1) AS v"
+                          " WHERE ResultProcesam.idProyecto = v.column1"
+                          " AND ResultProcesam.Seleccionado = 1")
+        .arg(QStringList(n, fila).join(QStringLiteral(", ")));
+}
+
 // The ticks inside the caller's transaction; empty when stored.
 QString escribirMarcas(const QList<Marca>& marcas, const QSqlDatabase& bd) {
-    db::Consulta q(bd, QStringLiteral("UPDATE ResultProcesam SET InclProgram = ?"
-                                      " WHERE idProyecto = ? AND Seleccionado = 1"));
-    for (const Marca& m : marcas)
-        if (!q.ejecutar({m.incluido, m.idProyecto}))
-            break;
-    return q.ok() ? QString() : q.error();
+    // A project listed twice keeps its last tick, as one update after another would leave it.
+    QHash<qint64, bool> ultima;
+    QList<qint64> orden;
+    for (const Marca& m : marcas) {
+        if (!ultima.contains(m.idProyecto))
+            orden.append(m.idProyecto);
+        ultima.insert(m.idProyecto, m.incluido);
+    }
+    std::unique_ptr<db::Consulta> llena; // prepared once, for every full statement
+    for (qsizetype desde = 0; desde < orden.size(); desde += kMarcasPorSentencia) {
+        const qsizetype n = std::min(kMarcasPorSentencia, orden.size() - desde);
+        QVariantList valores;
+        valores.reserve(2 * n);
+        for (qsizetype i = desde; i < desde + n; ++i)
+            valores << orden.at(i) << (ultima.value(orden.at(i)) ? 1 : 0);
+        std::unique_ptr<db::Consulta> resto;
+        db::Consulta* q = nullptr;
+        if (n == kMarcasPorSentencia) {
+            if (!llena)
+                llena = std::make_unique<db::Consulta>(bd, actualizacionMarcas(n));
+            q = llena.get();
+        } else {
+            resto = std::make_unique<db::Consulta>(bd, actualizacionMarcas(n));
+            q = resto.get();
+        }
+        if (!q->ejecutar(valores))
+            return q->error();
+    }
+    return {};
 }
 
 } // namespace

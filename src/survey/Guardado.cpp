@@ -7,7 +7,7 @@
 #include "fields/TextoNumero.h"
 #include "survey/Correccion.h"
 
-#include <QHash>
+#include <QSet>
 #include <QVariant>
 
 #include <cmath>
@@ -95,24 +95,41 @@ QStringList columnasResultado() {
                        QStringLiteral("Seleccionado"), QStringLiteral("InclProgram")};
 }
 
+QStringList columnasConNumero() {
+    return QStringList{QStringLiteral("idProyecto")} + columnasTerreno();
+}
+
+// The three tables take the same rows per statement (as many as the widest can), so a batch of
+// indices and results never reaches the database before the surveys it refers to.
+int filasPorSentencia(const QSqlDatabase& bd) {
+    return db::InsercionLotes::filasPorSentencia(columnasConNumero().size(), bd);
+}
+
 // Writes sections inside a transaction opened by the caller. Rows are gathered and written many
 // per statement, so terminar() must run before the commit.
 class Escritor {
 public:
     // `previstos`: how many sections will be written, when the caller knows.
     Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj, qsizetype previstos = 0)
-        : bd_(bd), comuna_(bd, QStringLiteral("SELECT COUNT(*) FROM Comunas WHERE idOficial = ?")),
-          terreno_(bd, QStringLiteral("InformacionTerreno"),
-                   QStringList{QStringLiteral("idProyecto")} + columnasTerreno()),
-          procesada_(bd, QStringLiteral("InformacionProcesada"), columnasProcesada()),
-          resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado()),
+        : bd_(bd), terreno_(bd, QStringLiteral("InformacionTerreno"), columnasConNumero(),
+                            filasPorSentencia(bd)),
+          procesada_(bd, QStringLiteral("InformacionProcesada"), columnasProcesada(),
+                     filasPorSentencia(bd)),
+          resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado(),
+                     filasPorSentencia(bd)),
           numeracion_(bd, previstos), anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {
     }
 
+    // Reads the communes' codes: a campaign's sections share a few, and on a server every
+    // question is a round trip.
     bool preparar(QString* error) {
-        if (comuna_.ok())
+        db::Consulta q(bd_, QStringLiteral("SELECT idOficial FROM Comunas"));
+        if (q.ejecutar())
+            while (q.siguiente())
+                comunas_.insert(q.valor(0).toString());
+        if (q.ok())
             return true;
-        *error = comuna_.error();
+        *error = q.error();
         return false;
     }
 
@@ -172,19 +189,7 @@ private:
                               e.hormigon ? QStringLiteral("hormigón") : QStringLiteral("asfalto"));
             return false;
         }
-        // Asked once per commune: a campaign's sections share a few, and on a server every
-        // question is a round trip.
-        auto comuna = comunas_.constFind(e.idOficial);
-        if (comuna == comunas_.cend()) {
-            if (!comuna_.ejecutar({e.idOficial}) || !comuna_.siguiente()) {
-                *error = comuna_.ok() ? QStringLiteral("error desconocido de la base de datos")
-                                      : comuna_.error();
-                return false;
-            }
-            comuna = comunas_.insert(e.idOficial, comuna_.valor(0).toInt() > 0);
-            comuna_.terminar();
-        }
-        if (!*comuna) {
+        if (!comunas_.contains(e.idOficial)) {
             *error = QStringLiteral("la comuna de código «%1» no está en la base de datos.")
                          .arg(e.idOficial);
             return false;
@@ -233,8 +238,7 @@ private:
     }
 
     QSqlDatabase bd_;
-    db::Consulta comuna_;
-    QHash<QString, bool> comunas_; // whether each commune asked about exists
+    QSet<QString> comunas_; // the codes of the communes, read by preparar()
     db::InsercionLotes terreno_;
     db::InsercionLotes procesada_;
     db::InsercionLotes resultado_;

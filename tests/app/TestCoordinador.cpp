@@ -179,6 +179,16 @@ private slots:
         QCOMPARE(regiones->currentText(), primera);
     }
 
+    // "Comprobar base de datos…" reads the open database whole and says it is sound (a
+    // server's storage is the server's to check).
+    void comprobarDelMenu() {
+        accion(menu("menuArchivo"), QStringLiteral("Com&probar base de datos…"))->trigger();
+        const QString texto = f->falsa.mensajes.ultimoTexto();
+        QVERIFY2(texto.contains(pruebas::probarPostgres() ? QStringLiteral("el propio servidor")
+                                                          : QStringLiteral("está sano")),
+                 qPrintable(texto));
+    }
+
     // Alt+A opens "Archivo" from any control, even a pick-list that searches typed letters.
     void menuConTeclado() {
         QComboBox* regiones = f->lista("cbxRegiones");

@@ -125,6 +125,13 @@ private slots:
         QTest::newRow("respaldar")
             << QStringList{"respaldar", "r.sqlite"} << A::Orden << "respaldar"
             << QStringList{"r.sqlite"} << QStringList{} << QString() << sinError;
+        QTest::newRow("comprobar")
+            << QStringList{"comprobar", "--base-datos", "b.sqlite"} << A::Orden << "comprobar"
+            << QStringList{} << QStringList{} << "b.sqlite" << sinError;
+        QTest::newRow("comprobar con un archivo")
+            << QStringList{"comprobar", "b.sqlite"} << A::Orden << "comprobar"
+            << QStringList{"b.sqlite"} << QStringList{} << QString()
+            << "«telpavidu comprobar» no lleva argumentos: b.sqlite";
         QTest::newRow("restaurar sin archivo")
             << QStringList{"restaurar"} << A::Orden << "restaurar" << QStringList{} << QStringList{}
             << QString() << "Indique el archivo del respaldo: telpavidu restaurar ARCHIVO";

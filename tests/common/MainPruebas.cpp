@@ -1,6 +1,7 @@
 #include "RegistroPruebas.h"
 #include "ServidorPruebas.h"
 
+#include <QProcess>
 #include <QTest>
 
 // Core-only test executables never link Qt Widgets.
@@ -39,6 +40,24 @@ int main(int argc, char** argv) {
         args.remove(i, 2);
     }
     int fallos = 0;
+    if (soloClase.isEmpty() && pruebas::registro().size() > 1) {
+        // Qt Test keeps a class's skip (QSKIP in initTestCase, or in its last test) and then
+        // runs nothing of the classes after it in the same process: each class runs in a
+        // process of its own.
+        for (const auto& fabrica : pruebas::registro()) {
+            const std::unique_ptr<QObject> prueba(fabrica());
+            QProcess hijo;
+            hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+            hijo.start(QCoreApplication::applicationFilePath(),
+                       QStringList{QStringLiteral("--clase"),
+                                   QLatin1String(prueba->metaObject()->className())} +
+                           args.mid(1));
+            if (!hijo.waitForFinished(-1) || hijo.exitStatus() != QProcess::NormalExit ||
+                hijo.exitCode() != 0)
+                ++fallos;
+        }
+        return fallos == 0 ? 0 : 1;
+    }
     for (const auto& fabrica : pruebas::registro()) {
         std::unique_ptr<QObject> prueba(fabrica());
         if (!soloClase.isEmpty() && soloClase != QLatin1String(prueba->metaObject()->className()))

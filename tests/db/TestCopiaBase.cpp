@@ -69,7 +69,7 @@ void comparar(const QSqlDatabase& a, const QSqlDatabase& b) {
 }
 
 // Three projects with a gap in their numbers, nulls, booleans, an apostrophe, doubles that
-// have no short decimal form, and an indicator row the seed does not have.
+// have no short decimal form, and an indicator row the seed does not have, with awkward texts.
 void llenar(const QSqlDatabase& bd) {
     for (int i = 1; i <= 4; ++i)
         ejecutar(bd,
@@ -90,10 +90,12 @@ void llenar(const QSqlDatabase& bd) {
                            " Seleccionado, InclProgram) VALUES (?, ?, ?, ?, ?, ?)"),
             {id, 1.0 / id, QVariant(QMetaType(QMetaType::Double)), 1234.0 * id, true, id == 3});
     }
+    // A text with what an array's text quotes or escapes, and an empty one (not a null).
     ejecutar(bd,
-             QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico, BNA, BC)"
-                            " VALUES (?, ?, ?, ?)"),
-             {QStringLiteral("BÁSICA"), QStringLiteral("ZZZZ1"), 1e300, -0.0});
+             QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico, BNA, BC,"
+                            " IdenticoCT, AnoPolitica) VALUES (?, ?, ?, ?, ?, ?)"),
+             {QStringLiteral("BÁSICA"), QStringLiteral("ZZZZ1"), 1e300, -0.0,
+              QStringLiteral("\"{1,2}\", \\ NULL"), QStringLiteral("")});
 }
 
 qint64 contar(const QSqlDatabase& bd) {
@@ -160,6 +162,22 @@ private slots:
         const db::ResultadoCopia reemplazo = db::copiarBase(archivo, pg, true);
         QVERIFY2(reemplazo.ok, qPrintable(reemplazo.error));
         comparar(archivo, pg);
+    }
+
+    // A table of more rows than one page of the server's cursor comes whole, no row twice.
+    void tablaDeVariasPaginas() {
+        QTemporaryDir dir;
+        pruebas::BasePostgresVacia servidor;
+        const QSqlDatabase pg = abrir(servidor.url, kServidor);
+        llenar(pg);
+        // Server SQL: the file's run skips this class.
+        ejecutar(pg, QStringLiteral("INSERT INTO IndicesModificados (NomPolitica, idCasoTipico,"
+                                    " BNA) SELECT 'PRUEBA', 'K' || g, g"
+                                    " FROM generate_series(1, 10001) AS g"));
+        const QSqlDatabase archivo = abrir(dir.filePath(QStringLiteral("vuelta.sqlite")), kArchivo);
+        const db::ResultadoCopia r = db::copiarBase(pg, archivo, false);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        comparar(pg, archivo);
     }
 
     // A copy that fails half-way leaves the destination as it was.

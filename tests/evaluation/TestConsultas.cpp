@@ -10,6 +10,32 @@
 
 using namespace evaluation;
 
+namespace {
+
+// A run's whole-table reading answers as the reading of one commune or typical case does.
+void comoUnaLectura(const QString& comuna, const ResolucionCostos& r) {
+    const ResolucionCostos t = TablasEvaluacion(BaseTemporal::bd()).costos(comuna);
+    QCOMPARE(t.nivel, r.nivel);
+    QCOMPARE(t.clave, r.clave);
+    QCOMPARE(t.costos, r.costos);
+    QCOMPARE(t.error, r.error);
+}
+
+void comoUnaLectura(const QString& clave, const QString& politica, const BusquedaIndicadores& b) {
+    const BusquedaIndicadores t = TablasEvaluacion(BaseTemporal::bd()).indicadores(clave, politica);
+    QCOMPARE(t.error, b.error);
+    QCOMPARE(t.filas.size(), b.filas.size());
+    for (qsizetype i = 0; i < b.filas.size(); ++i) {
+        QCOMPARE(t.filas.at(i).idCasoTipico, b.filas.at(i).idCasoTipico);
+        QCOMPARE(t.filas.at(i).bna, b.filas.at(i).bna);
+        QCOMPARE(t.filas.at(i).bc, b.filas.at(i).bc);
+        QCOMPARE(t.filas.at(i).tir, b.filas.at(i).tir);
+        QCOMPARE(t.filas.at(i).referidoPol, b.filas.at(i).referidoPol);
+    }
+}
+
+} // namespace
+
 // Unit-cost resolution and the indicator lookup, on a seeded database with a small fixture.
 class TestConsultas : public QObject {
     Q_OBJECT
@@ -66,6 +92,7 @@ private slots:
         QTEST(r.clave, "clave");
         QTEST(r.mensaje, "mensaje");
         QTEST(r.costos[4], "sellJuGr");
+        comoUnaLectura(comuna, r);
     }
 
     void costosEnOrdenDeColumnas() {
@@ -99,6 +126,7 @@ private slots:
         // The level is known and announced even though its costs cannot be read.
         QTEST(r.nivel, "nivel");
         QCOMPARE(r.mensaje, mensajeNivelCostos(r.nivel));
+        comoUnaLectura(comuna, r);
     }
 
     void indicadores() {
@@ -120,6 +148,7 @@ private slots:
         QCOMPARE(ultima.bna, 200.4);
         QCOMPARE(ultima.bc, 2.25);
         QVERIFY(!ultima.tir.has_value());
+        comoUnaLectura(QStringLiteral("9990"), QStringLiteral("BÁSICA"), b);
 
         // An identifier without a fifth character leaves the reference empty.
         const BusquedaIndicadores corta = BuscarIndicadores(
@@ -127,6 +156,7 @@ private slots:
         QVERIFY(corta.ok());
         QCOMPARE(corta.filas.size(), 1);
         QCOMPARE(corta.filas.at(0).referidoPol, QString());
+        comoUnaLectura(QStringLiteral("9990"), QStringLiteral("INTERMEDIA"), corta);
     }
 
     void indicadoresFaltantes_data() {
@@ -154,6 +184,7 @@ private slots:
         QVERIFY(b.filas.isEmpty());
         QVERIFY2(b.error.contains(nombra), qPrintable(b.error));
         QVERIFY2(b.error.contains(QStringLiteral("9995")), qPrintable(b.error));
+        comoUnaLectura(QStringLiteral("9995"), politica, b);
     }
 };
 

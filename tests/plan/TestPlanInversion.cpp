@@ -92,6 +92,40 @@ private slots:
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0}));
     }
 
+    // Thousands of ticks go in a few statements and every one is stored (a project listed twice
+    // keeps its last tick); a failure in the last statement stores none, the earlier
+    // statements' included.
+    void guardarProgramacionEnLotes_data() {
+        QTest::addColumn<int>("proyectos");
+        QTest::newRow("una sentencia") << 7;
+        QTest::newRow("dos sentencias justas") << 1000;
+        QTest::newRow("dos sentencias y un resto") << 1001;
+    }
+    void guardarProgramacionEnLotes() {
+        QFETCH(int, proyectos);
+        const QList<qint64> ids = fixtura::insertar(fixtura::comunaGrande(proyectos));
+        const QList<int> antes = fixtura::incluidos(ids);
+        QList<plan::Marca> marcas;
+        QList<int> esperados;
+        for (int i = 0; i < proyectos; ++i) {
+            marcas.append({ids.at(i), i % 2 == 0});
+            esperados.append(i % 2 == 0 ? 1 : 0);
+        }
+        marcas.append({ids.at(0), false});
+        esperados[0] = 0;
+        QVERIFY(pruebas::crearFalla(QStringLiteral("UPDATE"), QStringLiteral("ResultProcesam"),
+                                    QStringLiteral("disco lleno"),
+                                    QStringLiteral("NEW.idProyecto = %1").arg(ids.last())));
+
+        const QString error = plan::guardarProgramacion(marcas, Module1::conexion());
+        QVERIFY2(error.contains(QStringLiteral("disco lleno")), qPrintable(error));
+        QCOMPARE(fixtura::incluidos(ids), antes);
+
+        QVERIFY(pruebas::quitarFalla());
+        QCOMPARE(plan::guardarProgramacion(marcas, Module1::conexion()), QString());
+        QCOMPARE(fixtura::incluidos(ids), esperados);
+    }
+
     void programaCostoYTextos_data() {
         QTest::addColumn<QList<double>>("presupuestos");
         QTest::addColumn<QStringList>("textos");

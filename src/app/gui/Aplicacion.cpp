@@ -50,10 +50,16 @@ int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
     }
     platform::Plataforma plataforma{mensajes, reloj, escritorio};
     QSettings preferencias;
-    Coordinador ventanas(plataforma);
-    ventanas.recordarAmbito(preferencias);
-    ventanas.mostrar();
-    return QApplication::exec();
+    int estado = kSalidaBien;
+    {
+        Coordinador ventanas(plataforma);
+        ventanas.recordarAmbito(preferencias);
+        ventanas.mostrar();
+        estado = QApplication::exec();
+    }
+    // A clean end: the database's mark of being open goes (db/Revision.h).
+    Module1::cerrar();
+    return estado;
 }
 
 } // namespace
@@ -86,7 +92,10 @@ int ejecutar(int argc, char** argv) {
         QTextStream salida(stdout);
         QTextStream errores(stderr);
         platform::RelojSistema reloj;
-        return ejecutarOrden(llamada, rutaBase, reloj, salida, errores);
+        const int estado = ejecutarOrden(llamada, rutaBase, reloj, salida, errores);
+        // A clean end: the database's mark of being open goes (db/Revision.h).
+        Module1::cerrar();
+        return estado;
     }
     case Llamada::Accion::Ventanas:
         break;

@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "app/gui/DialogoAcercaDe.h"
 #include "db/Respaldo.h"
+#include "db/Revision.h"
 #include "evaluation/TablaIndicadores.h"
 #include "platform/ListaProblemas.h"
 #include "platform/Rutas.h"
@@ -102,6 +103,8 @@ void Coordinador::construirMenus() {
            &Coordinador::respaldar);
     accion(archivo, QStringLiteral("Re&staurar base de datos…"), "accionRestaurar",
            &Coordinador::restaurar);
+    accion(archivo, QStringLiteral("Com&probar base de datos…"), "accionComprobar",
+           &Coordinador::comprobarBase);
     accion(archivo, QStringLiteral("Abrir &carpeta de datos"), "accionCarpetaDatos",
            &Coordinador::abrirCarpetaDatos);
     archivo->addSeparator();
@@ -239,6 +242,23 @@ void Coordinador::restaurar() {
                        "en:\n%2")
                 .arg(QFileInfo(ruta).fileName(), QDir::toNativeSeparators(r.respaldo)) +
             ambito);
+}
+
+void Coordinador::comprobarBase() {
+    const QSqlDatabase bd = Module1::conexion();
+    // Reading a national file whole takes a few seconds.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const db::Revision r = db::revisarIntegridad(bd);
+    if (r.hecha && !r.servidor)
+        db::SeguimientoArchivo(bd.databaseName()).revisado(r.sana());
+    QApplication::restoreOverrideCursor();
+    const QString texto = db::informeRevision(
+        r, QStringLiteral("el archivo «%1»").arg(QDir::toNativeSeparators(bd.databaseName())),
+        bd.databaseName());
+    if (r.sana())
+        plataforma_.mensajes.informar(platform::kTituloInformacion, texto);
+    else
+        plataforma_.mensajes.error(platform::kTituloError, texto);
 }
 
 void Coordinador::abrirCarpetaDatos() {

@@ -44,6 +44,8 @@ public:
     void exportarIndicadores();
     void respaldar();
     void restaurar();
+    // Reads the open database whole and says whether it is sound or what is damaged.
+    void comprobarBase();
     void abrirCarpetaDatos();
 
 private:
