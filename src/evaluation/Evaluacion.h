@@ -30,6 +30,7 @@ struct Evaluacion {
 struct Memoria {
     QHash<QString, ResolucionCostos> costos;
     QHash<QString, BusquedaIndicadores> indicadores;
+    QString huellaIndicadores; // once read
 };
 
 // Evaluates one surveyed section of the commune `codigoComuna`: unit costs, traffic, indices,
