@@ -111,6 +111,10 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--reemplazar"),
          {},
          QStringLiteral("Sustituye el contenido de un destino que ya tiene proyectos.")},
+        {QStringLiteral("--fuente"), QStringLiteral("TEXTO"),
+         QStringLiteral("indicadores importar: de dónde proviene la tabla, por ejemplo\n"
+                        "\"Resolución Exenta N° 123 de 2026\"; obligatoria si no es la tabla\n"
+                        "ilustrativa que trae el programa.")},
     };
     return o;
 }
@@ -219,22 +223,25 @@ const QList<Orden>& ordenes() {
         {QStringLiteral("indicadores"),
          {QStringLiteral("importar|exportar"), QStringLiteral("ARCHIVO")},
          QStringLiteral("importar o exportar y un archivo"),
-         {},
+         {QStringLiteral("--fuente")},
          QStringLiteral("importar: reemplaza la tabla de indicadores económicos por la de "
                         "ARCHIVO (.xlsx o\ntexto separado), si está completa y sin errores; "
                         "antes respalda la base de datos.\nexportar: escribe la tabla en uso "
                         "en ARCHIVO (.xlsx o texto separado por «;»)."),
          true,
          [](Contexto& c) {
-             return evaluation::ordenIndicadores(c.argumentos.at(0), c.argumentos.at(1), c.reloj,
+             return evaluation::ordenIndicadores(c.argumentos.at(0), c.argumentos.at(1),
+                                                 c.valor(QStringLiteral("--fuente")), c.reloj,
                                                  c.salida, c.errores, c.bd);
          },
          {},
          {},
          [](const Contexto& c) {
-             return c.argumentos.value(0) == QLatin1String("exportar")
-                        ? platform::rechazoSalida(c.argumentos.value(1))
-                        : QString();
+             if (c.argumentos.value(0) == QLatin1String("exportar"))
+                 return c.tiene(QStringLiteral("--fuente"))
+                            ? QStringLiteral("--fuente es una opción de «indicadores importar».")
+                            : platform::rechazoSalida(c.argumentos.value(1));
+             return QString();
          }},
         {QStringLiteral("respaldar"),
          {QStringLiteral("ARCHIVO")},
