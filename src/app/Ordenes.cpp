@@ -111,6 +111,12 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--reemplazar"),
          {},
          QStringLiteral("Sustituye el contenido de un destino que ya tiene proyectos.")},
+        {QStringLiteral("--duplicados"), QStringLiteral("omitir|reemplazar"),
+         QStringLiteral("evaluar --guardar: qué hacer con los tramos\n"
+                        "ya guardados (la misma comuna, calle, calzada, inicio, fin y año):\n"
+                        "omitirlos, o reemplazar los proyectos guardados, que conservan su\n"
+                        "número y su programación. Sin esta opción, si hay alguno no se\n"
+                        "guarda nada.")},
         {QStringLiteral("--fuente"), QStringLiteral("TEXTO"),
          QStringLiteral("indicadores importar: de dónde proviene la tabla, por ejemplo\n"
                         "\"Resolución Exenta N° 123 de 2026\"; obligatoria si no es la tabla\n"
@@ -123,7 +129,7 @@ namespace {
 
 campana::Opciones opcionesCampana(const Contexto& c) {
     return {c.argumentos.at(0), c.valor(QStringLiteral("--salida")),
-            c.tiene(QStringLiteral("--guardar"))};
+            c.tiene(QStringLiteral("--guardar")), c.valor(QStringLiteral("--duplicados"))};
 }
 
 } // namespace
@@ -133,7 +139,7 @@ const QList<Orden>& ordenes() {
         {QStringLiteral("evaluar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("un archivo de campaña"),
-         {QStringLiteral("--guardar"), QStringLiteral("--salida")},
+         {QStringLiteral("--guardar"), QStringLiteral("--salida"), QStringLiteral("--duplicados")},
          QStringLiteral("Evalúa sin ventanas cada tramo de una campaña de encuestas, con el mismo "
                         "cálculo que\nel botón \"Evaluar\"."),
          true,

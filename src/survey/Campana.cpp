@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -174,13 +175,48 @@ void Problemas::agregar(Problema p) {
     ++total_;
 }
 
-QStringList Problemas::lineas() const {
+QStringList Problemas::lineas(const QString& cuales) const {
     QStringList l;
     for (const Problema& p : primeros_)
         l << p.texto();
     if (total_ > primeros_.size())
-        l << QStringLiteral("y %1 problemas más").arg(total_ - primeros_.size());
+        l << QStringLiteral("y %1 %2 más").arg(total_ - primeros_.size()).arg(cuales);
     return l;
+}
+
+QString Duplicado::texto() const {
+    return QStringLiteral("%1 %2: %3 (%4) de %5 a %6 ya está guardado como proyecto N° %7")
+        .arg(fila ? QStringLiteral("fila") : QStringLiteral("línea"))
+        .arg(numero)
+        .arg(calle, calzada, desde, hasta)
+        .arg(idProyecto);
+}
+
+QString comunaPrincipal(const QMap<QString, qint64>& comunas) {
+    QString mejor;
+    for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
+        if (mejor.isEmpty() || it.value() > comunas.value(mejor))
+            mejor = it.key();
+    return mejor;
+}
+
+QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& bd) {
+    QList<std::pair<QString, qint64>> orden;
+    for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
+        orden.append({it.key(), it.value()});
+    // Largest first; the map already gives equals in code order.
+    std::stable_sort(orden.begin(), orden.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList partes;
+    for (const auto& [codigo, n] : orden) {
+        const std::optional<scope::Ambito> a = scope::ambitoDeComuna(codigo, bd);
+        partes << QStringLiteral("%1 (%2): %3")
+                      .arg(a ? a->comuna : QStringLiteral("comuna"), codigo,
+                           n == 1
+                               ? QStringLiteral("1 tramo")
+                               : QStringLiteral("%1 tramos").arg(fields::textoAgrupado(double(n))));
+    }
+    return partes.join(QStringLiteral("; "));
 }
 
 QString citar(const QString& celda) {
@@ -193,15 +229,40 @@ QString citar(const QString& celda) {
     return c;
 }
 
+// A section's place as the duplicate check compares it; the commune is compared apart.
+QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
+                   const QString& hasta) {
+    return platform::claveComparacion(calle) + QLatin1Char('\t') +
+           platform::claveComparacion(calzada) + QLatin1Char('\t') +
+           platform::claveComparacion(desde) + QLatin1Char('\t') +
+           platform::claveComparacion(hasta);
+}
+
 struct Proceso::Impl {
     QSqlDatabase bd;
     const platform::Reloj& reloj;
     platform::LectorTabla lector;
     Problemas problemas;
+    Problemas avisos;
     Resumen resumen;
     QString error;
     bool fallaBase = false; // error is the database's, not the file's
     bool terminado = false;
+
+    // Sections already stored, read once per commune: the keys of the projects saved in the
+    // year of this run, with their number and programme tick.
+    struct Guardado {
+        qint64 id = 0;
+        bool incluido = false;
+    };
+    Duplicados politica = Duplicados::Rechazar;
+    bool guardar = false;
+    QString ano; // "yy", as AnoInform ends
+    QHash<QString, QHash<QString, Guardado>> guardados;
+    // Every section of the file by a 64-bit hash of its commune and key, with its line: a
+    // repeated one would be stored twice. Hashes keep a long file's memory small.
+    QHash<size_t, qint64> vistas;
+    QList<Duplicado> duplicados;
 
     QList<int> posiciones;   // file position of each survey column
     QStringList encabezados; // as the file heads each survey column
@@ -389,6 +450,17 @@ struct Proceso::Impl {
                         return QStringLiteral("no se acepta 0 en un pavimento de hormigón");
                     });
         }
+        // What the form will not save: a section without its street or ends.
+        for (const QString& falta : evaluation::faltanIdentificacion(registro))
+            problema(fila.numero, encabezado(falta), [] {
+                return QStringLiteral("falta el valor; un tramo sin calle, inicio o fin no se "
+                                      "guarda");
+            });
+        // A measure beyond what an urban street can have, named by its column.
+        if (problemas.total() == antes)
+            if (const std::optional<evaluation::Observacion> o =
+                    evaluation::valorImposible(registro))
+                problema(fila.numero, encabezado(o->columna), [&] { return o->motivo; });
         // What the evaluation itself cannot work with (slab data of concrete, traffic).
         if (problemas.total() == antes) {
             const QString motivo = evaluation::verificarEntradas(registro);
@@ -397,13 +469,77 @@ struct Proceso::Impl {
         }
         if (problemas.total() != antes)
             return std::nullopt;
+        for (const evaluation::Observacion& o : evaluation::avisosEntradas(registro)) {
+            if (avisos.lleno())
+                avisos.contar();
+            else
+                avisos.agregar({fila.numero, libro,
+                                o.columna.isEmpty() ? QStringLiteral("-") : encabezado(o.columna),
+                                o.motivo});
+        }
         return registro;
+    }
+
+    // How the file heads a survey column.
+    QString encabezado(const QString& nombre) const {
+        const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+        for (qsizetype k = 0; k < columnas.size(); ++k)
+            if (columnas[k].nombre == nombre)
+                return encabezados[k];
+        return nombre;
+    }
+
+    // The commune's sections stored in this run's year, read at its first section; nullptr
+    // when they could not be read (error() says why).
+    const QHash<QString, Guardado>* guardadosDe(const QString& comuna) {
+        auto it = guardados.constFind(comuna);
+        if (it != guardados.cend())
+            return &*it;
+        QHash<QString, Guardado> claves;
+        db::Consulta q(bd, QStringLiteral("SELECT t.idProyecto, t.CalleCalz, t.IdentifCalz,"
+                                          " t.InicioTramo, t.FinTramo, CASE WHEN r.InclProgram"
+                                          " = 1 THEN 1 ELSE 0 END FROM InformacionTerreno t"
+                                          " LEFT JOIN ResultProcesam r ON r.idProyecto ="
+                                          " t.idProyecto AND r.Seleccionado = 1"
+                                          " WHERE t.idOficial = ? AND substr(t.AnoInform, 7, 2)"
+                                          " = ? ORDER BY t.idProyecto"));
+        if (q.ejecutar({comuna, ano}))
+            while (q.siguiente()) {
+                const QString clave = claveTramo(q.valor(1).toString(), q.valor(2).toString(),
+                                                 q.valor(3).toString(), q.valor(4).toString());
+                Guardado& g = claves[clave];
+                // Of two stored alike, the first keeps the place.
+                if (g.id == 0)
+                    g.id = q.valor(0).toLongLong();
+                if (g.id == q.valor(0).toLongLong())
+                    g.incluido = g.incluido || q.valor(5).toInt() == 1;
+            }
+        if (!q.ok()) {
+            fallaBase = true;
+            error = QStringLiteral("No se pudieron leer los tramos guardados de la comuna %1: %2")
+                        .arg(comuna, q.error());
+            return nullptr;
+        }
+        return &*guardados.insert(comuna, std::move(claves));
     }
 
     void procesar(const platform::FilaTabla& fila) {
         const std::optional<RegistroEncuesta> registro = revisar(fila);
         if (!registro)
             return;
+        const QString clave = claveTramo(registro->calleCalz, registro->identifCalz,
+                                         registro->inicioTramo, registro->finTramo);
+        const size_t huella = qHash(registro->idOficial + QLatin1Char('\t') + clave, size_t(0));
+        if (const auto previa = vistas.constFind(huella); previa != vistas.cend()) {
+            problema(fila.numero, QStringLiteral("-"), [&] {
+                return QStringLiteral("repite el tramo de la %1 %2 (la misma comuna, calle, "
+                                      "calzada, inicio y fin)")
+                    .arg(lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea"))
+                    .arg(*previa);
+            });
+            return;
+        }
+        vistas.insert(huella, fila.numero);
         evaluation::Evaluacion ev =
             evaluation::evaluar(*registro, registro->idOficial, bd, &memoria);
         ValoresGuardados valores;
@@ -421,14 +557,42 @@ struct Proceso::Impl {
             return;
         }
         const evaluation::Resultado& r = *ev.resultado;
+        const QHash<QString, Guardado>* deLaComuna = guardadosDe(registro->idOficial);
+        if (!deLaComuna)
+            return;
+        const auto guardado = deLaComuna->constFind(clave);
         ++resumen.secciones;
         ++resumen.acciones[registro->tipoPav()][r.polSugerida];
+        ++resumen.comunas[registro->idOficial];
         resumen.presupuesto += valores.presupuesto;
+        if (guardado != deLaComuna->cend()) {
+            if (duplicados.size() < Problemas::kMaximo)
+                duplicados.append({fila.numero, lector.esLibro(), guardado->id, registro->calleCalz,
+                                   registro->identifCalz, registro->inicioTramo,
+                                   registro->finTramo});
+            ++resumen.duplicados;
+        }
         // Once a problem is known nothing will be stored or written: only the check goes on.
-        if (!problemas.vacio())
+        if (!problemas.vacio() || duplicadoRechazado())
             return;
         qint64 id = 0;
-        if (escritor) {
+        if (escritor && guardado != deLaComuna->cend()) {
+            if (politica == Duplicados::Reemplazar) {
+                QString e;
+                if (!escritor->reemplazar(guardado->id, *registro, r, guardado->incluido, &e)) {
+                    fallaBase = true;
+                    error = QStringLiteral("No se pudo reemplazar el proyecto N° %1 por el tramo "
+                                           "de la %2 %3: %4")
+                                .arg(guardado->id)
+                                .arg(lector.esLibro() ? QStringLiteral("fila")
+                                                      : QStringLiteral("línea"))
+                                .arg(fila.numero)
+                                .arg(e);
+                    return;
+                }
+                id = guardado->id;
+            }
+        } else if (escritor) {
             QString e;
             id = escritor->escribir(*registro, r, valores, &e);
             if (id == 0) {
@@ -444,6 +608,11 @@ struct Proceso::Impl {
         if (alProcesar)
             error = alProcesar({fila.numero, *registro, r, valores, id});
     }
+
+    // A run that stores refuses the sections already stored unless told what to do with them.
+    bool duplicadoRechazado() const {
+        return guardar && politica == Duplicados::Rechazar && resumen.duplicados > 0;
+    }
 };
 
 Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
@@ -451,7 +620,11 @@ Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
 
 Proceso::~Proceso() = default;
 
-bool Proceso::iniciar(const QString& ruta, bool guardar) {
+bool Proceso::iniciar(const QString& ruta, bool guardar, Duplicados duplicados) {
+    d->guardar = guardar;
+    d->politica = duplicados;
+    // The save dates its projects by the clock: a section stored today is in this year.
+    d->ano = d->reloj.hoy().toString(QStringLiteral("yy"));
     if (!d->lector.abrir(ruta)) {
         d->error = d->lector.error();
         return false;
@@ -509,6 +682,18 @@ QString Proceso::descripcion() const {
 
 const Problemas& Proceso::problemas() const {
     return d->problemas;
+}
+
+const Problemas& Proceso::avisos() const {
+    return d->avisos;
+}
+
+const QList<Duplicado>& Proceso::duplicados() const {
+    return d->duplicados;
+}
+
+bool Proceso::bien() const {
+    return error().isEmpty() && problemas().vacio() && !d->duplicadoRechazado();
 }
 
 const Resumen& Proceso::resumen() const {
@@ -577,8 +762,33 @@ QString unirLinea(const QStringList& campos) {
     return salida.join(kSeparador);
 }
 
+namespace {
+
+const QString kOmitir = QStringLiteral("omitir");
+const QString kReemplazar = QStringLiteral("reemplazar");
+
+QString rechazoDuplicados(const Opciones& opciones) {
+    if (opciones.duplicados.isEmpty())
+        return {};
+    if (opciones.duplicados != kOmitir && opciones.duplicados != kReemplazar)
+        return QStringLiteral("--duplicados debe ser omitir o reemplazar, no «%1».")
+            .arg(opciones.duplicados);
+    if (!opciones.guardar)
+        return QStringLiteral("--duplicados solo se usa con --guardar.");
+    return {};
+}
+
+} // namespace
+
 int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
                    QTextStream& errores, const QSqlDatabase& bd) {
+    if (const QString rechazo = rechazoDuplicados(opciones); !rechazo.isEmpty()) {
+        errores << rechazo << QStringLiteral("\nNo se guardó nada.\n");
+        return 2;
+    }
+    const Duplicados politica = opciones.duplicados == kOmitir       ? Duplicados::Omitir
+                                : opciones.duplicados == kReemplazar ? Duplicados::Reemplazar
+                                                                     : Duplicados::Rechazar;
     std::optional<platform::SalidaPermitida> permitida;
     if (!opciones.salida.isEmpty()) {
         QString rechazo;
@@ -601,9 +811,10 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
             f << QString::number(s.idProyecto);
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
     };
-    if (proceso.iniciar(opciones.archivo, opciones.guardar))
+    if (proceso.iniciar(opciones.archivo, opciones.guardar, politica))
         proceso.avanzar();
     const Problemas& problemas = proceso.problemas();
+    const Resumen& resumen = proceso.resumen();
     // A fault of the database or the connection comes first: the file may be sound.
     if (!proceso.error().isEmpty()) {
         errores << QStringLiteral("No se guardó nada. %1\n").arg(proceso.error());
@@ -619,6 +830,27 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                         : QStringLiteral(
                               "No se guardó nada: corrija los %1 problemas del archivo.\n")
                               .arg(fields::textoAgrupado(double(problemas.total()))));
+        return 1;
+    }
+    const auto listarDuplicados = [&] {
+        for (const Duplicado& dup : proceso.duplicados())
+            errores << dup.texto() << '\n';
+        if (resumen.duplicados > proceso.duplicados().size())
+            errores << QStringLiteral("y %1 tramos guardados más\n")
+                           .arg(resumen.duplicados - proceso.duplicados().size());
+    };
+    if (!proceso.bien()) {
+        listarDuplicados();
+        errores << QStringLiteral("No se guardó nada: %1 ya %2 como proyectos (la misma comuna, "
+                                  "calle, calzada, inicio, fin y año). Use --duplicados omitir "
+                                  "para dejarlos como están o --duplicados reemplazar para "
+                                  "reemplazarlos.\n")
+                       .arg(resumen.duplicados == 1
+                                ? QStringLiteral("1 tramo")
+                                : QStringLiteral("%1 tramos")
+                                      .arg(fields::textoAgrupado(double(resumen.duplicados))),
+                            resumen.duplicados == 1 ? QStringLiteral("está guardado")
+                                                    : QStringLiteral("están guardados"));
         return 1;
     }
     // The output is complete before the store commits, and the store before the output takes
@@ -647,15 +879,35 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                                      : QStringLiteral("\n"));
         return 2;
     }
+    for (const QString& linea : proceso.avisos().lineas(QStringLiteral("avisos")))
+        errores << QStringLiteral("Aviso: ") << linea << '\n';
+    const qint64 duplicados = resumen.duplicados;
+    QString guardados;
+    if (opciones.guardar && politica == Duplicados::Omitir && duplicados > 0)
+        guardados = QStringLiteral(" y guardados, salvo %1 ya guardados, que se omitieron")
+                        .arg(fields::textoAgrupado(double(duplicados)));
+    else if (opciones.guardar && politica == Duplicados::Reemplazar && duplicados > 0)
+        guardados = QStringLiteral(" y guardados; %1 reemplazaron a los proyectos ya guardados")
+                        .arg(fields::textoAgrupado(double(duplicados)));
+    else if (opciones.guardar)
+        guardados = QStringLiteral(" y guardados");
+    else if (duplicados > 0) {
+        listarDuplicados();
+        guardados = QStringLiteral("; %1 ya están guardados")
+                        .arg(fields::textoAgrupado(double(duplicados)));
+    }
     errores << QStringLiteral("%1 tramos evaluados%2 (%3).\n")
-                   .arg(fields::textoAgrupado(double(proceso.resumen().secciones)),
-                        opciones.guardar ? QStringLiteral(" y guardados") : QString(),
+                   .arg(fields::textoAgrupado(double(resumen.secciones)), guardados,
                         proceso.descripcion());
+    if (!resumen.comunas.isEmpty())
+        errores << QStringLiteral("Comunas: %1.\n").arg(textoComunas(resumen.comunas, bd));
     return 0;
 }
 
 QString comprobarRutas(const Opciones& opciones, const QString& rutaBase) {
     Q_UNUSED(rutaBase); // protected as the process's case database
+    if (const QString rechazo = rechazoDuplicados(opciones); !rechazo.isEmpty())
+        return rechazo;
     return opciones.salida.isEmpty() ? QString()
                                      : platform::rechazoSalida(opciones.salida, {opciones.archivo});
 }

@@ -101,6 +101,10 @@ private slots:
             << QStringList{"evaluar", "c.csv", "--comuna", "13101"} << A::Orden << "evaluar"
             << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
             << "--comuna es una opción de «telpavidu programa» o «telpavidu exportar».";
+        QTest::newRow("evaluar omitiendo duplicados")
+            << QStringList{"evaluar", "c.csv", "--guardar", "--duplicados", "omitir"} << A::Orden
+            << "evaluar" << QStringList{"c.csv"} << QStringList{"--duplicados=omitir", "--guardar="}
+            << QString() << sinError;
         QTest::newRow("fuente de los indicadores")
             << QStringList{"indicadores", "importar", "t.xlsx", "--fuente", "Resolución 12 de 2026"}
             << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"}

@@ -5,6 +5,8 @@
 #include "db/Respaldo.h"
 #include "evaluation/TablaIndicadores.h"
 #include "platform/Rutas.h"
+#include "scope/Territorio.h"
+#include "survey/Campana.h"
 
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
@@ -80,6 +82,16 @@ void Coordinador::construirMenus() {
         plan_->llenarlvw();
         plan_->ArmarProgramaComunal();
     });
+    // When the chosen commune received none of them, the scope moves to the one that received
+    // most, so the plan shows what was stored (the import's message names every commune).
+    connect(importador_, &ImportarCampana::comunasGuardadas, this,
+            [this](const QMap<QString, qint64>& comunas) {
+                if (comunas.isEmpty() || comunas.contains(principal_->codigoComunaSeleccionada()))
+                    return;
+                if (const std::optional<scope::Ambito> a = scope::ambitoDeComuna(
+                        campana::comunaPrincipal(comunas), Module1::conexion()))
+                    principal_->elegirAmbito(*a);
+            });
     QAction* importar = archivo->addAction(QStringLiteral("&Importar campaña…"), importador_,
                                            &ImportarCampana::importar);
     importar->setObjectName(QStringLiteral("accionImportarCampana"));
