@@ -10,6 +10,7 @@
 #include "plan/OrdenExportar.h"
 #include "platform/Salidas.h"
 #include "survey/Campana.h"
+#include "survey/Reevaluacion.h"
 
 #include <QDir>
 
@@ -121,6 +122,10 @@ const QList<Opcion>& opciones() {
          QStringLiteral("indicadores importar: de dónde proviene la tabla, por ejemplo\n"
                         "\"Resolución Exenta N° 123 de 2026\"; obligatoria si no es la tabla\n"
                         "ilustrativa que trae el programa.")},
+        {QStringLiteral("--todas"),
+         {},
+         QStringLiteral("reevaluar: todos los proyectos de la comuna, no solo los calculados\n"
+                        "con costos o indicadores anteriores.")},
     };
     return o;
 }
@@ -249,6 +254,23 @@ const QList<Orden>& ordenes() {
                             : platform::rechazoSalida(c.argumentos.value(1));
              return QString();
          }},
+        {QStringLiteral("reevaluar"),
+         {},
+         {},
+         {QStringLiteral("--comuna"), QStringLiteral("--todas")},
+         QStringLiteral("Evalúa de nuevo, desde su encuesta guardada, los proyectos de la comuna "
+                        "calculados con\ncostos unitarios o indicadores anteriores (todos con "
+                        "--todas); escribe lo que cambia\ny lo guarda, con sus números y su "
+                        "programación."),
+         true,
+         [](Contexto& c) {
+             return survey::ordenReevaluar(
+                 {c.valor(QStringLiteral("--comuna")), c.tiene(QStringLiteral("--todas"))}, c.reloj,
+                 c.salida, c.errores, c.bd);
+         },
+         &survey::ayudaReevaluar,
+         {QStringLiteral("--comuna")},
+         {}},
         {QStringLiteral("respaldar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("el archivo del respaldo"),

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class PestanaGraficos;
+class ReevaluarProyectos;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -49,6 +50,9 @@ public:
 
     // Project number of the marked project; 0 when none is marked.
     qint64 proyectoMarcado() const;
+
+    // "Reevaluar proyectos…", with its confirmation.
+    ReevaluarProyectos* reevaluador() const { return reevaluador_; }
 
 signals:
     void volver();
@@ -106,6 +110,8 @@ private:
     QPushButton* obProgrComunal = nullptr;
     QPushButton* obGraficos = nullptr;
     QPushButton* obTerminar = nullptr;
+    QPushButton* cmdReevaluar = nullptr;
+    ReevaluarProyectos* reevaluador_ = nullptr;
 
     // "Ficha de Proyectos".
     QWidget* Picture1 = nullptr;
