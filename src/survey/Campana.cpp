@@ -5,6 +5,7 @@
 #include "evaluation/ColumnasEncuesta.h"
 #include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
+#include "evaluation/ListasEncuesta.h"
 #include "fields/TextoNumero.h"
 #include "platform/LectorTabla.h"
 #include "scope/Territorio.h"
@@ -229,13 +230,83 @@ QString citar(const QString& celda) {
     return c;
 }
 
-// A section's place as the duplicate check compares it; the commune is compared apart.
+namespace {
+
+// platform::claveComparacion, without its decomposition for plain ASCII text, where it changes
+// nothing: most street names are, and a campaign compares tens of thousands of them.
+QString claveTexto(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return platform::claveComparacion(texto);
+    return texto.toLower().simplified();
+}
+
 QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
                    const QString& hasta) {
-    return platform::claveComparacion(calle) + QLatin1Char('\t') +
-           platform::claveComparacion(calzada) + QLatin1Char('\t') +
-           platform::claveComparacion(desde) + QLatin1Char('\t') +
-           platform::claveComparacion(hasta);
+    // The carriageway is one of a few list entries, "ÚNICA" among them: their keys are known.
+    static const QHash<QString, QString> calzadas = [] {
+        QHash<QString, QString> c;
+        for (const QString& e : encuesta::kCalzadas)
+            c.insert(e, platform::claveComparacion(e));
+        return c;
+    }();
+    const auto lista = calzadas.constFind(calzada);
+    return claveTexto(calle) + QLatin1Char('\t') +
+           (lista != calzadas.cend() ? *lista : claveTexto(calzada)) + QLatin1Char('\t') +
+           claveTexto(desde) + QLatin1Char('\t') + claveTexto(hasta);
+}
+
+} // namespace
+
+TramosGuardados::TramosGuardados(const QSqlDatabase& bd, QString ano)
+    : bd_(bd), ano_(std::move(ano)) {}
+
+QString TramosGuardados::clave(const RegistroEncuesta& r) {
+    return claveTramo(r.calleCalz, r.identifCalz, r.inicioTramo, r.finTramo);
+}
+
+bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
+                             std::optional<qint64>* proyecto, QString* error) {
+    auto it = porComuna_.constFind(comuna);
+    if (it == porComuna_.cend()) {
+        // Only what the key needs: on a server, ten thousand rows are read at once.
+        QHash<QString, qint64> claves;
+        db::Consulta q(bd_, QStringLiteral("SELECT idProyecto, CalleCalz, IdentifCalz,"
+                                           " InicioTramo, FinTramo FROM InformacionTerreno"
+                                           " WHERE idOficial = ? AND substr(AnoInform, 7, 2)"
+                                           " = ?"));
+        if (q.ejecutar({comuna, ano_}))
+            while (q.siguiente()) {
+                qint64& id = claves[claveTramo(q.valor(1).toString(), q.valor(2).toString(),
+                                               q.valor(3).toString(), q.valor(4).toString())];
+                const qint64 este = q.valor(0).toLongLong();
+                if (id == 0 || este < id)
+                    id = este;
+            }
+        if (!q.ok()) {
+            *error = QStringLiteral("No se pudieron leer los tramos guardados de la comuna %1: %2")
+                         .arg(comuna, q.error());
+            return false;
+        }
+        it = porComuna_.insert(comuna, std::move(claves));
+    }
+    const auto p = it->constFind(clave);
+    *proyecto = p == it->cend() ? std::nullopt : std::optional<qint64>(*p);
+    return true;
+}
+
+bool TramosGuardados::enPrograma(qint64 proyecto, bool* incluido, QString* error) {
+    db::Consulta q(bd_, QStringLiteral("SELECT CASE WHEN InclProgram = 1 THEN 1 ELSE 0 END"
+                                       " FROM ResultProcesam WHERE idProyecto = ?"
+                                       " AND Seleccionado = 1"));
+    *incluido = false;
+    if (q.ejecutar({proyecto}))
+        while (q.siguiente())
+            *incluido = *incluido || q.valor(0).toInt() == 1;
+    if (q.ok())
+        return true;
+    *error = q.error();
+    return false;
 }
 
 struct Proceso::Impl {
@@ -249,16 +320,9 @@ struct Proceso::Impl {
     bool fallaBase = false; // error is the database's, not the file's
     bool terminado = false;
 
-    // Sections already stored, read once per commune: the keys of the projects saved in the
-    // year of this run, with their number and programme tick.
-    struct Guardado {
-        qint64 id = 0;
-        bool incluido = false;
-    };
     Duplicados politica = Duplicados::Rechazar;
     bool guardar = false;
-    QString ano; // "yy", as AnoInform ends
-    QHash<QString, QHash<QString, Guardado>> guardados;
+    std::optional<TramosGuardados> guardados;
     // Every section of the file by a 64-bit hash of its commune and key, with its line: a
     // repeated one would be stored twice. Hashes keep a long file's memory small.
     QHash<size_t, qint64> vistas;
@@ -489,46 +553,11 @@ struct Proceso::Impl {
         return nombre;
     }
 
-    // The commune's sections stored in this run's year, read at its first section; nullptr
-    // when they could not be read (error() says why).
-    const QHash<QString, Guardado>* guardadosDe(const QString& comuna) {
-        auto it = guardados.constFind(comuna);
-        if (it != guardados.cend())
-            return &*it;
-        QHash<QString, Guardado> claves;
-        db::Consulta q(bd, QStringLiteral("SELECT t.idProyecto, t.CalleCalz, t.IdentifCalz,"
-                                          " t.InicioTramo, t.FinTramo, CASE WHEN r.InclProgram"
-                                          " = 1 THEN 1 ELSE 0 END FROM InformacionTerreno t"
-                                          " LEFT JOIN ResultProcesam r ON r.idProyecto ="
-                                          " t.idProyecto AND r.Seleccionado = 1"
-                                          " WHERE t.idOficial = ? AND substr(t.AnoInform, 7, 2)"
-                                          " = ? ORDER BY t.idProyecto"));
-        if (q.ejecutar({comuna, ano}))
-            while (q.siguiente()) {
-                const QString clave = claveTramo(q.valor(1).toString(), q.valor(2).toString(),
-                                                 q.valor(3).toString(), q.valor(4).toString());
-                Guardado& g = claves[clave];
-                // Of two stored alike, the first keeps the place.
-                if (g.id == 0)
-                    g.id = q.valor(0).toLongLong();
-                if (g.id == q.valor(0).toLongLong())
-                    g.incluido = g.incluido || q.valor(5).toInt() == 1;
-            }
-        if (!q.ok()) {
-            fallaBase = true;
-            error = QStringLiteral("No se pudieron leer los tramos guardados de la comuna %1: %2")
-                        .arg(comuna, q.error());
-            return nullptr;
-        }
-        return &*guardados.insert(comuna, std::move(claves));
-    }
-
     void procesar(const platform::FilaTabla& fila) {
         const std::optional<RegistroEncuesta> registro = revisar(fila);
         if (!registro)
             return;
-        const QString clave = claveTramo(registro->calleCalz, registro->identifCalz,
-                                         registro->inicioTramo, registro->finTramo);
+        const QString clave = TramosGuardados::clave(*registro);
         const size_t huella = qHash(registro->idOficial + QLatin1Char('\t') + clave, size_t(0));
         if (const auto previa = vistas.constFind(huella); previa != vistas.cend()) {
             problema(fila.numero, QStringLiteral("-"), [&] {
@@ -557,17 +586,18 @@ struct Proceso::Impl {
             return;
         }
         const evaluation::Resultado& r = *ev.resultado;
-        const QHash<QString, Guardado>* deLaComuna = guardadosDe(registro->idOficial);
-        if (!deLaComuna)
+        std::optional<qint64> guardado;
+        if (!guardados->buscar(registro->idOficial, clave, &guardado, &error)) {
+            fallaBase = true;
             return;
-        const auto guardado = deLaComuna->constFind(clave);
+        }
         ++resumen.secciones;
         ++resumen.acciones[registro->tipoPav()][r.polSugerida];
         ++resumen.comunas[registro->idOficial];
         resumen.presupuesto += valores.presupuesto;
-        if (guardado != deLaComuna->cend()) {
+        if (guardado) {
             if (duplicados.size() < Problemas::kMaximo)
-                duplicados.append({fila.numero, lector.esLibro(), guardado->id, registro->calleCalz,
+                duplicados.append({fila.numero, lector.esLibro(), *guardado, registro->calleCalz,
                                    registro->identifCalz, registro->inicioTramo,
                                    registro->finTramo});
             ++resumen.duplicados;
@@ -576,21 +606,24 @@ struct Proceso::Impl {
         if (!problemas.vacio() || duplicadoRechazado())
             return;
         qint64 id = 0;
-        if (escritor && guardado != deLaComuna->cend()) {
+        if (escritor && guardado) {
             if (politica == Duplicados::Reemplazar) {
+                // The tick survives the replacement, as it does a correction.
                 QString e;
-                if (!escritor->reemplazar(guardado->id, *registro, r, guardado->incluido, &e)) {
+                bool incluido = false;
+                if (!guardados->enPrograma(*guardado, &incluido, &e) ||
+                    !escritor->reemplazar(*guardado, *registro, r, incluido, &e)) {
                     fallaBase = true;
                     error = QStringLiteral("No se pudo reemplazar el proyecto N° %1 por el tramo "
                                            "de la %2 %3: %4")
-                                .arg(guardado->id)
+                                .arg(*guardado)
                                 .arg(lector.esLibro() ? QStringLiteral("fila")
                                                       : QStringLiteral("línea"))
                                 .arg(fila.numero)
                                 .arg(e);
                     return;
                 }
-                id = guardado->id;
+                id = *guardado;
             }
         } else if (escritor) {
             QString e;
@@ -624,7 +657,7 @@ bool Proceso::iniciar(const QString& ruta, bool guardar, Duplicados duplicados) 
     d->guardar = guardar;
     d->politica = duplicados;
     // The save dates its projects by the clock: a section stored today is in this year.
-    d->ano = d->reloj.hoy().toString(QStringLiteral("yy"));
+    d->guardados.emplace(d->bd, d->reloj.hoy().toString(QStringLiteral("yy")));
     if (!d->lector.abrir(ruta)) {
         d->error = d->lector.error();
         return false;

@@ -5,6 +5,7 @@
 #include "platform/Reloj.h"
 #include "survey/Guardado.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSqlDatabase>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A survey campaign file, taken in section by section: read (a workbook or delimited text, see
 // platform::LectorTabla), checked as the survey form would accept it, evaluated and optionally
@@ -71,6 +73,27 @@ enum class Duplicados {
     Rechazar,   // nothing is stored while there is one
     Omitir,     // the stored project stays; the section is not stored
     Reemplazar, // the section takes the stored project's place, number and programme tick
+};
+
+// The sections already stored as projects in one year, as the duplicate check compares them: a
+// commune's are read once, at its first section looked up.
+class TramosGuardados {
+public:
+    // `ano`: the year of the save's date as AnoInform ends it ("26").
+    TramosGuardados(const QSqlDatabase& bd, QString ano);
+    // A section's place: street, carriageway and ends without case, accents or repeated blanks.
+    static QString clave(const RegistroEncuesta& r);
+    // The number of the stored project of `comuna` at `clave` (the lowest of several), or none;
+    // false + *error when the commune's projects could not be read.
+    bool buscar(const QString& comuna, const QString& clave, std::optional<qint64>* proyecto,
+                QString* error);
+    // Whether a stored project is in its commune's programme; false + *error when unknown.
+    bool enPrograma(qint64 proyecto, bool* incluido, QString* error);
+
+private:
+    QSqlDatabase bd_;
+    QString ano_;
+    QHash<QString, QHash<QString, qint64>> porComuna_;
 };
 
 struct Duplicado {
