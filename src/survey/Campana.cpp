@@ -193,6 +193,12 @@ QString Duplicado::texto() const {
         .arg(idProyecto);
 }
 
+QString textoDuplicados(qint64 cantidad) {
+    return cantidad == 1 ? QStringLiteral("1 tramo ya está guardado como proyecto")
+                         : QStringLiteral("%1 tramos ya están guardados como proyectos")
+                               .arg(fields::textoAgrupado(double(cantidad)));
+}
+
 QString comunaPrincipal(const QMap<QString, qint64>& comunas) {
     QString mejor;
     for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
@@ -874,16 +880,10 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
     };
     if (!proceso.bien()) {
         listarDuplicados();
-        errores << QStringLiteral("No se guardó nada: %1 ya %2 como proyectos (la misma comuna, "
-                                  "calle, calzada, inicio, fin y año). Use --duplicados omitir "
-                                  "para dejarlos como están o --duplicados reemplazar para "
-                                  "reemplazarlos.\n")
-                       .arg(resumen.duplicados == 1
-                                ? QStringLiteral("1 tramo")
-                                : QStringLiteral("%1 tramos")
-                                      .arg(fields::textoAgrupado(double(resumen.duplicados))),
-                            resumen.duplicados == 1 ? QStringLiteral("está guardado")
-                                                    : QStringLiteral("están guardados"));
+        errores << QStringLiteral("No se guardó nada: %1 (la misma comuna, calle, calzada, inicio, "
+                                  "fin y año). Use --duplicados omitir para dejar los proyectos "
+                                  "como están o --duplicados reemplazar para reemplazarlos.\n")
+                       .arg(textoDuplicados(resumen.duplicados));
         return 1;
     }
     // The output is complete before the store commits, and the store before the output takes
@@ -916,18 +916,23 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
         errores << QStringLiteral("Aviso: ") << linea << '\n';
     const qint64 duplicados = resumen.duplicados;
     QString guardados;
+    const QString cuantos = fields::textoAgrupado(double(duplicados));
     if (opciones.guardar && politica == Duplicados::Omitir && duplicados > 0)
-        guardados = QStringLiteral(" y guardados, salvo %1 ya guardados, que se omitieron")
-                        .arg(fields::textoAgrupado(double(duplicados)));
+        guardados = duplicados == 1
+                        ? QStringLiteral(" y guardados, salvo 1 ya guardado, que se omitió")
+                        : QStringLiteral(" y guardados, salvo %1 ya guardados, que se omitieron")
+                              .arg(cuantos);
     else if (opciones.guardar && politica == Duplicados::Reemplazar && duplicados > 0)
-        guardados = QStringLiteral(" y guardados; %1 reemplazaron a los proyectos ya guardados")
-                        .arg(fields::textoAgrupado(double(duplicados)));
+        guardados = duplicados == 1 ? QStringLiteral(" y guardados; 1 reemplazó a un proyecto "
+                                                     "ya guardado")
+                                    : QStringLiteral(" y guardados; %1 reemplazaron a "
+                                                     "proyectos ya guardados")
+                                          .arg(cuantos);
     else if (opciones.guardar)
         guardados = QStringLiteral(" y guardados");
     else if (duplicados > 0) {
         listarDuplicados();
-        guardados = QStringLiteral("; %1 ya están guardados")
-                        .arg(fields::textoAgrupado(double(duplicados)));
+        guardados = QStringLiteral("; ") + textoDuplicados(duplicados);
     }
     errores << QStringLiteral("%1 tramos evaluados%2 (%3).\n")
                    .arg(fields::textoAgrupado(double(resumen.secciones)), guardados,

@@ -67,6 +67,9 @@ QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& b
 // The commune with most sections (the first code of equals); empty when there is none.
 QString comunaPrincipal(const QMap<QString, qint64>& comunas);
 
+// "1 tramo ya está guardado como proyecto", "3 tramos ya están guardados como proyectos".
+QString textoDuplicados(qint64 cantidad);
+
 // What becomes of a section already stored as a project: the same commune, street, carriageway,
 // section ends (texts compared without case, accents or repeated blanks) and year of the save.
 enum class Duplicados {

@@ -425,13 +425,14 @@ private slots:
         QTest::newRow("rechazados") << QString() << 1 << "baches 10, programa 1, 2 proyectos"
                                     << "línea 3: AV.  MATTA (NORTE) de SANTA ROSA a VICUNA "
                                        "MACKENNA ya está guardado como proyecto N° 2\nNo se "
-                                       "guardó nada: 1 tramo ya está guardado";
+                                       "guardó nada: 1 tramo ya está guardado como proyecto "
+                                       "(la misma";
         QTest::newRow("omitidos") << "omitir" << 0 << "baches 10, programa 1, 3 proyectos"
-                                  << "2 tramos evaluados y guardados, salvo 1 ya guardados, "
-                                     "que se omitieron";
+                                  << "2 tramos evaluados y guardados, salvo 1 ya guardado, "
+                                     "que se omitió";
         QTest::newRow("reemplazados")
             << "reemplazar" << 0 << "baches 20, programa 1, 3 proyectos"
-            << "2 tramos evaluados y guardados; 1 reemplazaron a los proyectos ya guardados";
+            << "2 tramos evaluados y guardados; 1 reemplazó a un proyecto ya guardado";
     }
     void duplicadosEnLaOrden() {
         QFETCH(QString, duplicados);

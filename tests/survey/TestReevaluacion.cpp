@@ -225,8 +225,7 @@ private slots:
         QVERIFY(confirmacion);
         QCOMPARE(control<QLabel>(confirmacion, "lblReevaluacion")->text(),
                  QStringLiteral("Arica: 2 proyectos calculados con costos unitarios o indicadores "
-                                "que cambiaron después. Con los vigentes, 2 cambian y 0 quedan "
-                                "con las mismas cifras."));
+                                "que cambiaron después. Con los vigentes, 2 cambian."));
         auto* cambios = control<QTableWidget>(confirmacion, "tblCambios");
         QCOMPARE(cambios->rowCount(), 2);
         QCOMPARE(cambios->item(0, 0)->text(), QString::number(antes));

@@ -85,10 +85,13 @@ void ReevaluarProyectos::mostrarConfirmacion(const QSqlDatabase& bd) {
                                         QStringLiteral("1 proyecto calculado"),
                                         QStringLiteral("%1 proyectos calculados")));
     if (!r.proyectos.isEmpty())
-        texto += QStringLiteral(" Con los vigentes, %1 y %2.")
+        texto += QStringLiteral(" Con los vigentes, %1%2.")
                      .arg(cuenta(cambian, QStringLiteral("1 cambia"), QStringLiteral("%1 cambian")),
-                          cuenta(iguales, QStringLiteral("1 queda con las mismas cifras"),
-                                 QStringLiteral("%1 quedan con las mismas cifras")));
+                          iguales == 0
+                              ? QString()
+                              : QStringLiteral(" y ") +
+                                    cuenta(iguales, QStringLiteral("1 queda con las mismas cifras"),
+                                           QStringLiteral("%1 quedan con las mismas cifras")));
     auto* resumen = new QLabel(texto, d);
     resumen->setObjectName(QStringLiteral("lblReevaluacion"));
     resumen->setWordWrap(true);

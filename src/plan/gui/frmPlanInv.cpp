@@ -255,7 +255,7 @@ QWidget* frmPlanInv::construirFicha() {
                              QStringLiteral("Click para marcar proyecto a imprimir"), Picture1);
     lvwVisorProyecto->setAccessibleName(QStringLiteral("Lista de proyectos evaluados"));
     lvwVisorProyecto->setModel(modeloFicha_);
-    anchos(lvwVisorProyecto, {3200, 1200, 3200, 3200, 3600, 0});
+    anchos(lvwVisorProyecto, {3200, 1200, 2700, 2700, 3000, 0});
     lvwVisorProyecto->setColumnHidden(plan::ModeloFicha::IdPr, true);
     columna->addWidget(lvwVisorProyecto, 1);
 

@@ -232,15 +232,11 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
         };
         if (r.duplicados > 0) {
             auto* repetidos = new QLabel(
-                QStringLiteral("%1 ya %2 como proyectos (la misma comuna, calle, calzada, inicio, "
-                               "fin y año). «Omitir duplicados» guarda solo los demás; "
-                               "«Reemplazar» pone estos tramos en lugar de los proyectos "
-                               "guardados, que conservan su número y su programación.")
-                    .arg(r.duplicados == 1 ? QStringLiteral("1 tramo")
-                                           : QStringLiteral("%1 tramos")
-                                                 .arg(fields::textoAgrupado(double(r.duplicados))),
-                         r.duplicados == 1 ? QStringLiteral("está guardado")
-                                           : QStringLiteral("están guardados")),
+                QStringLiteral("%1 (la misma comuna, calle, calzada, inicio, fin y año). «Omitir "
+                               "duplicados» guarda solo los demás tramos; «Reemplazar» pone cada "
+                               "tramo repetido en lugar de su proyecto, que conserva su número y "
+                               "su programación.")
+                    .arg(campana::textoDuplicados(r.duplicados)),
                 informe_);
             repetidos->setObjectName(QStringLiteral("lblDuplicados"));
             repetidos->setWordWrap(true);
@@ -327,13 +323,19 @@ void ImportarCampana::guardar(campana::Duplicados duplicados) {
     QString texto = n == 1 ? QStringLiteral("Se guardó 1 proyecto de «%1».").arg(nombre)
                            : QStringLiteral("Se guardaron %1 proyectos de «%2».")
                                  .arg(fields::textoAgrupado(double(n)), nombre);
+    const QString cuantos = fields::textoAgrupado(double(repetidos));
     if (repetidos > 0 && duplicados == campana::Duplicados::Omitir)
-        texto += QStringLiteral(" Se omitieron %1 tramos ya guardados.")
-                     .arg(fields::textoAgrupado(double(repetidos)));
+        texto += repetidos == 1
+                     ? QStringLiteral(" Se omitió 1 tramo ya guardado.")
+                     : QStringLiteral(" Se omitieron %1 tramos ya guardados.").arg(cuantos);
     else if (repetidos > 0)
-        texto += QStringLiteral(" %1 de ellos reemplazaron a proyectos ya guardados, que "
-                                "conservan su número y su programación.")
-                     .arg(fields::textoAgrupado(double(repetidos)));
+        texto += repetidos == 1 ? QStringLiteral(" 1 de ellos reemplazó a un proyecto ya "
+                                                 "guardado, que conserva su número y su "
+                                                 "programación.")
+                                : QStringLiteral(" %1 de ellos reemplazaron a proyectos ya "
+                                                 "guardados, que conservan su número y su "
+                                                 "programación.")
+                                      .arg(cuantos);
     texto += QStringLiteral("\nComunas: %1.").arg(campana::textoComunas(r.comunas, bd_));
     plataforma_.mensajes.informar(platform::kTituloInformacion, texto);
 }
