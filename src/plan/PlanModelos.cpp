@@ -22,7 +22,7 @@ QString textoAyudaCalculo() {
 // ---------------------------------------------------------------------------------------------
 // Project list
 
-void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, QString> vigencias) {
+void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia> vigencias) {
     beginResetModel();
     filas_ = std::move(filas);
     vigencias_ = std::move(vigencias);
@@ -51,7 +51,7 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
     case Hasta:
         return f.hasta;
     case Calculo:
-        return vigencias_.value(f.idProyecto);
+        return survey::textoVigencia(vigencias_.value(f.idProyecto));
     case IdPr:
         return QString::number(f.idProyecto);
     default:
@@ -70,7 +70,8 @@ QVariant ModeloFicha::headerData(int seccion, Qt::Orientation orientacion, int r
 // ---------------------------------------------------------------------------------------------
 // Programme list
 
-void ModeloPrograma::cargar(const QList<FilaPrograma>& filas, QHash<qint64, QString> vigencias) {
+void ModeloPrograma::cargar(const QList<FilaPrograma>& filas,
+                            QHash<qint64, survey::Vigencia> vigencias) {
     beginResetModel();
     vigencias_ = std::move(vigencias);
     filas_.clear();
@@ -162,7 +163,8 @@ void ModeloPrograma::ordenar() {
                 return desc ? filas_.at(a).fijo : filas_.at(b).fijo;
             return a < b;
         case Calculo:
-            return texto(a, b, vigencias_.value(x.idProyecto), vigencias_.value(y.idProyecto));
+            return texto(a, b, survey::textoVigencia(vigencias_.value(x.idProyecto)),
+                         survey::textoVigencia(vigencias_.value(y.idProyecto)));
         case IdPr:
             return desc ? x.idProyecto > y.idProyecto : x.idProyecto < y.idProyecto;
         default: // the running cost follows the order; it gives none
@@ -231,7 +233,7 @@ QString ModeloPrograma::textoMasLargo(int columna) const {
             probar(f.datos.politica);
             break;
         case Calculo:
-            probar(vigencias_.value(f.datos.idProyecto));
+            probar(survey::textoVigencia(vigencias_.value(f.datos.idProyecto)));
             break;
         case BC:
             if (f.datos.bc)
@@ -388,7 +390,7 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
     case Acumulado:
         return fields::textoAgrupado(acumulado_.at(std::size_t(posicion)));
     case Calculo:
-        return vigencias_.value(f.datos.idProyecto);
+        return survey::textoVigencia(vigencias_.value(f.datos.idProyecto));
     case IdPr:
         return QString::number(f.datos.idProyecto);
     default:

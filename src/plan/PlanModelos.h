@@ -2,6 +2,7 @@
 
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
+#include "survey/Reevaluacion.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -18,9 +19,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // `vigencias`: what the "Cálculo" column says of a project whose result is not up to date
-    // ("calculado con costos anteriores"), by project number.
-    void cargar(QList<FilaFicha> filas, QHash<qint64, QString> vigencias = {});
+    // `vigencias`: the projects whose result is not up to date, by number; the "Cálculo" column
+    // says so ("calculado con costos anteriores").
+    void cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia> vigencias = {});
     void limpiar() { cargar({}); }
     const FilaFicha& fila(int i) const { return filas_.at(i); }
 
@@ -32,7 +33,7 @@ public:
 
 private:
     QList<FilaFicha> filas_;
-    QHash<qint64, QString> vigencias_;
+    QHash<qint64, survey::Vigencia> vigencias_;
 };
 
 // The programme list: every project of the commune, shown filtered and sorted, with a running
@@ -63,7 +64,7 @@ public:
 
     // New rows, none fixed; the sort, the filter and the budget stay. `vigencias` as for
     // ModeloFicha::cargar.
-    void cargar(const QList<FilaPrograma>& filas, QHash<qint64, QString> vigencias = {});
+    void cargar(const QList<FilaPrograma>& filas, QHash<qint64, survey::Vigencia> vigencias = {});
     void limpiar() { cargar({}); }
 
     bool esCorte(int fila) const { return fila == corte_; }
@@ -140,7 +141,7 @@ private:
     void avisarMarcas();
 
     QList<Fila> filas_;
-    QHash<qint64, QString> vigencias_;
+    QHash<qint64, survey::Vigencia> vigencias_;
     std::vector<int> vista_;        // shown projects, in the order shown
     std::vector<double> acumulado_; // running cost per shown project
     int corte_ = -1;                // row of the cut line; -1 when none

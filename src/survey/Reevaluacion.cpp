@@ -283,17 +283,24 @@ Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd) {
         v.error = error;
         return v;
     }
-    QVariantList valores{codigoComuna};
+    // The comparison is made by the database: a commune of ten thousand projects behind sends
+    // back a number and a code each, not two fingerprints.
+    QVariantList valores{vigentes.costos, vigentes.costos, vigentes.indicadores, codigoComuna};
     const QString filtro = filtroNoVigente(vigentes, &valores);
-    db::Consulta q(bd, QStringLiteral("SELECT r.idProyecto, r.HuellaCostos, r.HuellaIndicadores"
-                                      " FROM ResultProcesam r JOIN InformacionTerreno t"
+    db::Consulta q(bd, QStringLiteral("SELECT r.idProyecto, CASE WHEN r.HuellaCostos IS NULL OR"
+                                      " r.HuellaIndicadores IS NULL THEN 4 ELSE (CASE WHEN"
+                                      " ? <> '' AND r.HuellaCostos <> ? THEN 1 ELSE 0 END) +"
+                                      " (CASE WHEN r.HuellaIndicadores <> ? THEN 2 ELSE 0 END)"
+                                      " END FROM ResultProcesam r JOIN InformacionTerreno t"
                                       " ON t.idProyecto = r.idProyecto"
                                       " WHERE t.idOficial = ? AND r.Seleccionado = 1") +
                            filtro);
+    static const Vigencia kPorCodigo[] = {
+        Vigencia::AlDia, Vigencia::CostosAnteriores, Vigencia::IndicadoresAnteriores,
+        Vigencia::CostosEIndicadoresAnteriores, Vigencia::Desconocida};
     if (q.ejecutar(valores))
         while (q.siguiente())
-            v.proyectos.insert(q.valor(0).toLongLong(),
-                               vigenciaDe(q.valor(1), q.valor(2), vigentes));
+            v.proyectos.insert(q.valor(0).toLongLong(), kPorCodigo[q.valor(1).toInt() % 5]);
     if (!q.ok()) {
         v.proyectos.clear();
         v.error = QStringLiteral("No se pudo saber qué proyectos de la comuna %1 están al día: %2")

@@ -437,8 +437,10 @@ void frmPlanInv::fijarComuna(const QString& nombre) {
     if (lblComuna->text() == nombre)
         return;
     lblComuna->setText(nombre);
+    vigenciasDelRelleno_ = plan::vigencias(nombre, Module1::conexion());
     llenarlvw();
     ArmarProgramaComunal();
+    vigenciasDelRelleno_.reset();
 }
 
 void frmPlanInv::fijarAno(const QString& ano) {
@@ -464,8 +466,7 @@ void frmPlanInv::llenarlvw() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
-    modeloFicha_->cargar(std::move(r.filas),
-                         plan::textosVigencia(lblComuna->text(), Module1::conexion()));
+    modeloFicha_->cargar(std::move(r.filas), vigencias());
     if (modeloFicha_->rowCount() > 0)
         lvwVisorProyecto->setCurrentIndex(modeloFicha_->index(0, 0));
     refrescarProyectoMarcado();
@@ -482,7 +483,7 @@ void frmPlanInv::ArmarProgramaComunal() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
-    modeloPrograma_->cargar(r.filas, plan::textosVigencia(lblComuna->text(), Module1::conexion()));
+    modeloPrograma_->cargar(r.filas, vigencias());
     mostradas_ = modeloPrograma_->marcas();
     ticksSinGuardar_ = false;
     // The action filter offers the commune's actions; one no longer there shows all.
@@ -543,6 +544,11 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     obExportarExcel->setEnabled(!texto.isEmpty());
     cmdCorregir->setEnabled(!texto.isEmpty());
     cmdEliminar->setEnabled(!texto.isEmpty());
+}
+
+QHash<qint64, survey::Vigencia> frmPlanInv::vigencias() const {
+    return vigenciasDelRelleno_ ? *vigenciasDelRelleno_
+                                : plan::vigencias(lblComuna->text(), Module1::conexion());
 }
 
 qint64 frmPlanInv::proyectoMarcado() const {
@@ -766,8 +772,10 @@ void frmPlanInv::refrescarListas() {
     if (conservar)
         for (const plan::Marca& m : modeloPrograma_->marcas())
             ticks.insert(m.idProyecto, m.incluido);
+    vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
     llenarlvw();
     ArmarProgramaComunal();
+    vigenciasDelRelleno_.reset();
     if (!conservar)
         return;
     std::vector<bool> elegido;

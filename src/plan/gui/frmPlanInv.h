@@ -2,6 +2,7 @@
 
 #include "plan/PlanInversion.h"
 #include "platform/Plataforma.h"
+#include "survey/Reevaluacion.h"
 
 #include <QWidget>
 
@@ -86,6 +87,8 @@ private:
     void filtrar();
     void marcarCorte();
     void ajustarColumnas();
+    // The projects behind, for the lists' "Cálculo" column: read once when both are refilled.
+    QHash<qint64, survey::Vigencia> vigencias() const;
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
@@ -141,4 +144,5 @@ private:
     PestanaGraficos* Picture3 = nullptr;
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
+    std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
 };
