@@ -8,6 +8,7 @@
 #include "Medicion.h"
 #include "SalidaPruebas.h"
 #include "app/Module1.h"
+#include "db/Consulta.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "platform/LibroNuevo.h"
 
@@ -58,6 +59,13 @@ void generarXlsx(const QString& ruta, int secciones) {
 
 double correr(const QString& archivo, bool guardar, int esperado) {
     QSqlDatabase bd = Module1::conexion();
+    // Each store starts from a commune without projects: the same sections stored again would
+    // be refused as duplicates.
+    QString error;
+    for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+        if (guardar && !db::ejecutar(bd, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)),
+                                     {}, &error))
+            qFatal("%s", qUtf8Printable(error));
     platform::RelojFijo reloj(QDateTime::currentDateTime());
     QString salida, errores;
     QTextStream out(&salida), err(&errores);

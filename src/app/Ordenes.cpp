@@ -11,6 +11,7 @@
 #include "plan/OrdenExportar.h"
 #include "platform/Salidas.h"
 #include "survey/Campana.h"
+#include "survey/Reevaluacion.h"
 
 #include <QDir>
 
@@ -112,6 +113,20 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--reemplazar"),
          {},
          QStringLiteral("Sustituye el contenido de un destino que ya tiene proyectos.")},
+        {QStringLiteral("--duplicados"), QStringLiteral("omitir|reemplazar"),
+         QStringLiteral("evaluar --guardar: qué hacer con los tramos\n"
+                        "ya guardados (la misma comuna, calle, calzada, inicio, fin y año):\n"
+                        "omitirlos, o reemplazar los proyectos guardados, que conservan su\n"
+                        "número y su programación. Sin esta opción, si hay alguno no se\n"
+                        "guarda nada.")},
+        {QStringLiteral("--fuente"), QStringLiteral("TEXTO"),
+         QStringLiteral("indicadores importar: de dónde proviene la tabla, por ejemplo\n"
+                        "\"Resolución Exenta N° 123 de 2026\"; obligatoria si no es la tabla\n"
+                        "ilustrativa que trae el programa.")},
+        {QStringLiteral("--todas"),
+         {},
+         QStringLiteral("reevaluar: todos los proyectos de la comuna, no solo los calculados\n"
+                        "con costos o indicadores anteriores.")},
     };
     return o;
 }
@@ -120,7 +135,7 @@ namespace {
 
 campana::Opciones opcionesCampana(const Contexto& c) {
     return {c.argumentos.at(0), c.valor(QStringLiteral("--salida")),
-            c.tiene(QStringLiteral("--guardar"))};
+            c.tiene(QStringLiteral("--guardar")), c.valor(QStringLiteral("--duplicados"))};
 }
 
 } // namespace
@@ -130,7 +145,7 @@ const QList<Orden>& ordenes() {
         {QStringLiteral("evaluar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("un archivo de campaña"),
-         {QStringLiteral("--guardar"), QStringLiteral("--salida")},
+         {QStringLiteral("--guardar"), QStringLiteral("--salida"), QStringLiteral("--duplicados")},
          QStringLiteral("Evalúa sin ventanas cada tramo de una campaña de encuestas, con el mismo "
                         "cálculo que\nel botón \"Evaluar\"."),
          true,
@@ -231,23 +246,43 @@ const QList<Orden>& ordenes() {
         {QStringLiteral("indicadores"),
          {QStringLiteral("importar|exportar"), QStringLiteral("ARCHIVO")},
          QStringLiteral("importar o exportar y un archivo"),
-         {},
+         {QStringLiteral("--fuente")},
          QStringLiteral("importar: reemplaza la tabla de indicadores económicos por la de "
                         "ARCHIVO (.xlsx o\ntexto separado), si está completa y sin errores; "
                         "antes respalda la base de datos.\nexportar: escribe la tabla en uso "
                         "en ARCHIVO (.xlsx o texto separado por «;»)."),
          true,
          [](Contexto& c) {
-             return evaluation::ordenIndicadores(c.argumentos.at(0), c.argumentos.at(1), c.reloj,
+             return evaluation::ordenIndicadores(c.argumentos.at(0), c.argumentos.at(1),
+                                                 c.valor(QStringLiteral("--fuente")), c.reloj,
                                                  c.salida, c.errores, c.bd);
          },
          {},
          {},
          [](const Contexto& c) {
-             return c.argumentos.value(0) == QLatin1String("exportar")
-                        ? platform::rechazoSalida(c.argumentos.value(1))
-                        : QString();
+             if (c.argumentos.value(0) == QLatin1String("exportar"))
+                 return c.tiene(QStringLiteral("--fuente"))
+                            ? QStringLiteral("--fuente es una opción de «indicadores importar».")
+                            : platform::rechazoSalida(c.argumentos.value(1));
+             return QString();
          }},
+        {QStringLiteral("reevaluar"),
+         {},
+         {},
+         {QStringLiteral("--comuna"), QStringLiteral("--todas")},
+         QStringLiteral("Evalúa de nuevo, desde su encuesta guardada, los proyectos de la comuna "
+                        "calculados con\ncostos unitarios o indicadores anteriores (todos con "
+                        "--todas); escribe lo que cambia\ny lo guarda, con sus números y su "
+                        "programación."),
+         true,
+         [](Contexto& c) {
+             return survey::ordenReevaluar(
+                 {c.valor(QStringLiteral("--comuna")), c.tiene(QStringLiteral("--todas"))}, c.reloj,
+                 c.salida, c.errores, c.bd);
+         },
+         &survey::ayudaReevaluar,
+         {QStringLiteral("--comuna")},
+         {}},
         {QStringLiteral("respaldar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("el archivo del respaldo"),

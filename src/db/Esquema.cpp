@@ -107,7 +107,11 @@ QStringList sentenciasEsquema() {
                        " Presupuesto REAL,"
                        " CostosUnitarios TEXT,"
                        " Seleccionado INTEGER NOT NULL DEFAULT 0 CHECK (Seleccionado IN (0, 1)),"
-                       " InclProgram INTEGER NOT NULL DEFAULT 0 CHECK (InclProgram IN (0, 1)))"),
+                       " InclProgram INTEGER NOT NULL DEFAULT 0 CHECK (InclProgram IN (0, 1)),"
+                       // Fingerprints of the unit costs and indicators the result was computed
+                       // with; null for a project stored before they were recorded.
+                       " HuellaCostos TEXT,"
+                       " HuellaIndicadores TEXT)"),
         QStringLiteral("CREATE INDEX ResultProcesamProyecto ON ResultProcesam (idProyecto)"),
         QStringLiteral(
             "CREATE VIEW ProgrInvComunal AS SELECT"
@@ -138,7 +142,8 @@ QString tablaOrigenIndicadores() {
                           " Sha256 TEXT,"
                           " Filas INTEGER NOT NULL,"
                           " Importada TEXT,"
-                          " Ilustrativa INTEGER NOT NULL CHECK (Ilustrativa IN (0, 1)))");
+                          " Ilustrativa INTEGER NOT NULL CHECK (Ilustrativa IN (0, 1)),"
+                          " Fuente TEXT)");
 }
 
 QString origenIlustrativo() {

@@ -7,6 +7,25 @@
 
 namespace db {
 
+namespace {
+
+// Adds a text column unless the table has it already.
+bool agregarColumna(const QSqlDatabase& bd, const QString& tabla, const QString& columna,
+                    QString* error) {
+    Consulta c(bd, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(tabla));
+    if (!c.ejecutar()) {
+        *error = c.error();
+        return false;
+    }
+    if (c.registro().indexOf(columna) >= 0)
+        return true;
+    c.terminar();
+    return ejecutar(bd, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(tabla, columna), {},
+                    error);
+}
+
+} // namespace
+
 const QList<PasoMigracion>& escaleraMigraciones() {
     static const QList<PasoMigracion> escalera{
         {1, QStringLiteral("índice de regiones por código"),
@@ -22,6 +41,18 @@ const QList<PasoMigracion>& escaleraMigraciones() {
              // Until now the only table a file could hold came from the seed.
              return ejecutar(bd, tablaOrigenIndicadores(), {}, error) &&
                     ejecutar(bd, origenIlustrativo(), {}, error);
+         }},
+        {3, QStringLiteral("fuente de los indicadores y huellas del cálculo de cada proyecto"),
+         [](const QSqlDatabase& bd, QString* error) {
+             // A file climbing from version 2 already has the source: the table is made as
+             // the seed's. Projects stored before keep no fingerprint: their costs and
+             // indicators are unknown, and the plan says so until they are evaluated again.
+             return agregarColumna(bd, QStringLiteral("OrigenIndicadores"),
+                                   QStringLiteral("Fuente"), error) &&
+                    agregarColumna(bd, QStringLiteral("ResultProcesam"),
+                                   QStringLiteral("HuellaCostos"), error) &&
+                    agregarColumna(bd, QStringLiteral("ResultProcesam"),
+                                   QStringLiteral("HuellaIndicadores"), error);
          }},
     };
     return escalera;

@@ -3,6 +3,7 @@
 #include "evaluation/Calculos.h"
 #include "evaluation/Consultas.h"
 #include "evaluation/Entradas.h"
+#include "evaluation/Huellas.h"
 
 namespace evaluation {
 
@@ -87,6 +88,20 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
     res.tir = fila.tir;
     res.referidoPol = fila.referidoPol;
     res.presupuesto = CalcularPresupuesto(r.hormigon, res.nomPolitica, res.cantidades, res.costos);
+
+    // What the project will store to tell later whether its costs or indicators changed.
+    res.huellaCostos = huellaCostos(costos.clave, costos.costos);
+    QString error;
+    res.huellaIndicadores = memoria ? memoria->huellaIndicadores : QString();
+    if (res.huellaIndicadores.isEmpty())
+        res.huellaIndicadores = huellaTablaIndicadores(bd, &error);
+    if (res.huellaIndicadores.isEmpty()) {
+        ev.error = QStringLiteral("No se pudieron leer los indicadores económicos: %1").arg(error);
+        ev.fallaBase = true;
+        return ev;
+    }
+    if (memoria)
+        memoria->huellaIndicadores = res.huellaIndicadores;
 
     ev.resultado = std::move(res);
     return ev;

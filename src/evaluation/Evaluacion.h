@@ -32,6 +32,7 @@ struct Memoria {
     std::optional<TablasEvaluacion> tablas;
     QHash<QString, ResolucionCostos> costos;
     QHash<QString, BusquedaIndicadores> indicadores;
+    QString huellaIndicadores; // once read
 };
 
 // Evaluates one surveyed section of the commune `codigoComuna`: unit costs, traffic, indices,

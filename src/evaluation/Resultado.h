@@ -84,6 +84,10 @@ struct Resultado {
     QString claveCostos;   // key of the CostosUnitarios row read
     QString mensajeCostos; // "Costos Unitarios: valores ..." shown before the results
     CostosUnitarios costos{};
+    // Fingerprints of the unit-cost set and of the indicator table read (evaluation/Huellas.h),
+    // stored with the project to tell when either has changed since.
+    QString huellaCostos;
+    QString huellaIndicadores;
 
     // Sealing length of the chosen concrete policy: the basic one under "BÁSICA", the
     // intermediate one under "INTERMEDIA", 0 otherwise (and for asphalt).

@@ -3,6 +3,7 @@
 #include "db/Consulta.h"
 #include "db/Respaldo.h"
 #include "evaluation/Calculos.h"
+#include "evaluation/Huellas.h"
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
 #include "platform/LectorTabla.h"
@@ -81,14 +82,15 @@ QString textoNumero(const QVariant& v) {
 } // namespace
 
 bool leerOrigenIndicadores(const QSqlDatabase& bd, OrigenIndicadores* origen, QString* error) {
-    db::Consulta q(bd, QStringLiteral("SELECT Archivo, Sha256, Filas, Importada, Ilustrativa"
-                                      " FROM OrigenIndicadores"));
+    db::Consulta q(bd, QStringLiteral("SELECT Archivo, Sha256, Filas, Importada, Ilustrativa,"
+                                      " Fuente FROM OrigenIndicadores"));
     if (q.ejecutar() && q.siguiente()) {
         origen->archivo = q.valor(0).toString();
         origen->sha256 = q.valor(1).toString();
         origen->filas = q.valor(2).toInt();
         origen->importada = QDateTime::fromString(q.valor(3).toString(), Qt::ISODate);
         origen->ilustrativa = q.valor(4).toInt() != 0;
+        origen->fuente = q.valor(5).toString();
         return true;
     }
     *error =
@@ -99,8 +101,14 @@ bool leerOrigenIndicadores(const QSqlDatabase& bd, OrigenIndicadores* origen, QS
 QString textoOrigen(const OrigenIndicadores& origen) {
     if (origen.ilustrativa)
         return QStringLiteral("Indicadores ilustrativos: no usar en una postulación real");
-    return QStringLiteral("Indicadores: tabla oficial importada el %1 (archivo %2)")
-        .arg(origen.importada.toString(QStringLiteral("dd-MM-yyyy")), origen.archivo);
+    const QString fecha = origen.importada.toString(QStringLiteral("dd-MM-yyyy"));
+    // A table imported before its source was asked for is not called official: nobody said so.
+    if (origen.fuente.isEmpty())
+        return QStringLiteral("Indicadores: tabla importada el %1 (archivo %2), sin fuente "
+                              "registrada")
+            .arg(fecha, origen.archivo);
+    return QStringLiteral("Indicadores: %1 (importada el %2, archivo %3)")
+        .arg(origen.fuente, fecha, origen.archivo);
 }
 
 QString textoOrigenIndicadores(const QSqlDatabase& bd) {
@@ -307,13 +315,39 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
                     problemas.agregar(
                         QStringLiteral("falta el caso tipo %1 con la política %2").arg(clave, p));
             }
+    r.ilustrativa =
+        problemas.vacio() && huellaIndicadores(r.filas) == huellaIndicadoresIlustrativos();
     return terminar();
 }
 
-ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime& momento,
+QString rechazoFuente(const QString& fuente) {
+    constexpr qsizetype kLargoFuente = 200;
+    const QString f = fuente.trimmed();
+    if (f.isEmpty())
+        return QStringLiteral("La tabla no es la ilustrativa que trae el programa: indique de "
+                              "dónde proviene (por ejemplo «Resolución Exenta N° 123 de "
+                              "2026»); no se importó y la base de datos no cambió.");
+    if (f.size() > kLargoFuente)
+        return QStringLiteral("La fuente de la tabla tiene %1 caracteres; el máximo es %2. No se "
+                              "importó y la base de datos no cambió.")
+            .arg(f.size())
+            .arg(kLargoFuente);
+    for (const QChar c : f)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("La fuente de la tabla tiene saltos de línea o caracteres de "
+                                  "control. No se importó y la base de datos no cambió.");
+    return {};
+}
+
+ImportacionIndicadores importarIndicadores(const QString& ruta, const QString& fuente,
+                                           const QDateTime& momento, const QSqlDatabase& bd) {
+    return importarIndicadores(leerTablaIndicadores(ruta), ruta, fuente, momento, bd);
+}
+
+ImportacionIndicadores importarIndicadores(LecturaIndicadores lectura, const QString& ruta,
+                                           const QString& fuente, const QDateTime& momento,
                                            const QSqlDatabase& bd) {
     ImportacionIndicadores r;
-    LecturaIndicadores lectura = leerTablaIndicadores(ruta);
     if (!lectura.error.isEmpty()) {
         r.error = QStringLiteral("No se pudo leer «%1»: %2")
                       .arg(QDir::toNativeSeparators(ruta), lectura.error);
@@ -322,6 +356,12 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
     r.problemas = std::move(lectura.problemas);
     r.totalProblemas = lectura.totalProblemas;
     if (!r.problemas.isEmpty())
+        return r;
+    // The shipped table stays illustrative whatever it is called; any other needs its source.
+    r.ilustrativa = lectura.ilustrativa;
+    if (!r.ilustrativa)
+        r.rechazo = rechazoFuente(fuente);
+    if (!r.rechazo.isEmpty())
         return r;
 
     if (!db::respaldoAutomatico(bd, QStringLiteral("importar-indicadores"), momento, &r.respaldo,
@@ -352,12 +392,14 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
                 return fallo(q.error());
     }
     if (!db::ejecutar(bd, QStringLiteral("DELETE FROM OrigenIndicadores"), {}, &error) ||
-        !db::ejecutar(bd,
-                      QStringLiteral("INSERT INTO OrigenIndicadores (Archivo, Sha256, Filas,"
-                                     " Importada, Ilustrativa) VALUES (?, ?, ?, ?, 0)"),
-                      {QFileInfo(ruta).fileName(), lectura.sha256, int(lectura.filas.size()),
-                       momento.toString(Qt::ISODate)},
-                      &error))
+        !db::ejecutar(
+            bd,
+            QStringLiteral("INSERT INTO OrigenIndicadores (Archivo, Sha256, Filas,"
+                           " Importada, Ilustrativa, Fuente) VALUES (?, ?, ?, ?, ?, ?)"),
+            {QFileInfo(ruta).fileName(), lectura.sha256, int(lectura.filas.size()),
+             momento.toString(Qt::ISODate), r.ilustrativa ? 1 : 0,
+             r.ilustrativa ? QVariant(QMetaType(QMetaType::QString)) : QVariant(fuente.trimmed())},
+            &error))
         return fallo(error);
     if (!t.confirmar())
         return fallo(t.error());
@@ -423,8 +465,9 @@ bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlData
     return platform::escribirArchivo(salida, texto, error);
 }
 
-int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,
-                     QTextStream& salida, QTextStream& errores, const QSqlDatabase& bd) {
+int ordenIndicadores(const QString& accion, const QString& archivo, const QString& fuente,
+                     const platform::Reloj& reloj, QTextStream& salida, QTextStream& errores,
+                     const QSqlDatabase& bd) {
     if (accion == QLatin1String("exportar")) {
         QString error;
         const std::optional<platform::SalidaPermitida> destino =
@@ -442,13 +485,20 @@ int ordenIndicadores(const QString& accion, const QString& archivo, const platfo
             << QStringLiteral("Acción desconocida: %1 (use importar o exportar).\n").arg(accion);
         return kNoPuede;
     }
-    const ImportacionIndicadores r = importarIndicadores(archivo, reloj.ahora(), bd);
+    const ImportacionIndicadores r = importarIndicadores(archivo, fuente, reloj.ahora(), bd);
     if (!r.problemas.isEmpty()) {
         errores << QStringLiteral("La tabla de «%1» no se importó; la base de datos no cambió. "
                                   "Problemas:\n")
                        .arg(QDir::toNativeSeparators(archivo));
         for (const QString& p : r.problemas)
             errores << p << '\n';
+        return kRechazada;
+    }
+    if (!r.rechazo.isEmpty()) {
+        errores << r.rechazo
+                << (fuente.trimmed().isEmpty() ? QStringLiteral(" Use --fuente \"Resolución … de "
+                                                                "…\".\n")
+                                               : QStringLiteral("\n"));
         return kRechazada;
     }
     if (!r.error.isEmpty()) {
@@ -458,6 +508,9 @@ int ordenIndicadores(const QString& accion, const QString& archivo, const platfo
     salida << QStringLiteral("Tabla de indicadores importada: %1 filas. Respaldo previo: %2\n%3\n")
                   .arg(r.filas)
                   .arg(QDir::toNativeSeparators(r.respaldo), textoOrigenIndicadores(bd));
+    if (r.ilustrativa && !fuente.trimmed().isEmpty())
+        salida << QStringLiteral("Es la tabla ilustrativa que trae el programa: la fuente "
+                                 "indicada no se registró.\n");
     return kBien;
 }
 

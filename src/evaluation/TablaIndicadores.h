@@ -18,18 +18,19 @@ namespace evaluation {
 
 // The source of the indicator table in use (table OrigenIndicadores).
 struct OrigenIndicadores {
-    bool ilustrativa = true; // the built-in seed
+    bool ilustrativa = true; // the built-in seed, or a table with exactly its rows
     QString archivo;         // file name of an imported table, without its folder
     QString sha256;          // of that file, in hexadecimal
     int filas = 0;
     QDateTime importada;
+    QString fuente; // where an official table comes from, as the user gave it
 };
 
 // false + *error when it cannot be read.
 bool leerOrigenIndicadores(const QSqlDatabase& bd, OrigenIndicadores* origen, QString* error);
 
-// "Indicadores: tabla oficial importada el 12-12-2026 (archivo …)" or "Indicadores
-// ilustrativos: no usar en una postulación real".
+// "Indicadores: Resolución Exenta N° 12 de 2026 (importada el 12-12-2026, archivo …)" or
+// "Indicadores ilustrativos: no usar en una postulación real".
 QString textoOrigen(const OrigenIndicadores& origen);
 // The same, read from `bd`; a sentence saying so when it cannot be read.
 QString textoOrigenIndicadores(const QSqlDatabase& bd);
@@ -64,6 +65,8 @@ struct LecturaIndicadores {
     qint64 totalProblemas = 0;
     QString error;  // Spanish; the file could not be read at all
     QString sha256; // of the file as read
+    // Its rows are exactly those of the illustrative table the program ships.
+    bool ilustrativa = false;
     bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
 };
 
@@ -77,15 +80,25 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta);
 struct ImportacionIndicadores {
     QStringList problemas; // the file was refused for these (as listed above); nothing changed
     qint64 totalProblemas = 0;
+    QString rechazo;  // Spanish; the source was missing or unusable; nothing changed
     QString error;    // it could not be done; nothing changed
     QString respaldo; // the automatic backup taken before the replacement
     int filas = 0;
-    bool ok() const { return error.isEmpty() && problemas.isEmpty(); }
+    bool ilustrativa = false; // the table imported is the illustrative one
+    bool ok() const { return error.isEmpty() && problemas.isEmpty() && rechazo.isEmpty(); }
 };
 
+// Why `fuente` cannot name where a table comes from; empty when it can.
+QString rechazoFuente(const QString& fuente);
+
 // Checks the file; if it passes, takes an automatic backup and replaces the table and its
-// recorded source in one transaction.
-ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime& momento,
+// recorded source in one transaction. A table that is not the illustrative one needs its
+// `fuente` ("Resolución Exenta N° 12 de 2026"); the illustrative one records none.
+ImportacionIndicadores importarIndicadores(const QString& ruta, const QString& fuente,
+                                           const QDateTime& momento, const QSqlDatabase& bd);
+// The same for a file already read by leerTablaIndicadores.
+ImportacionIndicadores importarIndicadores(LecturaIndicadores lectura, const QString& ruta,
+                                           const QString& fuente, const QDateTime& momento,
                                            const QSqlDatabase& bd);
 
 // Writes the table in use: a workbook when `ruta` ends in .xlsx, else text separated by ';'
@@ -93,8 +106,9 @@ ImportacionIndicadores importarIndicadores(const QString& ruta, const QDateTime&
 bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlDatabase& bd,
                          QString* error);
 
-// "telpavidu indicadores importar|exportar ARCHIVO"; returns the exit status.
-int ordenIndicadores(const QString& accion, const QString& archivo, const platform::Reloj& reloj,
-                     QTextStream& salida, QTextStream& errores, const QSqlDatabase& bd);
+// "telpavidu indicadores importar|exportar ARCHIVO [--fuente TEXTO]"; returns the exit status.
+int ordenIndicadores(const QString& accion, const QString& archivo, const QString& fuente,
+                     const platform::Reloj& reloj, QTextStream& salida, QTextStream& errores,
+                     const QSqlDatabase& bd);
 
 } // namespace evaluation

@@ -12,14 +12,20 @@ QVariant encabezado(int seccion, int rol, std::initializer_list<const char*> tit
     return QString::fromUtf8(*(titulos.begin() + seccion));
 }
 
+QString textoAyudaCalculo() {
+    return QStringLiteral("Si el proyecto se calculó con costos unitarios o indicadores que "
+                          "cambiaron después; «Reevaluar proyectos…» lo pone al día");
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Project list
 
-void ModeloFicha::cargar(QList<FilaFicha> filas) {
+void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia> vigencias) {
     beginResetModel();
     filas_ = std::move(filas);
+    vigencias_ = std::move(vigencias);
     endResetModel();
 }
 
@@ -44,6 +50,8 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
         return f.desde;
     case Hasta:
         return f.hasta;
+    case Calculo:
+        return survey::textoVigencia(vigencias_.value(f.idProyecto));
     case IdPr:
         return QString::number(f.idProyecto);
     default:
@@ -54,14 +62,18 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
 QVariant ModeloFicha::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
     if (orientacion != Qt::Horizontal)
         return {};
-    return encabezado(seccion, rol, {"Calle", "Calzada", "Desde", "Hasta", "idPr"});
+    if (rol == Qt::ToolTipRole && seccion == Calculo)
+        return textoAyudaCalculo();
+    return encabezado(seccion, rol, {"Calle", "Calzada", "Desde", "Hasta", "Cálculo", "idPr"});
 }
 
 // ---------------------------------------------------------------------------------------------
 // Programme list
 
-void ModeloPrograma::cargar(const QList<FilaPrograma>& filas) {
+void ModeloPrograma::cargar(const QList<FilaPrograma>& filas,
+                            QHash<qint64, survey::Vigencia> vigencias) {
     beginResetModel();
+    vigencias_ = std::move(vigencias);
     filas_.clear();
     filas_.reserve(filas.size());
     for (const FilaPrograma& f : filas)
@@ -150,6 +162,9 @@ void ModeloPrograma::ordenar() {
             if (filas_.at(a).fijo != filas_.at(b).fijo)
                 return desc ? filas_.at(a).fijo : filas_.at(b).fijo;
             return a < b;
+        case Calculo:
+            return texto(a, b, survey::textoVigencia(vigencias_.value(x.idProyecto)),
+                         survey::textoVigencia(vigencias_.value(y.idProyecto)));
         case IdPr:
             return desc ? x.idProyecto > y.idProyecto : x.idProyecto < y.idProyecto;
         default: // the running cost follows the order; it gives none
@@ -216,6 +231,9 @@ QString ModeloPrograma::textoMasLargo(int columna) const {
             break;
         case Politica:
             probar(f.datos.politica);
+            break;
+        case Calculo:
+            probar(survey::textoVigencia(vigencias_.value(f.datos.idProyecto)));
             break;
         case BC:
             if (f.datos.bc)
@@ -371,6 +389,8 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
         return textos(f).bc;
     case Acumulado:
         return fields::textoAgrupado(acumulado_.at(std::size_t(posicion)));
+    case Calculo:
+        return survey::textoVigencia(vigencias_.value(f.datos.idProyecto));
     case IdPr:
         return QString::number(f.datos.idProyecto);
     default:
@@ -410,9 +430,11 @@ QVariant ModeloPrograma::headerData(int seccion, Qt::Orientation orientacion, in
         return QStringLiteral("Fijo: la selección automática mantiene este proyecto");
     if (rol == Qt::ToolTipRole && seccion == Acumulado)
         return QStringLiteral("Costo acumulado en el orden mostrado (UF)");
+    if (rol == Qt::ToolTipRole && seccion == Calculo)
+        return textoAyudaCalculo();
     return encabezado(seccion, rol,
                       {"Calle", "Calzada", "Desde", "Hasta", "Presupuesto", "Política", "B/C",
-                       "Acumulado", "Fijo", "idPr"});
+                       "Acumulado", "Fijo", "Cálculo", "idPr"});
 }
 
 } // namespace plan

@@ -2,8 +2,10 @@
 
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
+#include "survey/Reevaluacion.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 // Table models of the two plan lists. Plain Qt Core, so a list of ten thousand projects is
 // filled in one reset instead of one item at a time.
@@ -13,11 +15,13 @@ class ModeloFicha final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Columna { Calle, Calzada, Desde, Hasta, IdPr, NumColumnas };
+    enum Columna { Calle, Calzada, Desde, Hasta, Calculo, IdPr, NumColumnas };
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    void cargar(QList<FilaFicha> filas);
+    // `vigencias`: the projects whose result is not up to date, by number; the "Cálculo" column
+    // says so ("calculado con costos anteriores").
+    void cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia> vigencias = {});
     void limpiar() { cargar({}); }
     const FilaFicha& fila(int i) const { return filas_.at(i); }
 
@@ -29,6 +33,7 @@ public:
 
 private:
     QList<FilaFicha> filas_;
+    QHash<qint64, survey::Vigencia> vigencias_;
 };
 
 // The programme list: every project of the commune, shown filtered and sorted, with a running
@@ -48,6 +53,7 @@ public:
         BC,
         Acumulado,
         Fijo,
+        Calculo,
         IdPr,
         NumColumnas
     };
@@ -56,8 +62,9 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // New rows, none fixed; the sort, the filter and the budget stay.
-    void cargar(const QList<FilaPrograma>& filas);
+    // New rows, none fixed; the sort, the filter and the budget stay. `vigencias` as for
+    // ModeloFicha::cargar.
+    void cargar(const QList<FilaPrograma>& filas, QHash<qint64, survey::Vigencia> vigencias = {});
     void limpiar() { cargar({}); }
 
     bool esCorte(int fila) const { return fila == corte_; }
@@ -134,6 +141,7 @@ private:
     void avisarMarcas();
 
     QList<Fila> filas_;
+    QHash<qint64, survey::Vigencia> vigencias_;
     std::vector<int> vista_;        // shown projects, in the order shown
     std::vector<double> acumulado_; // running cost per shown project
     int corte_ = -1;                // row of the cut line; -1 when none

@@ -34,8 +34,9 @@ public:
     qint64 total() const { return total_; }
     bool vacio() const { return total_ == 0; }
 
-    // The kept problems' texts, then "y N problemas más" when some were left out.
-    QStringList lineas() const {
+    // The kept problems' texts, then "y N problemas más" (`cuales`: "avisos", …) when some
+    // were left out.
+    QStringList lineas(const QString& cuales = QStringLiteral("problemas")) const {
         QStringList l;
         for (const T& p : primeros_) {
             if constexpr (std::is_same_v<T, QString>)
@@ -44,7 +45,7 @@ public:
                 l << p.texto();
         }
         if (total_ > primeros_.size())
-            l << QStringLiteral("y %1 problemas más").arg(cantidad(total_ - primeros_.size()));
+            l << QStringLiteral("y %1 %2 más").arg(cantidad(total_ - primeros_.size()), cuales);
         return l;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // Modal messages to the user. Titles: "Información", "Error", or "TelpaVidu" by default.
@@ -18,6 +20,10 @@ public:
     // A question with "Sí", "No" and "Cancelar"; closing the box counts as "Cancelar".
     enum class Respuesta { Si, No, Cancelar };
     virtual Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) = 0;
+    // One line of text the user types under `texto`, `inicial` proposed, with "Aceptar" and
+    // "Cancelar"; none when cancelled.
+    virtual std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
+                                              const QString& inicial = {}) = 0;
 };
 
 inline const QString kTituloAplicacion = QStringLiteral("TelpaVidu");

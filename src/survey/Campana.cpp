@@ -5,6 +5,7 @@
 #include "evaluation/ColumnasEncuesta.h"
 #include "evaluation/Entradas.h"
 #include "evaluation/Evaluacion.h"
+#include "evaluation/ListasEncuesta.h"
 #include "fields/TextoNumero.h"
 #include "platform/LectorTabla.h"
 #include "scope/Territorio.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -167,15 +169,144 @@ QString Problema::texto() const {
                : QStringLiteral("%1, columna %2: %3").arg(donde, columna, motivo);
 }
 
+QString Duplicado::texto() const {
+    return QStringLiteral("%1 %2: %3 (%4) de %5 a %6 ya está guardado como proyecto N° %7")
+        .arg(fila ? QStringLiteral("fila") : QStringLiteral("línea"))
+        .arg(numero)
+        .arg(calle, calzada, desde, hasta)
+        .arg(idProyecto);
+}
+
+QString textoDuplicados(qint64 cantidad) {
+    return cantidad == 1 ? QStringLiteral("1 tramo ya está guardado como proyecto")
+                         : QStringLiteral("%1 tramos ya están guardados como proyectos")
+                               .arg(fields::textoAgrupado(double(cantidad)));
+}
+
+QString comunaPrincipal(const QMap<QString, qint64>& comunas) {
+    QString mejor;
+    for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
+        if (mejor.isEmpty() || it.value() > comunas.value(mejor))
+            mejor = it.key();
+    return mejor;
+}
+
+QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& bd) {
+    QList<std::pair<QString, qint64>> orden;
+    for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
+        orden.append({it.key(), it.value()});
+    // Largest first; the map already gives equals in code order.
+    std::stable_sort(orden.begin(), orden.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    QStringList partes;
+    for (const auto& [codigo, n] : orden) {
+        const std::optional<scope::Ambito> a = scope::ambitoDeComuna(codigo, bd);
+        partes << QStringLiteral("%1 (%2): %3")
+                      .arg(a ? a->comuna : QStringLiteral("comuna"), codigo,
+                           n == 1
+                               ? QStringLiteral("1 tramo")
+                               : QStringLiteral("%1 tramos").arg(fields::textoAgrupado(double(n))));
+    }
+    return partes.join(QStringLiteral("; "));
+}
+
+namespace {
+
+// platform::claveComparacion, without its decomposition for plain ASCII text, where it changes
+// nothing: most street names are, and a campaign compares tens of thousands of them.
+QString claveTexto(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return platform::claveComparacion(texto);
+    return texto.toLower().simplified();
+}
+
+QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
+                   const QString& hasta) {
+    // The carriageway is one of a few list entries, "ÚNICA" among them: their keys are known.
+    static const QHash<QString, QString> calzadas = [] {
+        QHash<QString, QString> c;
+        for (const QString& e : encuesta::kCalzadas)
+            c.insert(e, platform::claveComparacion(e));
+        return c;
+    }();
+    const auto lista = calzadas.constFind(calzada);
+    return claveTexto(calle) + QLatin1Char('\t') +
+           (lista != calzadas.cend() ? *lista : claveTexto(calzada)) + QLatin1Char('\t') +
+           claveTexto(desde) + QLatin1Char('\t') + claveTexto(hasta);
+}
+
+} // namespace
+
+TramosGuardados::TramosGuardados(const QSqlDatabase& bd, QString ano)
+    : bd_(bd), ano_(std::move(ano)) {}
+
+QString TramosGuardados::clave(const RegistroEncuesta& r) {
+    return claveTramo(r.calleCalz, r.identifCalz, r.inicioTramo, r.finTramo);
+}
+
+bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
+                             std::optional<qint64>* proyecto, QString* error) {
+    auto it = porComuna_.constFind(comuna);
+    if (it == porComuna_.cend()) {
+        // Only what the key needs: on a server, ten thousand rows are read at once.
+        QHash<QString, qint64> claves;
+        db::Consulta q(bd_, QStringLiteral("SELECT idProyecto, CalleCalz, IdentifCalz,"
+                                           " InicioTramo, FinTramo FROM InformacionTerreno"
+                                           " WHERE idOficial = ? AND substr(AnoInform, 7, 2)"
+                                           " = ?"));
+        if (q.ejecutar({comuna, ano_}))
+            while (q.siguiente()) {
+                qint64& id = claves[claveTramo(q.valor(1).toString(), q.valor(2).toString(),
+                                               q.valor(3).toString(), q.valor(4).toString())];
+                const qint64 este = q.valor(0).toLongLong();
+                if (id == 0 || este < id)
+                    id = este;
+            }
+        if (!q.ok()) {
+            *error = QStringLiteral("No se pudieron leer los tramos guardados de la comuna %1: %2")
+                         .arg(comuna, q.error());
+            return false;
+        }
+        it = porComuna_.insert(comuna, std::move(claves));
+    }
+    const auto p = it->constFind(clave);
+    *proyecto = p == it->cend() ? std::nullopt : std::optional<qint64>(*p);
+    return true;
+}
+
+bool TramosGuardados::enPrograma(qint64 proyecto, bool* incluido, QString* error) {
+    db::Consulta q(bd_, QStringLiteral("SELECT CASE WHEN InclProgram = 1 THEN 1 ELSE 0 END"
+                                       " FROM ResultProcesam WHERE idProyecto = ?"
+                                       " AND Seleccionado = 1"));
+    *incluido = false;
+    if (q.ejecutar({proyecto}))
+        while (q.siguiente())
+            *incluido = *incluido || q.valor(0).toInt() == 1;
+    if (q.ok())
+        return true;
+    *error = q.error();
+    return false;
+}
+
 struct Proceso::Impl {
     QSqlDatabase bd;
     const platform::Reloj& reloj;
     platform::LectorTabla lector;
     Problemas problemas;
+    Problemas avisos;
     Resumen resumen;
     QString error;
     bool fallaBase = false; // error is the database's, not the file's
     bool terminado = false;
+
+    Duplicados politica = Duplicados::Rechazar;
+    bool guardar = false;
+    std::optional<TramosGuardados> guardados;
+    // Every section of the file by a 64-bit hash of its commune and key, with its line: a
+    // repeated one would be stored twice. Hashes keep a long file's memory small.
+    QHash<size_t, qint64> vistas;
+    QList<Duplicado> duplicados;
 
     QList<int> posiciones;   // file position of each survey column
     QStringList encabezados; // as the file heads each survey column
@@ -366,6 +497,17 @@ struct Proceso::Impl {
                         return QStringLiteral("no se acepta 0 en un pavimento de hormigón");
                     });
         }
+        // What the form will not save: a section without its street or ends.
+        for (const QString& falta : evaluation::faltanIdentificacion(registro))
+            problema(fila.numero, encabezado(falta), [] {
+                return QStringLiteral("falta el valor; un tramo sin calle, inicio o fin no se "
+                                      "guarda");
+            });
+        // A measure beyond what an urban street can have, named by its column.
+        if (problemas.total() == antes)
+            if (const std::optional<evaluation::Observacion> o =
+                    evaluation::valorImposible(registro))
+                problema(fila.numero, encabezado(o->columna), [&] { return o->motivo; });
         // What the evaluation itself cannot work with (slab data of concrete, traffic).
         if (problemas.total() == antes) {
             const QString motivo = evaluation::verificarEntradas(registro);
@@ -374,13 +516,42 @@ struct Proceso::Impl {
         }
         if (problemas.total() != antes)
             return std::nullopt;
+        for (const evaluation::Observacion& o : evaluation::avisosEntradas(registro)) {
+            if (avisos.lleno())
+                avisos.contar();
+            else
+                avisos.agregar({fila.numero, libro,
+                                o.columna.isEmpty() ? QStringLiteral("-") : encabezado(o.columna),
+                                o.motivo});
+        }
         return registro;
+    }
+
+    // How the file heads a survey column.
+    QString encabezado(const QString& nombre) const {
+        const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+        for (qsizetype k = 0; k < columnas.size(); ++k)
+            if (columnas[k].nombre == nombre)
+                return encabezados[k];
+        return nombre;
     }
 
     void procesar(const platform::FilaTabla& fila) {
         const std::optional<RegistroEncuesta> registro = revisar(fila);
         if (!registro)
             return;
+        const QString clave = TramosGuardados::clave(*registro);
+        const size_t huella = qHash(registro->idOficial + QLatin1Char('\t') + clave, size_t(0));
+        if (const auto previa = vistas.constFind(huella); previa != vistas.cend()) {
+            problema(fila.numero, QStringLiteral("-"), [&] {
+                return QStringLiteral("repite el tramo de la %1 %2 (la misma comuna, calle, "
+                                      "calzada, inicio y fin)")
+                    .arg(lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea"))
+                    .arg(*previa);
+            });
+            return;
+        }
+        vistas.insert(huella, fila.numero);
         evaluation::Evaluacion ev =
             evaluation::evaluar(*registro, registro->idOficial, bd, &memoria);
         ValoresGuardados valores;
@@ -398,14 +569,46 @@ struct Proceso::Impl {
             return;
         }
         const evaluation::Resultado& r = *ev.resultado;
+        std::optional<qint64> guardado;
+        if (!guardados->buscar(registro->idOficial, clave, &guardado, &error)) {
+            fallaBase = true;
+            return;
+        }
         ++resumen.secciones;
         ++resumen.acciones[registro->tipoPav()][r.polSugerida];
+        ++resumen.comunas[registro->idOficial];
         resumen.presupuesto += valores.presupuesto;
+        if (guardado) {
+            if (duplicados.size() < Problemas::kMaximo)
+                duplicados.append({fila.numero, lector.esLibro(), *guardado, registro->calleCalz,
+                                   registro->identifCalz, registro->inicioTramo,
+                                   registro->finTramo});
+            ++resumen.duplicados;
+        }
         // Once a problem is known nothing will be stored or written: only the check goes on.
-        if (!problemas.vacio())
+        if (!problemas.vacio() || duplicadoRechazado())
             return;
         qint64 id = 0;
-        if (escritor) {
+        if (escritor && guardado) {
+            if (politica == Duplicados::Reemplazar) {
+                // The tick survives the replacement, as it does a correction.
+                QString e;
+                bool incluido = false;
+                if (!guardados->enPrograma(*guardado, &incluido, &e) ||
+                    !escritor->reemplazar(*guardado, *registro, r, incluido, &e)) {
+                    fallaBase = true;
+                    error = QStringLiteral("No se pudo reemplazar el proyecto N° %1 por el tramo "
+                                           "de la %2 %3: %4")
+                                .arg(*guardado)
+                                .arg(lector.esLibro() ? QStringLiteral("fila")
+                                                      : QStringLiteral("línea"))
+                                .arg(fila.numero)
+                                .arg(e);
+                    return;
+                }
+                id = *guardado;
+            }
+        } else if (escritor) {
             QString e;
             id = escritor->escribir(*registro, r, valores, &e);
             if (id == 0) {
@@ -421,6 +624,11 @@ struct Proceso::Impl {
         if (alProcesar)
             error = alProcesar({fila.numero, *registro, r, valores, id});
     }
+
+    // A run that stores refuses the sections already stored unless told what to do with them.
+    bool duplicadoRechazado() const {
+        return guardar && politica == Duplicados::Rechazar && resumen.duplicados > 0;
+    }
 };
 
 Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
@@ -428,7 +636,11 @@ Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
 
 Proceso::~Proceso() = default;
 
-bool Proceso::iniciar(const QString& ruta, bool guardar) {
+bool Proceso::iniciar(const QString& ruta, bool guardar, Duplicados duplicados) {
+    d->guardar = guardar;
+    d->politica = duplicados;
+    // The save dates its projects by the clock: a section stored today is in this year.
+    d->guardados.emplace(d->bd, d->reloj.hoy().toString(QStringLiteral("yy")));
     if (!d->lector.abrir(ruta)) {
         d->error = d->lector.error();
         return false;
@@ -486,6 +698,18 @@ QString Proceso::descripcion() const {
 
 const Problemas& Proceso::problemas() const {
     return d->problemas;
+}
+
+const Problemas& Proceso::avisos() const {
+    return d->avisos;
+}
+
+const QList<Duplicado>& Proceso::duplicados() const {
+    return d->duplicados;
+}
+
+bool Proceso::bien() const {
+    return error().isEmpty() && problemas().vacio() && !d->duplicadoRechazado();
 }
 
 const Resumen& Proceso::resumen() const {
@@ -554,8 +778,33 @@ QString unirLinea(const QStringList& campos) {
     return salida.join(kSeparador);
 }
 
+namespace {
+
+const QString kOmitir = QStringLiteral("omitir");
+const QString kReemplazar = QStringLiteral("reemplazar");
+
+QString rechazoDuplicados(const Opciones& opciones) {
+    if (opciones.duplicados.isEmpty())
+        return {};
+    if (opciones.duplicados != kOmitir && opciones.duplicados != kReemplazar)
+        return QStringLiteral("--duplicados debe ser omitir o reemplazar, no «%1».")
+            .arg(opciones.duplicados);
+    if (!opciones.guardar)
+        return QStringLiteral("--duplicados solo se usa con --guardar.");
+    return {};
+}
+
+} // namespace
+
 int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QTextStream& salida,
                    QTextStream& errores, const QSqlDatabase& bd) {
+    if (const QString rechazo = rechazoDuplicados(opciones); !rechazo.isEmpty()) {
+        errores << rechazo << QStringLiteral("\nNo se guardó nada.\n");
+        return 2;
+    }
+    const Duplicados politica = opciones.duplicados == kOmitir       ? Duplicados::Omitir
+                                : opciones.duplicados == kReemplazar ? Duplicados::Reemplazar
+                                                                     : Duplicados::Rechazar;
     std::optional<platform::SalidaPermitida> permitida;
     if (!opciones.salida.isEmpty()) {
         QString rechazo;
@@ -578,9 +827,10 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
             f << QString::number(s.idProyecto);
         return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
     };
-    if (proceso.iniciar(opciones.archivo, opciones.guardar))
+    if (proceso.iniciar(opciones.archivo, opciones.guardar, politica))
         proceso.avanzar();
     const Problemas& problemas = proceso.problemas();
+    const Resumen& resumen = proceso.resumen();
     // A fault of the database or the connection comes first: the file may be sound.
     if (!proceso.error().isEmpty()) {
         errores << QStringLiteral("No se guardó nada. %1\n").arg(proceso.error());
@@ -596,6 +846,21 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                         : QStringLiteral(
                               "No se guardó nada: corrija los %1 problemas del archivo.\n")
                               .arg(fields::textoAgrupado(double(problemas.total()))));
+        return 1;
+    }
+    const auto listarDuplicados = [&] {
+        for (const Duplicado& dup : proceso.duplicados())
+            errores << dup.texto() << '\n';
+        if (resumen.duplicados > proceso.duplicados().size())
+            errores << QStringLiteral("y %1 tramos guardados más\n")
+                           .arg(resumen.duplicados - proceso.duplicados().size());
+    };
+    if (!proceso.bien()) {
+        listarDuplicados();
+        errores << QStringLiteral("No se guardó nada: %1 (la misma comuna, calle, calzada, inicio, "
+                                  "fin y año). Use --duplicados omitir para dejar los proyectos "
+                                  "como están o --duplicados reemplazar para reemplazarlos.\n")
+                       .arg(textoDuplicados(resumen.duplicados));
         return 1;
     }
     // The output is complete before the store commits, and the store before the output takes
@@ -624,15 +889,40 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                                      : QStringLiteral("\n"));
         return 2;
     }
+    for (const QString& linea : proceso.avisos().lineas(QStringLiteral("avisos")))
+        errores << QStringLiteral("Aviso: ") << linea << '\n';
+    const qint64 duplicados = resumen.duplicados;
+    QString guardados;
+    const QString cuantos = fields::textoAgrupado(double(duplicados));
+    if (opciones.guardar && politica == Duplicados::Omitir && duplicados > 0)
+        guardados = duplicados == 1
+                        ? QStringLiteral(" y guardados, salvo 1 ya guardado, que se omitió")
+                        : QStringLiteral(" y guardados, salvo %1 ya guardados, que se omitieron")
+                              .arg(cuantos);
+    else if (opciones.guardar && politica == Duplicados::Reemplazar && duplicados > 0)
+        guardados = duplicados == 1 ? QStringLiteral(" y guardados; 1 reemplazó a un proyecto "
+                                                     "ya guardado")
+                                    : QStringLiteral(" y guardados; %1 reemplazaron a "
+                                                     "proyectos ya guardados")
+                                          .arg(cuantos);
+    else if (opciones.guardar)
+        guardados = QStringLiteral(" y guardados");
+    else if (duplicados > 0) {
+        listarDuplicados();
+        guardados = QStringLiteral("; ") + textoDuplicados(duplicados);
+    }
     errores << QStringLiteral("%1 tramos evaluados%2 (%3).\n")
-                   .arg(fields::textoAgrupado(double(proceso.resumen().secciones)),
-                        opciones.guardar ? QStringLiteral(" y guardados") : QString(),
+                   .arg(fields::textoAgrupado(double(resumen.secciones)), guardados,
                         proceso.descripcion());
+    if (!resumen.comunas.isEmpty())
+        errores << QStringLiteral("Comunas: %1.\n").arg(textoComunas(resumen.comunas, bd));
     return 0;
 }
 
 QString comprobarRutas(const Opciones& opciones, const QString& rutaBase) {
     Q_UNUSED(rutaBase); // protected as the process's case database
+    if (const QString rechazo = rechazoDuplicados(opciones); !rechazo.isEmpty())
+        return rechazo;
     return opciones.salida.isEmpty() ? QString()
                                      : platform::rechazoSalida(opciones.salida, {opciones.archivo});
 }
@@ -674,6 +964,13 @@ QString ayuda() {
                "idOficial es el código de 5 dígitos de la comuna (1101 se lee 01101); las listas "
                "aceptan\nlos textos del formulario; TipoPav es HORMIGÓN o ASFALTO; LocColect es Si "
                "o No. Una\ncolumna repetida, desconocida o faltante se informa, nunca se adivina.\n"
+               "La calle, el inicio y el fin son obligatorios, como en el formulario; una medida "
+               "imposible\nen una calle urbana se rechaza y una poco usual se avisa (\"Aviso: "
+               "línea "
+               "N, columna X:\nmotivo\"); los límites están en la ayuda de la ventana. Un tramo ya "
+               "guardado (la misma\ncomuna, calle, calzada, inicio, fin y año) es un duplicado: "
+               "con --guardar se listan y no\nse guarda nada, salvo --duplicados omitir o "
+               "--duplicados reemplazar.\n"
                "Si algo falla se informan los primeros 200 problemas como \"línea N, columna X: "
                "motivo\"\ny no se guarda nada. Se rechaza un archivo de más de 1.048.576 filas, "
                "16.384 campos o\n1.048.576 caracteres en una fila; en un libro, también más de "

@@ -55,12 +55,8 @@ ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
         p.error = QStringLiteral("No se pudo leer el proyecto: ") + sinConexion();
         return p;
     }
-    const QList<evaluation::ColumnaEncuesta>& columnas = evaluation::columnasEncuesta();
-    QStringList nombres;
-    for (const evaluation::ColumnaEncuesta& c : columnas)
-        nombres << db::identificador(c.nombre);
     db::Consulta q(bd, QStringLiteral("SELECT %1 FROM InformacionTerreno WHERE idProyecto = ?")
-                           .arg(nombres.join(QStringLiteral(", "))));
+                           .arg(columnasEncuestaSql()));
     if (!q.ejecutar({idProyecto}) || !q.siguiente()) {
         p.error = q.ok() ? proyectoInexistente(idProyecto)
                          : QStringLiteral("No se pudo leer el proyecto N° %1: %2")
@@ -68,26 +64,40 @@ ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
                                .arg(q.error());
         return p;
     }
+    p.registro = registroDeFila(q, 0);
+    return p;
+}
+
+QString columnasEncuestaSql(const QString& alias) {
+    QStringList nombres;
+    for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
+        nombres << alias + db::identificador(c.nombre);
+    return nombres.join(QStringLiteral(", "));
+}
+
+RegistroEncuesta registroDeFila(const db::Consulta& q, int desde) {
+    RegistroEncuesta r;
+    const QList<evaluation::ColumnaEncuesta>& columnas = evaluation::columnasEncuesta();
     for (int i = 0; i < columnas.size(); ++i) {
         const evaluation::ColumnaEncuesta& c = columnas.at(i);
-        const QVariant v = q.valor(i);
+        const QVariant v = q.valor(desde + i);
         switch (c.tipo) {
         case evaluation::TipoColumna::Comuna:
         case evaluation::TipoColumna::Texto:
-            c.acceso.asignar(p.registro, v.toString(), 0);
+            c.acceso.asignar(r, v.toString(), 0);
             break;
         case evaluation::TipoColumna::Decimal:
         case evaluation::TipoColumna::Entero:
-            c.acceso.asignar(p.registro, {}, v.toDouble());
+            c.acceso.asignar(r, {}, v.toDouble());
             break;
         case evaluation::TipoColumna::Lista:
             // A value no entry stands for (the "--" of rutting on concrete) keeps the default.
             if (const QString e = entrada(c, v); !e.isEmpty())
-                c.acceso.asignar(p.registro, e, e.toDouble());
+                c.acceso.asignar(r, e, e.toDouble());
             break;
         }
     }
-    return p;
+    return r;
 }
 
 QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd) {

@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+namespace db {
+class Consulta;
+}
+
 // A stored project read back for correction, and removed: its survey row, indices row and
 // result row go together or not at all.
 namespace survey {
@@ -26,6 +30,12 @@ struct ProyectoLeido {
 // The project's survey as the form holds it: stored list values matched to their entries, and
 // the values the lists derive.
 ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd);
+
+// The survey columns of InformacionTerreno as a SELECT list, each prefixed by `alias` ("t.").
+QString columnasEncuestaSql(const QString& alias = {});
+// Reads a row's survey columns, selected as columnasEncuestaSql() from position `desde` on, into
+// a record, as leerProyecto does.
+RegistroEncuesta registroDeFila(const db::Consulta& q, int desde);
 
 // Deletes the project's three rows in one transaction. Empty on success; otherwise a Spanish
 // reason, and every row stays as it was.

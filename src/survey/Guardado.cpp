@@ -24,6 +24,10 @@ QVariant nulo() {
     return QVariant(QMetaType(QMetaType::Double));
 }
 
+QVariant textoONulo(const QString& t) {
+    return t.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(t);
+}
+
 // Result values are stored as the result panels show them, read back as numbers.
 std::optional<double> plano(double v) {
     return fields::leerNumeroTexto(fields::textoPlano(v));
@@ -91,8 +95,9 @@ QStringList columnasResultado() {
                        QStringLiteral("BNA"),         QStringLiteral("BC"),
                        QStringLiteral("TIR")} +
            kColumnasCantidades +
-           QStringList{QStringLiteral("Presupuesto"), QStringLiteral("CostosUnitarios"),
-                       QStringLiteral("Seleccionado"), QStringLiteral("InclProgram")};
+           QStringList{QStringLiteral("Presupuesto"),  QStringLiteral("CostosUnitarios"),
+                       QStringLiteral("Seleccionado"), QStringLiteral("InclProgram"),
+                       QStringLiteral("HuellaCostos"), QStringLiteral("HuellaIndicadores")};
 }
 
 QStringList columnasConNumero() {
@@ -177,6 +182,12 @@ public:
         return agregarResultado(id, r, v, enPrograma, error) && terminar(error);
     }
 
+    // The indices and result rows of a project whose old ones the caller has deleted.
+    bool agregarEvaluacion(qint64 id, const Resultado& r, const ValoresGuardados& v,
+                           bool enPrograma, QString* error) {
+        return agregarResultado(id, r, v, enPrograma, error);
+    }
+
 private:
     // The pavement evaluated must be the surveyed one, the commune known and every value
     // storable; *v gets the values as stored.
@@ -226,7 +237,8 @@ private:
                                v.tir ? QVariant(*v.tir) : nulo()};
         for (const QString& columna : kColumnasCantidades)
             resultado << v.cantidad(columna);
-        resultado << v.presupuesto << r.nivelCostos << true << enPrograma;
+        resultado << v.presupuesto << r.nivelCostos << true << enPrograma
+                  << textoONulo(r.huellaCostos) << textoONulo(r.huellaIndicadores);
         return resultado_.agregar(resultado, error);
     }
 
@@ -280,6 +292,19 @@ qint64 EscritorProyectos::escribir(const RegistroEncuesta& registro,
                                    const evaluation::Resultado& resultado,
                                    const ValoresGuardados& valores, QString* error) {
     return d->escritor.escribir(registro, resultado, error, &valores);
+}
+
+bool EscritorProyectos::reemplazar(qint64 idProyecto, const RegistroEncuesta& registro,
+                                   const evaluation::Resultado& resultado, bool enPrograma,
+                                   QString* error) {
+    return d->escritor.reemplazar(idProyecto, registro, resultado, enPrograma, error);
+}
+
+bool EscritorProyectos::reescribirEvaluacion(qint64 idProyecto,
+                                             const evaluation::Resultado& resultado,
+                                             const ValoresGuardados& valores, bool enPrograma,
+                                             QString* error) {
+    return d->escritor.agregarEvaluacion(idProyecto, resultado, valores, enPrograma, error);
 }
 
 bool EscritorProyectos::terminar(QString* error) {

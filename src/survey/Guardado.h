@@ -72,6 +72,14 @@ public:
     // A failure may come from rows gathered earlier: the whole transaction is lost then.
     qint64 escribir(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                     const ValoresGuardados& valores, QString* error);
+    // Puts the section in place of the stored project `idProyecto` (there, as the caller
+    // checked), keeping its number; `enPrograma` is its programme tick.
+    bool reemplazar(qint64 idProyecto, const RegistroEncuesta& registro,
+                    const evaluation::Resultado& resultado, bool enPrograma, QString* error);
+    // Gathers a new evaluation of the stored project `idProyecto`, whose indices and result rows
+    // the caller has deleted in this transaction; its survey row stays.
+    bool reescribirEvaluacion(qint64 idProyecto, const evaluation::Resultado& resultado,
+                              const ValoresGuardados& valores, bool enPrograma, QString* error);
     bool terminar(QString* error);
 
 private:

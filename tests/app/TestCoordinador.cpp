@@ -85,11 +85,36 @@ private slots:
                  qPrintable(f->falsa.mensajes.ultimoTexto()));
         QVERIFY(origen->text().startsWith(QStringLiteral("Indicadores ilustrativos")));
 
+        // The shipped table exported and imported back is still the illustrative one.
         importar->trigger();
-        QCOMPARE(origen->text(), QStringLiteral("Indicadores: tabla oficial importada el "
-                                                "12-12-2026 (archivo oficial.csv)"));
+        QCOMPARE(origen->text(),
+                 QStringLiteral("Indicadores ilustrativos: no usar en una postulación real"));
         QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(QStringLiteral("468 filas")),
                  qPrintable(f->falsa.mensajes.ultimoTexto()));
+
+        // Another table is taken only with its source: cancelling the question changes
+        // nothing, and the source given is what the line shows.
+        const QString otra = f->base.dir.filePath(QStringLiteral("resolucion.csv"));
+        QFile archivoOtra(otra);
+        QVERIFY(archivoOtra.open(QIODevice::WriteOnly));
+        QFile exportada(tabla);
+        QVERIFY(exportada.open(QIODevice::ReadOnly));
+        QByteArray contenido = exportada.readAll();
+        const qsizetype fin = contenido.indexOf("\r\n", contenido.indexOf("\r\n") + 2);
+        contenido.insert(contenido.lastIndexOf(';', contenido.lastIndexOf(';', fin - 1) - 1), "1");
+        archivoOtra.write(contenido);
+        archivoOtra.close();
+        f->falsa.escritorio.elegidos = {otra, otra};
+        f->falsa.mensajes.responder(std::optional<QString>());
+        importar->trigger();
+        QCOMPARE(f->falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Texto);
+        QVERIFY(origen->text().startsWith(QStringLiteral("Indicadores ilustrativos")));
+        f->falsa.mensajes.responder(
+            std::optional<QString>(QStringLiteral("Resolución Exenta N° 12 de 2026")));
+        importar->trigger();
+        QCOMPARE(origen->text(), QStringLiteral("Indicadores: Resolución Exenta N° 12 de 2026 "
+                                                "(importada el 12-12-2026, archivo "
+                                                "resolucion.csv)"));
         // "Acerca de" says the same, with the file and its schema.
         const QStringList acercaDe = app::lineasAcercaDe(f->base.bd());
         QVERIFY(acercaDe.contains(origen->text()));

@@ -100,7 +100,22 @@ private slots:
         QTest::newRow("comuna en evaluar")
             << QStringList{"evaluar", "c.csv", "--comuna", "13101"} << A::Orden << "evaluar"
             << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
-            << "--comuna es una opción de «telpavidu programa» o «telpavidu exportar».";
+            << "--comuna es una opción de «telpavidu programa» o «telpavidu exportar» o "
+               "«telpavidu reevaluar».";
+        QTest::newRow("reevaluar")
+            << QStringList{"reevaluar", "--comuna", "13101", "--todas"} << A::Orden << "reevaluar"
+            << QStringList{} << QStringList{"--comuna=13101", "--todas="} << QString() << sinError;
+        QTest::newRow("reevaluar sin comuna")
+            << QStringList{"reevaluar", "--todas"} << A::Orden << "reevaluar" << QStringList{}
+            << QStringList{} << QString() << "Indique --comuna CODIGO: telpavidu reevaluar";
+        QTest::newRow("evaluar omitiendo duplicados")
+            << QStringList{"evaluar", "c.csv", "--guardar", "--duplicados", "omitir"} << A::Orden
+            << "evaluar" << QStringList{"c.csv"} << QStringList{"--duplicados=omitir", "--guardar="}
+            << QString() << sinError;
+        QTest::newRow("fuente de los indicadores")
+            << QStringList{"indicadores", "importar", "t.xlsx", "--fuente", "Resolución 12 de 2026"}
+            << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"}
+            << QStringList{"--fuente=Resolución 12 de 2026"} << QString() << sinError;
         QTest::newRow("exportar programa")
             << QStringList{"exportar", "programa", "--comuna", "13120", "--salida", "p.xlsx"}
             << A::Orden << "exportar" << QStringList{"programa"}

@@ -25,4 +25,10 @@ Mensajes::Respuesta MensajesFalsos::preguntarOCancelar(const QString& titulo,
     return respuestasTriples.isEmpty() ? Respuesta::Si : respuestasTriples.takeFirst();
 }
 
+std::optional<QString> MensajesFalsos::pedirTexto(const QString& titulo, const QString& texto,
+                                                  const QString&) {
+    mostrados.append({MensajeMostrado::Tipo::Texto, titulo, texto});
+    return textos.isEmpty() ? std::nullopt : textos.takeFirst();
+}
+
 } // namespace platform

@@ -12,7 +12,7 @@
 namespace platform {
 
 struct MensajeMostrado {
-    enum class Tipo { Informacion, Aviso, Error, Pregunta, PreguntaConCancelar } tipo;
+    enum class Tipo { Informacion, Aviso, Error, Pregunta, PreguntaConCancelar, Texto } tipo;
     QString titulo;
     QString texto;
 };
@@ -28,13 +28,19 @@ public:
     // Takes the next queued three-way answer; "Sí" when none is queued.
     Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) override;
 
+    // Takes the next queued text; cancelled (none) when none is queued.
+    std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
+                                      const QString& inicial = {}) override;
+
     void responder(bool si) { respuestas.append(si); }
     void responder(Respuesta r) { respuestasTriples.append(r); }
+    void responder(std::optional<QString> texto) { textos.append(std::move(texto)); }
     QString ultimoTexto() const { return mostrados.isEmpty() ? QString() : mostrados.last().texto; }
 
     QList<MensajeMostrado> mostrados;
     QList<bool> respuestas;
     QList<Respuesta> respuestasTriples;
+    QList<std::optional<QString>> textos;
 };
 
 class RelojFijo final : public Reloj {

@@ -1,3 +1,5 @@
+#include "BaseTemporal.h"
+#include "FixturaPlan.h"
 #include "RegistroPruebas.h"
 
 #include "db/BaseDatos.h"
@@ -113,9 +115,10 @@ private slots:
         QCOMPARE(terreno.fieldName(27), QStringLiteral("C+2Efp"));
         QCOMPARE(terreno.fieldName(32), QStringLiteral("LocColect"));
         const QSqlRecord resultado = bd.record(QStringLiteral("ResultProcesam"));
-        QCOMPARE(resultado.count(), 18);
+        QCOMPARE(resultado.count(), 20);
         QCOMPARE(resultado.fieldName(14), QStringLiteral("Presupuesto"));
         QCOMPARE(resultado.fieldName(17), QStringLiteral("InclProgram"));
+        QCOMPARE(resultado.fieldName(19), QStringLiteral("HuellaIndicadores"));
         const QSqlRecord ficha = bd.record(QStringLiteral("InfoFichaProy"));
         QCOMPARE(ficha.count(), 24);
         QCOMPARE(ficha.fieldName(0), QStringLiteral("idProyecto"));
@@ -232,6 +235,40 @@ private slots:
                                        " AND Archivo IS NULL")),
                  468);
         QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM OrigenIndicadores")), 1);
+    }
+
+    // A database of version 3, on either engine, gets the indicators' source and the projects'
+    // fingerprints; a project stored before has none (its costs are unknown), the illustrative
+    // source stays.
+    void version3GanaFuenteYHuellas() {
+        BaseTemporal base;
+        QString error;
+        const auto ejecutar = [&](const QString& sentencia) {
+            QVERIFY2(db::ejecutar(base.bd(), sentencia, {}, &error), qPrintable(error));
+        };
+        ejecutar(QStringLiteral("ALTER TABLE OrigenIndicadores DROP COLUMN Fuente"));
+        ejecutar(QStringLiteral("ALTER TABLE ResultProcesam DROP COLUMN HuellaCostos"));
+        ejecutar(QStringLiteral("ALTER TABLE ResultProcesam DROP COLUMN HuellaIndicadores"));
+        const QList<qint64> ids = fixtura::insertar({fixtura::Proyecto(
+            QStringLiteral("13101"), QStringLiteral("AV. ANTIGUA"), 1000, 1.5, true)});
+        QVERIFY2(db::escribirVersion(base.bd(), 3, &error), qPrintable(error));
+        Module1::cerrar();
+
+        const db::Apertura a = Module1::abrir(base.ruta);
+        QVERIFY2(a.ok, qPrintable(a.error));
+        QCOMPARE(db::leerVersion(base.bd(), &error), db::kVersionEsquema);
+        db::Consulta q(base.bd(), QStringLiteral("SELECT HuellaCostos, HuellaIndicadores,"
+                                                 " InclProgram FROM ResultProcesam"
+                                                 " WHERE idProyecto = ?"));
+        QVERIFY2(q.ejecutar({ids.first()}) && q.siguiente(), qPrintable(q.error()));
+        QVERIFY(q.valor(0).isNull());
+        QVERIFY(q.valor(1).isNull());
+        QCOMPARE(q.valor(2).toInt(), 1);
+        db::Consulta o(base.bd(),
+                       QStringLiteral("SELECT Ilustrativa, Fuente FROM OrigenIndicadores"));
+        QVERIFY2(o.ejecutar() && o.siguiente(), qPrintable(o.error()));
+        QCOMPARE(o.valor(0).toInt(), 1);
+        QVERIFY(o.valor(1).isNull());
     }
 
     // The climb is one transaction: when a rung fails, the rungs before it are undone too, the

@@ -20,6 +20,9 @@ using fixtura::tramoHormigon;
 namespace {
 
 const QDateTime kMomento(QDate(2026, 12, 12), QTime(10, 30));
+const QString kFuente = QStringLiteral("Resolución Exenta N° 123 de 2026");
+const QString kIlustrativos =
+    QStringLiteral("Indicadores ilustrativos: no usar en una postulación real");
 const QString kCabecera =
     QStringLiteral("NomPolitica;idCasoTipico;IdenticoCT;AnoPolitica;BNA;BC;TIR");
 
@@ -80,7 +83,7 @@ private slots:
 
         QTemporaryDir dir;
         const QString ruta = escribir(dir, tablaCompleta());
-        const ImportacionIndicadores r = importarIndicadores(ruta, kMomento, base.bd());
+        const ImportacionIndicadores r = importarIndicadores(ruta, kFuente, kMomento, base.bd());
         QVERIFY2(r.ok(), qPrintable(r.error + r.problemas.join(QLatin1Char('\n'))));
         QCOMPARE(r.filas, 468);
         // A server is backed up by its own tools.
@@ -94,13 +97,92 @@ private slots:
         QVERIFY(despues.resultado->bna != antes.resultado->bna);
 
         QCOMPARE(textoOrigenIndicadores(base.bd()),
-                 QStringLiteral("Indicadores: tabla oficial importada el 12-12-2026 (archivo "
-                                "oficial.csv)"));
+                 QStringLiteral("Indicadores: Resolución Exenta N° 123 de 2026 (importada el "
+                                "12-12-2026, archivo oficial.csv)"));
         OrigenIndicadores o;
         QString error;
         QVERIFY(leerOrigenIndicadores(base.bd(), &o, &error));
         QCOMPARE(o.filas, 468);
         QCOMPARE(o.sha256.size(), 64);
+        QCOMPARE(o.fuente, kFuente);
+    }
+
+    // The shipped table stays illustrative however it comes back: exported and imported again
+    // as a workbook or as text, over an official table, with or without a source given.
+    void tablaIlustrativaSigueIlustrativa_data() {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("fuente");
+        QTest::newRow("libro sin fuente") << QStringLiteral("ilustrativa.xlsx") << QString();
+        QTest::newRow("texto con fuente") << QStringLiteral("ilustrativa.csv") << kFuente;
+    }
+    void tablaIlustrativaSigueIlustrativa() {
+        QFETCH(QString, nombre);
+        QFETCH(QString, fuente);
+        BaseTemporal base;
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(nombre);
+        QString error;
+        QVERIFY2(exportarIndicadores(pruebas::salida(ruta), base.bd(), &error), qPrintable(error));
+        QVERIFY(leerTablaIndicadores(ruta).ilustrativa);
+        QVERIFY(
+            importarIndicadores(escribir(dir, tablaCompleta()), kFuente, kMomento, base.bd()).ok());
+        QVERIFY(textoOrigenIndicadores(base.bd()).contains(kFuente));
+
+        const ImportacionIndicadores r = importarIndicadores(ruta, fuente, kMomento, base.bd());
+        QVERIFY2(r.ok(), qPrintable(r.error + r.rechazo + r.problemas.join(QLatin1Char('\n'))));
+        QVERIFY(r.ilustrativa);
+        QCOMPARE(textoOrigenIndicadores(base.bd()), kIlustrativos);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM OrigenIndicadores"
+                                       " WHERE Ilustrativa = 1 AND Fuente IS NULL")),
+                 1);
+        if (!nombre.endsWith(QLatin1String(".csv")))
+            return;
+        // One changed figure makes it another table.
+        QFile f(ruta);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lineas = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        f.close();
+        QStringList campos = lineas[1].split(u';');
+        campos[5] = QStringLiteral("9,99");
+        lineas[1] = campos.join(u';');
+        lineas.removeAll(QString());
+        QVERIFY(!leerTablaIndicadores(escribir(dir, lineas)).ilustrativa);
+    }
+
+    // Any other table needs a source that can be shown; without one nothing changes.
+    void tablaOficialPideSuFuente_data() {
+        QTest::addColumn<QString>("fuente");
+        QTest::addColumn<QString>("rechazo");
+        QTest::newRow("sin fuente") << QString() << QStringLiteral("indique de dónde proviene");
+        QTest::newRow("en blanco")
+            << QStringLiteral("   ") << QStringLiteral("indique de dónde proviene");
+        QTest::newRow("larga") << QString(201, u'x') << QStringLiteral("el máximo es 200");
+        QTest::newRow("dos líneas")
+            << QStringLiteral("Resolución 1\nde 2026") << QStringLiteral("saltos de línea");
+    }
+    void tablaOficialPideSuFuente() {
+        QFETCH(QString, fuente);
+        QFETCH(QString, rechazo);
+        BaseTemporal base;
+        QTemporaryDir dir;
+        const ImportacionIndicadores r =
+            importarIndicadores(escribir(dir, tablaCompleta()), fuente, kMomento, base.bd());
+        QVERIFY(!r.ok());
+        QVERIFY2(r.rechazo.contains(rechazo), qPrintable(r.rechazo));
+        QVERIFY(r.respaldo.isEmpty());
+        QCOMPARE(textoOrigenIndicadores(base.bd()), kIlustrativos);
+        QCOMPARE(contar(QStringLiteral("SELECT count(*) FROM IndicesModificados"
+                                       " WHERE idCasoTipico = '11401' AND BC = 3.25")),
+                 0);
+
+        // The command says so and ends with status 1.
+        QString salida, errores;
+        QTextStream out(&salida), err(&errores);
+        const platform::RelojFijo reloj(kMomento);
+        QCOMPARE(ordenIndicadores(QStringLiteral("importar"), escribir(dir, tablaCompleta()),
+                                  fuente, reloj, out, err, base.bd()),
+                 1);
+        QVERIFY2(errores.contains(rechazo), qPrintable(errores));
     }
 
     // A faulty file changes nothing, takes no backup, and says what is wrong where.
@@ -148,7 +230,7 @@ private slots:
         const int bnaAntes = contar(QStringLiteral("SELECT sum(BNA) FROM IndicesModificados"));
         QTemporaryDir dir;
         const ImportacionIndicadores r =
-            importarIndicadores(escribir(dir, lineas), kMomento, base.bd());
+            importarIndicadores(escribir(dir, lineas), kFuente, kMomento, base.bd());
         QCOMPARE(r.problemas, problemas);
         QVERIFY(r.respaldo.isEmpty());
         QVERIFY(!QDir(db::carpetaRespaldos(base.ruta)).exists());
@@ -206,7 +288,8 @@ private slots:
         QFETCH(QString, nombre);
         BaseTemporal base;
         QTemporaryDir dir;
-        QVERIFY(importarIndicadores(escribir(dir, tablaCompleta()), kMomento, base.bd()).ok());
+        QVERIFY(
+            importarIndicadores(escribir(dir, tablaCompleta()), kFuente, kMomento, base.bd()).ok());
         const auto tabla = [] {
             QStringList filas;
             db::Consulta q(BaseTemporal::bd(),
@@ -225,7 +308,7 @@ private slots:
         const QString ruta = dir.filePath(nombre);
         QString error;
         QVERIFY2(exportarIndicadores(pruebas::salida(ruta), base.bd(), &error), qPrintable(error));
-        const ImportacionIndicadores r = importarIndicadores(ruta, kMomento, base.bd());
+        const ImportacionIndicadores r = importarIndicadores(ruta, kFuente, kMomento, base.bd());
         QVERIFY2(r.ok(), qPrintable(r.error + r.problemas.join(QLatin1Char('\n'))));
         QCOMPARE(tabla(), antes);
     }

@@ -338,14 +338,15 @@ private slots:
         pruebas::Sql q;
         QVERIFY2(q.exec(QStringLiteral("UPDATE OrigenIndicadores SET Ilustrativa = 0,"
                                        " Archivo = 'Indicadores 2026.xlsx',"
-                                       " Importada = '2026-12-12T09:15:00'")),
+                                       " Importada = '2026-12-12T09:15:00',"
+                                       " Fuente = 'Resolución Exenta N° 12 de 2026'")),
                  qPrintable(q.lastError().text()));
         const auto r =
             programa(nombre("SELECT NombreComuna FROM Comunas WHERE idOficial = '13120'"));
         QVERIFY2(r.ok(), qPrintable(r.error));
         QCOMPARE(pruebas::LectorXlsx(r.ruta).valor(kHoja, "A3"),
-                 QStringLiteral("Indicadores: tabla oficial importada el 12-12-2026 (archivo "
-                                "Indicadores 2026.xlsx)"));
+                 QStringLiteral("Indicadores: Resolución Exenta N° 12 de 2026 (importada el "
+                                "12-12-2026, archivo Indicadores 2026.xlsx)"));
     }
 
     void fichaDeHormigonConNulos() {

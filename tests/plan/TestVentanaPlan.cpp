@@ -123,10 +123,11 @@ private slots:
         QVERIFY(en<QWidget>("Picture1")->isVisible());
         QVERIFY(!en<QWidget>("Picture2")->isVisible());
         QCOMPARE(columna(proyectos(), 0), (QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"}));
-        QCOMPARE(proyectos()->model()->headerData(4, Qt::Horizontal).toString(),
-                 QStringLiteral("idPr"));
-        QVERIFY(proyectos()->isColumnHidden(4));
-        QCOMPARE(columna(proyectos(), 4),
+        QCOMPARE(
+            proyectos()->model()->headerData(plan::ModeloFicha::IdPr, Qt::Horizontal).toString(),
+            QStringLiteral("idPr"));
+        QVERIFY(proyectos()->isColumnHidden(plan::ModeloFicha::IdPr));
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::IdPr),
                  (QStringList{QString::number(ids.at(0)), QString::number(ids.at(1)),
                               QString::number(ids.at(2))}));
         QCOMPARE(texto("lblVisorSelecc"),

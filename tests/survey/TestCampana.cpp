@@ -218,6 +218,22 @@ private slots:
         QTest::newRow("texto más largo que el campo")
             << QByteArray("FinTramo") << QByteArray(150, 'x')
             << "«" + QString(60, u'x') + "…» tiene 150 caracteres; el máximo es 100";
+        // What the form will not save, and what no urban street can have.
+        QTest::newRow("sin calle")
+            << QByteArray("CalleCalz") << QByteArray("") << "falta el valor; un tramo sin calle";
+        QTest::newRow("fin en blanco")
+            << QByteArray("FinTramo") << QByteArray("   ") << "falta el valor; un tramo sin calle";
+        QTest::newRow("longitud imposible")
+            << QByteArray("LargTramo") << QByteArray("125.000")
+            << "Longitud del tramo: 125.000 m no es posible en una calle urbana (máximo "
+               "10.000 m)";
+        QTest::newRow("ancho imposible")
+            << QByteArray("AnchoTramo") << QByteArray("0,1")
+            << "Ancho de la calzada: 0,1 m no es posible en una calle urbana (mínimo 2 m)";
+        QTest::newRow("tránsito imposible")
+            << QByteArray("VLpp") << QByteArray("99.999")
+            << "Tránsito en hora punta: 50.028,5 vehículos por hora y pista no es posible en "
+               "una calle urbana (máximo 3.000 vehículos por hora y pista)";
     }
     void rechazaCeldasInvalidas() {
         QFETCH(QByteArray, columna);
@@ -231,6 +247,52 @@ private slots:
                  qPrintable(l.problemas.first()));
         QVERIFY2(l.problemas.first().contains(motivo), qPrintable(l.problemas.first()));
         QCOMPARE(l.registros.size(), 1);
+    }
+
+    // Unusual values are told with their line and column, as the form asks about them, and
+    // the line is still read.
+    void avisaLoPocoUsual_data() {
+        QTest::addColumn<QByteArray>("linea");
+        QTest::addColumn<QStringList>("avisos");
+        const QString largo = QStringLiteral("línea 2, columna LargTramo: Longitud del tramo: "
+                                             "1.250,5 m es poco usual en una calle urbana (más "
+                                             "de 1.000 m)");
+        QTest::newRow("longitud") << lineaHormigon() << QStringList{largo};
+        QTest::newRow("losas que no cubren el ancho")
+            << lineaHormigon("AnchoLosas", "3,0")
+            << QStringList{largo, QStringLiteral("línea 2, columna AnchoLosas: 2 losas de 3 m no "
+                                                 "corresponden al ancho de la calzada (7 m)")};
+        QTest::newRow("tránsito de punta")
+            << lineaHormigon("VLpp", "4.000")
+            << QStringList{largo, QStringLiteral("línea 2, columna VLpp: Tránsito en hora punta: "
+                                                 "2.029 vehículos por hora y pista es poco usual "
+                                                 "en una calle urbana (más de 1.800 vehículos por "
+                                                 "hora y pista)")};
+        QTest::newRow("sin tránsito")
+            << lineaHormigon("LargTramo", "120,0")
+                   .replace(";1.200;30;10;5;1.500;40;12;6;", ";0;0;0;0;0;0;0;0;")
+            << QStringList{QStringLiteral("línea 2: todos los conteos de tránsito son 0")};
+    }
+    void avisaLoPocoUsual() {
+        QFETCH(QByteArray, linea);
+        platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+        campana::Proceso p(reloj, base->bd());
+        QVERIFY(p.iniciar(guardar(kCabecera + "\n" + linea), false));
+        p.avanzar();
+        QVERIFY2(p.problemas().vacio(), qPrintable(p.problemas().lineas().join(u'\n')));
+        QCOMPARE(p.resumen().secciones, 1);
+        QTEST(p.avisos().lineas(), "avisos");
+    }
+
+    // A section twice in one file would be stored twice: the second is refused with the line
+    // of the first, its texts compared without case, accents or repeated blanks.
+    void tramoRepetidoEnElArchivo() {
+        const Revision l = revisar(guardar(
+            kCabecera + "\n" + lineaHormigon() + "\n" +
+            lineaHormigon("CalleCalz", "AV.  IRARRAZAVAL").replace("los leones", "Los Leones")));
+        QCOMPARE(l.problemas, QStringList{QStringLiteral(
+                                  "línea 3: repite el tramo de la línea 2 (la misma comuna, "
+                                  "calle, calzada, inicio y fin)")});
     }
 
     // Columns are never guessed: each doubtful header is reported and no line is read.

@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTableWidget>
@@ -152,18 +153,19 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
-    // The command stores exactly what "Guardar" stores after "Evaluar" on the same inputs, and
-    // the plan window lists the stored sections.
+    // The command stores exactly what "Guardar" stores after "Evaluar" on the same inputs: put
+    // in place of the sections the window saved, every stored value stays, numbers included;
+    // and the plan window lists the stored sections.
     void mismosNumerosQueLaVentana() {
         guardarEnLaVentana();
         const QStringList ventana = filasGuardadas();
         QCOMPARE(ventana.size(), 2);
 
         QString salida, errores;
-        QCOMPARE(correr({escribirArchivo(kCampana), {}, true}, &salida, &errores), 0);
-        const QStringList todas = filasGuardadas();
-        QCOMPARE(todas.size(), 4);
-        QCOMPARE(todas.mid(2), ventana);
+        QCOMPARE(correr({escribirArchivo(kCampana), {}, true, QStringLiteral("reemplazar")},
+                        &salida, &errores),
+                 0);
+        QCOMPARE(filasGuardadas(), ventana);
 
         const QStringList lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lineas.size(), 3);
@@ -172,14 +174,14 @@ private slots:
         QCOMPARE(cabecera.last(), QStringLiteral("idProyecto"));
         const QStringList asfalto = campana::dividirLinea(lineas.at(2));
         QCOMPARE(asfalto.first(), QStringLiteral("3"));
-        QCOMPARE(asfalto.last(), QStringLiteral("4"));
+        QCOMPARE(asfalto.last(), QStringLiteral("2"));
         QCOMPARE(asfalto.at(cabecera.indexOf(QStringLiteral("C3"))), QStringLiteral("2,5"));
         QCOMPARE(campana::dividirLinea(lineas.at(1)).at(cabecera.indexOf(QStringLiteral("C3"))),
                  QString());
 
         f->boton("obProgInv")->click();
         auto* ficha = control<QTreeView>(f->plan(), "lvwVisorProyecto");
-        QCOMPARE(ficha->model()->rowCount(), 4);
+        QCOMPARE(ficha->model()->rowCount(), 2);
     }
 
     void sinGuardarNoEscribeNada() {
@@ -291,9 +293,11 @@ private slots:
             QVERIFY(q.exec(
                 QStringLiteral("ALTER TABLE IndicesModificados RENAME TO IndicesApartados")));
         }
+        // Sections enough to fill batches of rows, each of its own street.
         QByteArray campana = kCampana;
         for (int i = 0; i < 150; ++i)
-            campana += kCampana.mid(kCampana.indexOf('\n') + 1);
+            campana += kCampana.mid(kCampana.indexOf('\n') + 1)
+                           .replace("AV. MATTA", "CALLE " + QByteArray::number(i));
         QString salida, errores;
         QCOMPARE(correr({escribirArchivo(campana), {}, true}, &salida, &errores), 2);
         QVERIFY2(errores.contains(QStringLiteral("No se guardó nada")) && errores.contains(causa) &&
@@ -367,11 +371,129 @@ private slots:
         QCOMPARE(filasGuardadas().size(), guardadas);
         if (guardadas) {
             QCOMPARE(f->falsa.mensajes.ultimoTexto(),
-                     QStringLiteral("Se guardaron 2 proyectos de «campana.csv»."));
+                     QStringLiteral("Se guardaron 2 proyectos de «campana.csv».\nComunas: Arica "
+                                    "(15101): 2 tramos."));
             f->boton("obProgInv")->click();
             auto* ficha = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
             QCOMPARE(ficha->model()->rowCount(), 2);
         }
+    }
+
+    // The campaign stored by the command, its asphalt section in the programme; and a second
+    // file: a new section, and the asphalt one again as another surveyor writes it (other case,
+    // no accent, two blanks) with more potholes.
+    QString segundaCampana() {
+        QString salida, errores;
+        if (correr({escribirArchivo(kCampana), {}, true}, &salida, &errores) != 0)
+            qFatal("%s", qUtf8Printable(errores));
+        pruebas::Sql q;
+        if (!q.exec(QStringLiteral("UPDATE ResultProcesam SET InclProgram = 1 WHERE idProyecto = "
+                                   "2")))
+            qFatal("tick");
+        QByteArray otra = kCampana;
+        otra.replace("AV. MATTA;ÚNICA;SAN DIEGO;SANTA ROSA", "LIRA;ÚNICA;ARGOMEDO;MAULE");
+        otra.replace("AV. MATTA;NORTE;SANTA ROSA;VICUÑA MACKENNA",
+                     "av.  matta;norte;Santa Rosa;VICUNA MACKENNA");
+        otra.replace("REGULAR;10;5;0;10,1", "REGULAR;20;5;0;10,1");
+        const QString ruta = f->base.dir.filePath(QStringLiteral("segunda.csv"));
+        QFile a(ruta);
+        a.open(QIODevice::WriteOnly);
+        a.write(otra);
+        return ruta;
+    }
+
+    // The asphalt project's number, potholes and tick; and how many projects there are.
+    static QString proyecto2() {
+        pruebas::Sql q;
+        q.exec(QStringLiteral("SELECT t.baches, r.InclProgram, (SELECT COUNT(*) FROM"
+                              " InformacionTerreno) FROM InformacionTerreno t JOIN ResultProcesam"
+                              " r ON r.idProyecto = t.idProyecto WHERE t.idProyecto = 2"));
+        return q.next() ? QStringLiteral("baches %1, programa %2, %3 proyectos")
+                              .arg(q.value(0).toInt())
+                              .arg(q.value(1).toInt())
+                              .arg(q.value(2).toInt())
+                        : QStringLiteral("no está");
+    }
+
+    // A section already stored is refused by the command unless told to omit it or to replace
+    // the project, which keeps its number and its programme tick.
+    void duplicadosEnLaOrden_data() {
+        QTest::addColumn<QString>("duplicados");
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("despues");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("rechazados") << QString() << 1 << "baches 10, programa 1, 2 proyectos"
+                                    << "línea 3: AV.  MATTA (NORTE) de SANTA ROSA a VICUNA "
+                                       "MACKENNA ya está guardado como proyecto N° 2\nNo se "
+                                       "guardó nada: 1 tramo ya está guardado como proyecto "
+                                       "(la misma";
+        QTest::newRow("omitidos") << "omitir" << 0 << "baches 10, programa 1, 3 proyectos"
+                                  << "2 tramos evaluados y guardados, salvo 1 ya guardado, "
+                                     "que se omitió";
+        QTest::newRow("reemplazados")
+            << "reemplazar" << 0 << "baches 20, programa 1, 3 proyectos"
+            << "2 tramos evaluados y guardados; 1 reemplazó a un proyecto ya guardado";
+    }
+    void duplicadosEnLaOrden() {
+        QFETCH(QString, duplicados);
+        QFETCH(QString, mensaje);
+        const QString ruta = segundaCampana();
+        QCOMPARE(proyecto2(), QStringLiteral("baches 10, programa 1, 2 proyectos"));
+        QString salida, errores;
+        QTEST(correr({ruta, {}, true, duplicados}, &salida, &errores), "estado");
+        QVERIFY2(errores.contains(mensaje), qPrintable(errores));
+        QTEST(proyecto2(), "despues");
+        if (duplicados == QLatin1String("reemplazar"))
+            QCOMPARE(campana::dividirLinea(salida.split(u'\n').at(2)).last(), QStringLiteral("2"));
+    }
+
+    // The report lists the sections already stored and offers to omit them, to replace the
+    // stored projects, or to cancel; the plan shows the commune that received them.
+    void duplicadosEnLaVentana_data() {
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<QString>("despues");
+        QTest::newRow("omitir") << "cmdOmitirDuplicados"
+                                << "baches 10, programa 1, 3 proyectos";
+        QTest::newRow("reemplazar") << "cmdReemplazar"
+                                    << "baches 20, programa 1, 3 proyectos";
+        QTest::newRow("cancelar") << "cmdCancelar"
+                                  << "baches 10, programa 1, 2 proyectos";
+    }
+    void duplicadosEnLaVentana() {
+        QFETCH(QString, boton);
+        f->falsa.escritorio.elegidos << segundaCampana();
+        f->ventanas.importador()->importar();
+        QDialog* informe = f->ventanas.importador()->informe();
+        QVERIFY(informe);
+        QVERIFY(!informe->findChild<QPushButton*>(QStringLiteral("cmdGuardarProyectos")));
+        auto* tabla = informe->findChild<QTableWidget*>(QStringLiteral("tblDuplicados"));
+        QVERIFY(tabla);
+        QCOMPARE(tabla->rowCount(), 1);
+        QCOMPARE(tabla->item(0, 0)->text(), QStringLiteral("3"));
+        QCOMPARE(tabla->item(0, 1)->text(), QStringLiteral("2"));
+        QCOMPARE(informe->findChild<QLabel*>(QStringLiteral("lblComunas"))->text(),
+                 QStringLiteral("Comunas: Arica (15101): 2 tramos."));
+        informe->findChild<QPushButton*>(boton)->click();
+        QTEST(proyecto2(), "despues");
+    }
+
+    // Sections of a commune other than the chosen one: the scope moves to it, so the plan
+    // lists what was stored.
+    void planMuestraLaComunaImportada() {
+        QByteArray santiago = kCampana;
+        santiago.replace("15101;", "13101;");
+        f->falsa.escritorio.elegidos << escribirArchivo(santiago);
+        f->ventanas.importador()->importar();
+        f->ventanas.importador()
+            ->informe()
+            ->findChild<QPushButton*>(QStringLiteral("cmdGuardarProyectos"))
+            ->click();
+        QVERIFY2(f->falsa.mensajes.ultimoTexto().endsWith(
+                     QStringLiteral("Comunas: Santiago (13101): 2 tramos.")),
+                 qPrintable(f->falsa.mensajes.ultimoTexto()));
+        QCOMPARE(f->lista("cbxComuna")->currentText(), QStringLiteral("Santiago"));
+        f->boton("obProgInv")->click();
+        QCOMPARE(control<QTreeView>(f->plan(), "lvwVisorProyecto")->model()->rowCount(), 2);
     }
 
     // A file with problems: each listed in the report, which saves them as CSV; nothing stored.

@@ -6,6 +6,7 @@
 #include "app/Module1.h"
 #include "evaluation/Evaluacion.h"
 #include "plan/ExportarFicha.h"
+#include "plan/PlanModelos.h"
 #include "scope/Territorio.h"
 #include "survey/Correccion.h"
 #include "survey/Guardado.h"
@@ -125,7 +126,7 @@ class TestCorreccion : public QObject {
         auto* lista = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
         bool marcado = false;
         for (int i = 0; i < lista->model()->rowCount(); ++i)
-            if (lista->model()->index(i, 4).data().toLongLong() == id) {
+            if (lista->model()->index(i, plan::ModeloFicha::IdPr).data().toLongLong() == id) {
                 lista->setCurrentIndex(lista->model()->index(i, 0));
                 marcado = true;
             }

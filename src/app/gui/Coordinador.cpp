@@ -7,6 +7,8 @@
 #include "evaluation/TablaIndicadores.h"
 #include "platform/ListaProblemas.h"
 #include "platform/Rutas.h"
+#include "scope/Territorio.h"
+#include "survey/Campana.h"
 
 #include "costs/gui/frmCostosUnitarios.h"
 #include "plan/gui/frmPlanInv.h"
@@ -82,6 +84,16 @@ void Coordinador::construirMenus() {
         plan_->llenarlvw();
         plan_->ArmarProgramaComunal();
     });
+    // When the chosen commune received none of them, the scope moves to the one that received
+    // most, so the plan shows what was stored (the import's message names every commune).
+    connect(importador_, &ImportarCampana::comunasGuardadas, this,
+            [this](const QMap<QString, qint64>& comunas) {
+                if (comunas.isEmpty() || comunas.contains(principal_->codigoComunaSeleccionada()))
+                    return;
+                if (const std::optional<scope::Ambito> a = scope::ambitoDeComuna(
+                        campana::comunaPrincipal(comunas), Module1::conexion()))
+                    principal_->elegirAmbito(*a);
+            });
     QAction* importar = archivo->addAction(QStringLiteral("&Importar campaña…"), importador_,
                                            &ImportarCampana::importar);
     importar->setObjectName(QStringLiteral("accionImportarCampana"));
@@ -154,8 +166,27 @@ void Coordinador::importarIndicadores() {
         QStringLiteral("Importar tabla de indicadores"), kFiltroTablas);
     if (ruta.isEmpty())
         return;
-    const evaluation::ImportacionIndicadores r =
-        evaluation::importarIndicadores(ruta, plataforma_.reloj.ahora(), Module1::conexion());
+    evaluation::LecturaIndicadores lectura = evaluation::leerTablaIndicadores(ruta);
+    QString fuente;
+    // A sound table other than the shipped one is only taken with its source.
+    while (lectura.ok() && !lectura.ilustrativa) {
+        const std::optional<QString> dada = plataforma_.mensajes.pedirTexto(
+            QStringLiteral("Fuente de la tabla de indicadores"),
+            QStringLiteral("La tabla de «%1» no es la ilustrativa que trae el programa.\n"
+                           "¿De dónde proviene? Por ejemplo: Resolución Exenta N° 123 de "
+                           "2026.\nSe mostrará bajo los resultados y en las planillas.")
+                .arg(QFileInfo(ruta).fileName()),
+            fuente);
+        if (!dada)
+            return; // cancelled: nothing changes
+        fuente = *dada;
+        const QString rechazo = evaluation::rechazoFuente(fuente);
+        if (rechazo.isEmpty())
+            break;
+        plataforma_.mensajes.informar(platform::kTituloInformacion, rechazo);
+    }
+    const evaluation::ImportacionIndicadores r = evaluation::importarIndicadores(
+        std::move(lectura), ruta, fuente, plataforma_.reloj.ahora(), Module1::conexion());
     if (!r.problemas.isEmpty()) {
         plataforma_.mensajes.error(
             platform::kTituloError,
@@ -164,7 +195,7 @@ void Coordinador::importarIndicadores() {
         return;
     }
     if (!r.ok()) {
-        plataforma_.mensajes.error(platform::kTituloError, r.error);
+        plataforma_.mensajes.error(platform::kTituloError, r.error.isEmpty() ? r.rechazo : r.error);
         return;
     }
     const QString ambito = recargar();

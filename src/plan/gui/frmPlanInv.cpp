@@ -9,7 +9,9 @@
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
 #include "plan/Seleccion.h"
+#include "plan/Vigencias.h"
 #include "plan/gui/PestanaGraficos.h"
+#include "plan/gui/ReevaluarProyectos.h"
 #include "platform/Rutas.h"
 #include "platform/gui/Accesibilidad.h"
 #include "platform/gui/Pantalla.h"
@@ -210,6 +212,15 @@ void frmPlanInv::construir() {
                           QStringLiteral("Volver a ventana principal"));
     obFichaProyecto->setChecked(true);
     selectores->addStretch();
+    cmdReevaluar = comando("cmdReevaluar", QStringLiteral("Reevaluar proyectos…"),
+                           QStringLiteral("Evaluar de nuevo los proyectos calculados con costos "
+                                          "unitarios o indicadores anteriores"),
+                           this, selectores);
+    reevaluador_ = new ReevaluarProyectos(this, plataforma_);
+    connect(cmdReevaluar, &QPushButton::clicked, this,
+            [this] { reevaluador_->reevaluar(lblComuna->text(), Module1::conexion()); });
+    connect(reevaluador_, &ReevaluarProyectos::proyectosReevaluados, this,
+            &frmPlanInv::refrescarListas);
     raiz->addLayout(selectores);
 
     // Both panels share one place; only one is shown, and it grows with the window.
@@ -244,7 +255,7 @@ QWidget* frmPlanInv::construirFicha() {
                              QStringLiteral("Click para marcar proyecto a imprimir"), Picture1);
     lvwVisorProyecto->setAccessibleName(QStringLiteral("Lista de proyectos evaluados"));
     lvwVisorProyecto->setModel(modeloFicha_);
-    anchos(lvwVisorProyecto, {3200, 1200, 3200, 3200, 0});
+    anchos(lvwVisorProyecto, {3200, 1200, 2700, 2700, 3000, 0});
     lvwVisorProyecto->setColumnHidden(plan::ModeloFicha::IdPr, true);
     columna->addWidget(lvwVisorProyecto, 1);
 
@@ -426,8 +437,10 @@ void frmPlanInv::fijarComuna(const QString& nombre) {
     if (lblComuna->text() == nombre)
         return;
     lblComuna->setText(nombre);
+    vigenciasDelRelleno_ = plan::vigencias(nombre, Module1::conexion());
     llenarlvw();
     ArmarProgramaComunal();
+    vigenciasDelRelleno_.reset();
 }
 
 void frmPlanInv::fijarAno(const QString& ano) {
@@ -453,7 +466,7 @@ void frmPlanInv::llenarlvw() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
-    modeloFicha_->cargar(std::move(r.filas));
+    modeloFicha_->cargar(std::move(r.filas), vigencias());
     if (modeloFicha_->rowCount() > 0)
         lvwVisorProyecto->setCurrentIndex(modeloFicha_->index(0, 0));
     refrescarProyectoMarcado();
@@ -470,7 +483,7 @@ void frmPlanInv::ArmarProgramaComunal() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
-    modeloPrograma_->cargar(r.filas);
+    modeloPrograma_->cargar(r.filas, vigencias());
     mostradas_ = modeloPrograma_->marcas();
     ticksSinGuardar_ = false;
     // The action filter offers the commune's actions; one no longer there shows all.
@@ -531,6 +544,11 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     obExportarExcel->setEnabled(!texto.isEmpty());
     cmdCorregir->setEnabled(!texto.isEmpty());
     cmdEliminar->setEnabled(!texto.isEmpty());
+}
+
+QHash<qint64, survey::Vigencia> frmPlanInv::vigencias() const {
+    return vigenciasDelRelleno_ ? *vigenciasDelRelleno_
+                                : plan::vigencias(lblComuna->text(), Module1::conexion());
 }
 
 qint64 frmPlanInv::proyectoMarcado() const {
@@ -754,8 +772,10 @@ void frmPlanInv::refrescarListas() {
     if (conservar)
         for (const plan::Marca& m : modeloPrograma_->marcas())
             ticks.insert(m.idProyecto, m.incluido);
+    vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
     llenarlvw();
     ArmarProgramaComunal();
+    vigenciasDelRelleno_.reset();
     if (!conservar)
         return;
     std::vector<bool> elegido;

@@ -2,10 +2,12 @@
 
 #include "plan/PlanInversion.h"
 #include "platform/Plataforma.h"
+#include "survey/Reevaluacion.h"
 
 #include <QWidget>
 
 class PestanaGraficos;
+class ReevaluarProyectos;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -50,6 +52,9 @@ public:
     // Project number of the marked project; 0 when none is marked.
     qint64 proyectoMarcado() const;
 
+    // "Reevaluar proyectos…", with its confirmation.
+    ReevaluarProyectos* reevaluador() const { return reevaluador_; }
+
 signals:
     void volver();
     // "Corregir": the window is left, and the main window takes the project's survey.
@@ -82,6 +87,8 @@ private:
     void filtrar();
     void marcarCorte();
     void ajustarColumnas();
+    // The projects behind, for the lists' "Cálculo" column: read once when both are refilled.
+    QHash<qint64, survey::Vigencia> vigencias() const;
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
@@ -106,6 +113,8 @@ private:
     QPushButton* obProgrComunal = nullptr;
     QPushButton* obGraficos = nullptr;
     QPushButton* obTerminar = nullptr;
+    QPushButton* cmdReevaluar = nullptr;
+    ReevaluarProyectos* reevaluador_ = nullptr;
 
     // "Ficha de Proyectos".
     QWidget* Picture1 = nullptr;
@@ -135,4 +144,5 @@ private:
     PestanaGraficos* Picture3 = nullptr;
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
+    std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
 };

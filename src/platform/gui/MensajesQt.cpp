@@ -1,6 +1,7 @@
 #include "platform/gui/MensajesQt.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -59,6 +60,22 @@ Mensajes::Respuesta MensajesQt::preguntarOCancelar(const QString& titulo, const 
     default:
         return Respuesta::Cancelar;
     }
+}
+
+std::optional<QString> MensajesQt::pedirTexto(const QString& titulo, const QString& texto,
+                                              const QString& inicial) {
+    QInputDialog dialogo(QApplication::activeWindow());
+    dialogo.setWindowTitle(titulo.isEmpty() ? kTituloAplicacion : titulo);
+    QString lineas = texto;
+    dialogo.setLabelText(lineas.replace(u'\r', u'\n'));
+    dialogo.setTextValue(inicial);
+    dialogo.setOkButtonText(QStringLiteral("Aceptar"));
+    dialogo.setCancelButtonText(QStringLiteral("Cancelar"));
+    // Wide enough for a resolution's whole name.
+    dialogo.resize(520, dialogo.sizeHint().height());
+    if (dialogo.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialogo.textValue();
 }
 
 } // namespace platform

@@ -11,6 +11,8 @@ public:
     void error(const QString& titulo, const QString& texto) override;
     bool preguntar(const QString& titulo, const QString& texto) override;
     Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) override;
+    std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
+                                      const QString& inicial = {}) override;
 };
 
 } // namespace platform

@@ -192,14 +192,83 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
                                  informe_);
         total->setObjectName(QStringLiteral("lblTotal"));
         capas->addWidget(total);
-        QPushButton* guardar = botones->addButton(
-            r.secciones == 1 ? QStringLiteral("Guardar 1 proyecto")
-                             : QStringLiteral("Guardar %1 proyectos")
-                                   .arg(fields::textoAgrupado(double(r.secciones))),
-            QDialogButtonBox::AcceptRole);
-        guardar->setObjectName(QStringLiteral("cmdGuardarProyectos"));
-        guardar->setEnabled(r.secciones > 0);
-        connect(guardar, &QPushButton::clicked, this, &ImportarCampana::guardar);
+        auto* comunas = new QLabel(
+            QStringLiteral("Comunas: %1.").arg(campana::textoComunas(r.comunas, bd_)), informe_);
+        comunas->setObjectName(QStringLiteral("lblComunas"));
+        comunas->setWordWrap(true);
+        capas->addWidget(comunas);
+        const campana::Problemas& avisos = proceso.avisos();
+        if (!avisos.vacio()) {
+            auto* aviso = new QLabel(
+                QStringLiteral("%1 con valores poco usuales: revíselos; no impiden guardar.")
+                    .arg(avisos.total() == 1
+                             ? QStringLiteral("1 aviso")
+                             : QStringLiteral("%1 avisos")
+                                   .arg(fields::textoAgrupado(double(avisos.total())))),
+                informe_);
+            aviso->setObjectName(QStringLiteral("lblAvisos"));
+            capas->addWidget(aviso);
+            QTableWidget* ta =
+                tabla(informe_,
+                      {proceso.esLibro() ? QStringLiteral("Fila") : QStringLiteral("Línea"),
+                       QStringLiteral("Columna"), QStringLiteral("Aviso")},
+                      QStringLiteral("tblAvisos"));
+            for (const campana::Problema& p : avisos.primeros())
+                agregarFila(ta, {QString::number(p.numero), p.columna, p.motivo});
+            if (avisos.total() > avisos.primeros().size())
+                agregarFila(ta, {QString(), QString(),
+                                 QStringLiteral("y %1 avisos más")
+                                     .arg(fields::textoAgrupado(
+                                         double(avisos.total() - avisos.primeros().size())))});
+            ta->resizeColumnsToContents();
+            capas->addWidget(ta);
+        }
+        const auto boton = [&](const QString& texto, const char* nombre,
+                               campana::Duplicados duplicados) {
+            QPushButton* b = botones->addButton(texto, QDialogButtonBox::AcceptRole);
+            b->setObjectName(QLatin1String(nombre));
+            connect(b, &QPushButton::clicked, this, [this, duplicados] { guardar(duplicados); });
+            return b;
+        };
+        if (r.duplicados > 0) {
+            auto* repetidos = new QLabel(
+                QStringLiteral("%1 (la misma comuna, calle, calzada, inicio, fin y año). «Omitir "
+                               "duplicados» guarda solo los demás tramos; «Reemplazar» pone cada "
+                               "tramo repetido en lugar de su proyecto, que conserva su número y "
+                               "su programación.")
+                    .arg(campana::textoDuplicados(r.duplicados)),
+                informe_);
+            repetidos->setObjectName(QStringLiteral("lblDuplicados"));
+            repetidos->setWordWrap(true);
+            capas->addWidget(repetidos);
+            QTableWidget* td =
+                tabla(informe_,
+                      {proceso.esLibro() ? QStringLiteral("Fila") : QStringLiteral("Línea"),
+                       QStringLiteral("Proyecto N°"), QStringLiteral("Calle"),
+                       QStringLiteral("Calzada"), QStringLiteral("Desde"), QStringLiteral("Hasta")},
+                      QStringLiteral("tblDuplicados"));
+            for (const campana::Duplicado& d : proceso.duplicados())
+                agregarFila(td, {QString::number(d.numero), QString::number(d.idProyecto), d.calle,
+                                 d.calzada, d.desde, d.hasta});
+            if (r.duplicados > proceso.duplicados().size())
+                agregarFila(td, {QString(), QString(),
+                                 QStringLiteral("y %1 más")
+                                     .arg(fields::textoAgrupado(
+                                         double(r.duplicados - proceso.duplicados().size())))});
+            td->resizeColumnsToContents();
+            capas->addWidget(td);
+            // With every section already stored, omitting them would store nothing.
+            boton(QStringLiteral("Omitir duplicados"), "cmdOmitirDuplicados",
+                  campana::Duplicados::Omitir)
+                ->setEnabled(r.secciones > r.duplicados);
+            boton(QStringLiteral("Reemplazar"), "cmdReemplazar", campana::Duplicados::Reemplazar);
+        } else {
+            boton(r.secciones == 1 ? QStringLiteral("Guardar 1 proyecto")
+                                   : QStringLiteral("Guardar %1 proyectos")
+                                         .arg(fields::textoAgrupado(double(r.secciones))),
+                  "cmdGuardarProyectos", campana::Duplicados::Rechazar)
+                ->setEnabled(r.secciones > 0);
+        }
         QPushButton* cancelar =
             botones->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
         cancelar->setObjectName(QStringLiteral("cmdCancelar"));
@@ -210,7 +279,7 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
     informe_->open();
 }
 
-void ImportarCampana::guardar() {
+void ImportarCampana::guardar(campana::Duplicados duplicados) {
     QDialog* informe = informe_;
     QString respaldo, error;
     if (!db::respaldoAutomatico(bd_, QStringLiteral("importar-campana"), plataforma_.reloj.ahora(),
@@ -223,16 +292,17 @@ void ImportarCampana::guardar() {
     }
     campana::Proceso proceso(plataforma_.reloj, bd_);
     const QString nombre = QFileInfo(ruta_).fileName();
-    if (proceso.iniciar(ruta_, true) &&
+    if (proceso.iniciar(ruta_, true, duplicados) &&
         !correr(proceso, QStringLiteral("Guardando los proyectos de «%1»…").arg(nombre)))
         return; // cancelled: the transaction is rolled back with the process
     QString motivo = proceso.error();
     if (motivo.isEmpty() && !proceso.problemas().vacio())
         motivo = proceso.problemas().lineas().first();
-    // The file is read again to store it; if it changed since it was checked, the user has
-    // not seen what would be stored.
+    // The file is read again to store it; if it or the stored sections changed since it was
+    // checked, the user has not seen what would be stored.
     if (motivo.isEmpty() && !(proceso.resumen() == revisado_))
-        motivo = QStringLiteral("el archivo cambió después de revisarlo; vuelva a importarlo");
+        motivo = QStringLiteral("el archivo o los proyectos guardados cambiaron después de "
+                                "revisarlo; vuelva a importarlo");
     if (motivo.isEmpty() && !proceso.confirmar())
         motivo = proceso.error();
     if (!motivo.isEmpty()) {
@@ -242,15 +312,32 @@ void ImportarCampana::guardar() {
                 .arg(motivo));
         return;
     }
-    const qint64 n = proceso.resumen().secciones;
+    const campana::Resumen& r = proceso.resumen();
+    const qint64 repetidos = r.duplicados;
+    const qint64 n =
+        duplicados == campana::Duplicados::Omitir ? r.secciones - repetidos : r.secciones;
     if (informe)
         informe->accept();
     emit proyectosGuardados(n);
-    plataforma_.mensajes.informar(platform::kTituloInformacion,
-                                  n == 1
-                                      ? QStringLiteral("Se guardó 1 proyecto de «%1».").arg(nombre)
-                                      : QStringLiteral("Se guardaron %1 proyectos de «%2».")
-                                            .arg(fields::textoAgrupado(double(n)), nombre));
+    emit comunasGuardadas(r.comunas);
+    QString texto = n == 1 ? QStringLiteral("Se guardó 1 proyecto de «%1».").arg(nombre)
+                           : QStringLiteral("Se guardaron %1 proyectos de «%2».")
+                                 .arg(fields::textoAgrupado(double(n)), nombre);
+    const QString cuantos = fields::textoAgrupado(double(repetidos));
+    if (repetidos > 0 && duplicados == campana::Duplicados::Omitir)
+        texto += repetidos == 1
+                     ? QStringLiteral(" Se omitió 1 tramo ya guardado.")
+                     : QStringLiteral(" Se omitieron %1 tramos ya guardados.").arg(cuantos);
+    else if (repetidos > 0)
+        texto += repetidos == 1 ? QStringLiteral(" 1 de ellos reemplazó a un proyecto ya "
+                                                 "guardado, que conserva su número y su "
+                                                 "programación.")
+                                : QStringLiteral(" %1 de ellos reemplazaron a proyectos ya "
+                                                 "guardados, que conservan su número y su "
+                                                 "programación.")
+                                      .arg(cuantos);
+    texto += QStringLiteral("\nComunas: %1.").arg(campana::textoComunas(r.comunas, bd_));
+    plataforma_.mensajes.informar(platform::kTituloInformacion, texto);
 }
 
 void ImportarCampana::guardarInforme(const QStringList& lineas) {

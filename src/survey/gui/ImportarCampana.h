@@ -4,6 +4,7 @@
 #include "survey/Campana.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 
@@ -15,7 +16,9 @@ class QTableWidget;
 
 // "Archivo → Importar campaña…": the file chosen, read, checked and evaluated with a progress
 // dialog that can cancel, then a report; with no problem, "Guardar N proyectos" stores all of
-// them in one transaction. Nothing is stored before that button, nor when anything fails.
+// them in one transaction. Sections already stored are listed, and the user chooses "Omitir
+// duplicados", "Reemplazar" or "Cancelar" instead. Nothing is stored before that choice, nor
+// when anything fails.
 class ImportarCampana : public QObject {
     Q_OBJECT
 
@@ -34,13 +37,15 @@ public:
 
 signals:
     void proyectosGuardados(qint64 cantidad);
+    // The communes that received the sections, with how many each.
+    void comunasGuardadas(const QMap<QString, qint64>& comunas);
 
 private:
     // Runs the process to its end, with a progress dialog after half a second; false when the
     // user cancelled.
     bool correr(campana::Proceso& proceso, const QString& texto);
     void mostrarInforme(const campana::Proceso& proceso);
-    void guardar();
+    void guardar(campana::Duplicados duplicados);
     void guardarInforme(const QStringList& lineas);
 
     QWidget* ventana_;

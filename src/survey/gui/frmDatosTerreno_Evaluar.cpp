@@ -22,6 +22,17 @@ void frmDatosTerreno::cmdProces_Click() {
         plataforma_.mensajes.error(platform::kTituloAplicacion, rechazo);
         return;
     }
+    // Unusual measures are asked about, as a campaign file warns about them.
+    if (const QList<evaluation::Observacion> inusuales = evaluation::valoresInusuales(registro);
+        !inusuales.isEmpty()) {
+        QString pregunta = QStringLiteral("Valores poco usuales:");
+        for (const evaluation::Observacion& o : inusuales)
+            pregunta += QChar(13) + o.motivo + QLatin1Char('.');
+        if (!plataforma_.mensajes.preguntar(platform::kTituloInformacion,
+                                            pregunta + QChar(13) + QChar(13) +
+                                                QStringLiteral("¿Evaluar de todos modos?")))
+            return;
+    }
     if (evaluation::sinTransito(registro) &&
         !plataforma_.mensajes.preguntar(platform::kTituloInformacion,
                                         QStringLiteral("Todos los conteos de tránsito son 0.") +

@@ -1,0 +1,14 @@
+#include "plan/Vigencias.h"
+
+#include "scope/Territorio.h"
+
+namespace plan {
+
+QHash<qint64, survey::Vigencia> vigencias(const QString& nombreComuna, const QSqlDatabase& bd) {
+    const QString codigo = scope::codigoComuna(nombreComuna, bd);
+    if (codigo.isEmpty())
+        return {};
+    return survey::leerVigencias(codigo, bd).proyectos;
+}
+
+} // namespace plan
