@@ -252,7 +252,7 @@ int correrCaso(const Caso& c, const QString& archivo) {
         c.entrada == Entrada::Campana
             ? campana::evaluarCampana({archivo, dir.filePath(QStringLiteral("s.csv")), false},
                                       reloj, out, err, Module1::conexion())
-            : evaluation::ordenIndicadores(QStringLiteral("importar"), archivo, reloj, out, err,
+            : evaluation::ordenIndicadores(QStringLiteral("importar"), archivo, {}, reloj, out, err,
                                            Module1::conexion());
     const double ms = double(t.nsecsElapsed()) / 1e6;
     const double msCpu = cpu() - cpuAntes;

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     const auto limpiarRespaldos = [&] { QDir(db::carpetaRespaldos(ruta)).removeRecursively(); };
     const auto importar = [&] {
         const evaluation::ImportacionIndicadores r =
-            evaluation::importarIndicadores(tabla, kMomento, Module1::conexion());
+            evaluation::importarIndicadores(tabla, {}, kMomento, Module1::conexion());
         if (!r.ok())
             qFatal("%s%s", qUtf8Printable(r.error), qUtf8Printable(r.problemas.value(0)));
     };

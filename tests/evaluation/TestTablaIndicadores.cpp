@@ -258,7 +258,7 @@ private slots:
         const platform::RelojFijo reloj(kMomento);
         QString salida, errores;
         QTextStream s(&salida), e(&errores);
-        QCOMPARE(ordenIndicadores(QStringLiteral("importar"), ruta, reloj, s, e, base.bd()), 1);
+        QCOMPARE(ordenIndicadores(QStringLiteral("importar"), ruta, {}, reloj, s, e, base.bd()), 1);
         s.flush();
         e.flush();
         const QStringList impresas = errores.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
