@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,6 +25,9 @@ public:
     // "Cancelar"; none when cancelled.
     virtual std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
                                               const QString& inicial = {}) = 0;
+    // A message with the buttons `botones` in that order, the first one the default; returns the
+    // index of the button pressed. Escape and the title bar's close press the last one.
+    virtual int elegir(const QString& titulo, const QString& texto, const QStringList& botones) = 0;
 };
 
 inline const QString kTituloAplicacion = QStringLiteral("TelpaVidu");

@@ -12,9 +12,18 @@
 namespace platform {
 
 struct MensajeMostrado {
-    enum class Tipo { Informacion, Aviso, Error, Pregunta, PreguntaConCancelar, Texto } tipo;
+    enum class Tipo {
+        Informacion,
+        Aviso,
+        Error,
+        Pregunta,
+        PreguntaConCancelar,
+        Texto,
+        Eleccion
+    } tipo;
     QString titulo;
     QString texto;
+    QStringList botones; // those offered by a choice
 };
 
 class MensajesFalsos final : public Mensajes {
@@ -32,15 +41,22 @@ public:
     std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
                                       const QString& inicial = {}) override;
 
+    // Takes the next queued choice: the index of the button of that name, -1 when none is so
+    // named; the first button when no choice is queued.
+    int elegir(const QString& titulo, const QString& texto, const QStringList& botones) override;
+
     void responder(bool si) { respuestas.append(si); }
     void responder(Respuesta r) { respuestasTriples.append(r); }
     void responder(std::optional<QString> texto) { textos.append(std::move(texto)); }
+    // Queues the press of the button named `boton`.
+    void elegirBoton(const QString& boton) { elecciones.append(boton); }
     QString ultimoTexto() const { return mostrados.isEmpty() ? QString() : mostrados.last().texto; }
 
     QList<MensajeMostrado> mostrados;
     QList<bool> respuestas;
     QList<Respuesta> respuestasTriples;
     QList<std::optional<QString>> textos;
+    QStringList elecciones;
 };
 
 class RelojFijo final : public Reloj {
@@ -63,14 +79,16 @@ public:
 
     // Answers the file dialogs with the next queued path; empty (cancelled) when none is.
     QString elegirParaAbrir(const QString&, const QString&) override { return siguiente(); }
-    QString elegirParaGuardar(const QString&, const QString&, const QString&) override {
+    QString elegirParaGuardar(const QString&, const QString& nombre, const QString&) override {
+        propuestos.append(nombre);
         return siguiente();
     }
 
     int ayudasMostradas = 0;
     QStringList abiertos;
     bool puedeAbrir = true;
-    QStringList elegidos; // answers of the file dialogs, in order
+    QStringList elegidos;   // answers of the file dialogs, in order
+    QStringList propuestos; // names the save dialogs proposed
 
 private:
     QString siguiente() { return elegidos.isEmpty() ? QString() : elegidos.takeFirst(); }

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -11,12 +14,14 @@ namespace {
 
 enum class Botones { Aceptar, SiNo, SiNoCancelar };
 
+// Messages break lines with a carriage return, which a Qt label does not show as a break.
+QString lineas(QString texto) {
+    return texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
 QMessageBox::ButtonRole mostrar(QMessageBox::Icon icono, const QString& titulo,
                                 const QString& texto, Botones botones = Botones::Aceptar) {
-    // Messages break lines with a carriage return, which a Qt label does not show as a break.
-    QString lineas = texto;
-    lineas.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QMessageBox caja(icono, titulo.isEmpty() ? kTituloAplicacion : titulo, lineas,
+    QMessageBox caja(icono, titulo.isEmpty() ? kTituloAplicacion : titulo, lineas(texto),
                      QMessageBox::NoButton, QApplication::activeWindow());
     if (botones != Botones::Aceptar) {
         QPushButton* si = caja.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
@@ -76,6 +81,21 @@ std::optional<QString> MensajesQt::pedirTexto(const QString& titulo, const QStri
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialogo.textValue();
+}
+
+int MensajesQt::elegir(const QString& titulo, const QString& texto, const QStringList& botones) {
+    QMessageBox caja(QMessageBox::NoIcon, titulo.isEmpty() ? kTituloAplicacion : titulo,
+                     lineas(texto), QMessageBox::NoButton, QApplication::activeWindow());
+    QList<QAbstractButton*> creados;
+    for (const QString& b : botones)
+        // Action roles keep the buttons in the order given, whatever the desktop's convention.
+        creados << caja.addButton(b, QMessageBox::ActionRole);
+    if (creados.isEmpty())
+        creados << caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    caja.setDefaultButton(qobject_cast<QPushButton*>(creados.first()));
+    caja.setEscapeButton(creados.last());
+    caja.exec();
+    return std::max(0, int(creados.indexOf(caja.clickedButton())));
 }
 
 } // namespace platform

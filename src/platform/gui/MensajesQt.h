@@ -13,6 +13,7 @@ public:
     Respuesta preguntarOCancelar(const QString& titulo, const QString& texto) override;
     std::optional<QString> pedirTexto(const QString& titulo, const QString& texto,
                                       const QString& inicial = {}) override;
+    int elegir(const QString& titulo, const QString& texto, const QStringList& botones) override;
 };
 
 } // namespace platform
