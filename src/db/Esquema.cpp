@@ -113,6 +113,7 @@ QStringList sentenciasEsquema() {
                        " HuellaCostos TEXT,"
                        " HuellaIndicadores TEXT)"),
         QStringLiteral("CREATE INDEX ResultProcesamProyecto ON ResultProcesam (idProyecto)"),
+        tablaPresupuestoPrograma(),
         QStringLiteral(
             "CREATE VIEW ProgrInvComunal AS SELECT"
             " t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo, r.Presupuesto, r.PolMantenc,"
@@ -150,6 +151,14 @@ QString origenIlustrativo() {
     return QStringLiteral("INSERT INTO OrigenIndicadores (Filas, Ilustrativa)"
                           " SELECT count(*), 1 FROM IndicesModificados"
                           " WHERE NOT EXISTS (SELECT 1 FROM OrigenIndicadores)");
+}
+
+QString tablaPresupuestoPrograma() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS PresupuestoPrograma ("
+                          " idOficial TEXT NOT NULL,"
+                          " Ano INTEGER NOT NULL,"
+                          " Presupuesto REAL NOT NULL,"
+                          " PRIMARY KEY (idOficial, Ano))");
 }
 
 QStringList objetosRequeridos() {

@@ -15,4 +15,7 @@ QString tablaOrigenIndicadores();
 // Records the indicator table as the built-in illustrative one, unless a source is recorded.
 QString origenIlustrativo();
 
+// The budget typed for a commune's programme, one per commune and application year.
+QString tablaPresupuestoPrograma();
+
 } // namespace db

@@ -54,6 +54,10 @@ const QList<PasoMigracion>& escaleraMigraciones() {
                     agregarColumna(bd, QStringLiteral("ResultProcesam"),
                                    QStringLiteral("HuellaIndicadores"), error);
          }},
+        {4, QStringLiteral("presupuesto del programa comunal por año"),
+         [](const QSqlDatabase& bd, QString* error) {
+             return ejecutar(bd, tablaPresupuestoPrograma(), {}, error);
+         }},
     };
     return escalera;
 }

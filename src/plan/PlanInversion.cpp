@@ -150,10 +150,51 @@ QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd) 
     return t.confirmar() ? QString() : falloGuardar(t.error());
 }
 
-GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
-                                                const QList<Marca>& mostradas,
-                                                const QList<Marca>& marcas,
-                                                const QSqlDatabase& bd) {
+std::optional<double> leerPresupuestoPrograma(const QString& nombreComuna, int ano,
+                                              const QSqlDatabase& bd, QString* error) {
+    if (!db::conectada(bd)) {
+        *error = sinConexion();
+        return std::nullopt;
+    }
+    db::Consulta q(bd, QStringLiteral("SELECT p.Presupuesto FROM PresupuestoPrograma p"
+                                      " JOIN Comunas c ON c.idOficial = p.idOficial"
+                                      " WHERE c.NombreComuna = ? AND p.Ano = ?"));
+    std::optional<double> uf;
+    if (q.ejecutar({nombreComuna, ano}) && q.siguiente())
+        uf = db::numero(q.valor(0));
+    if (!q.ok()) {
+        *error = QStringLiteral("No se pudo leer el presupuesto del programa de la comuna «%1»: %2")
+                     .arg(nombreComuna, q.error());
+        return std::nullopt;
+    }
+    return uf;
+}
+
+namespace {
+
+// The commune's budget of one year replaced, inside the caller's transaction; empty when stored.
+QString escribirPresupuesto(const QString& nombreComuna, const PresupuestoPrograma& p,
+                            const QSqlDatabase& bd) {
+    QString error;
+    const bool ok =
+        db::ejecutar(bd,
+                     QStringLiteral("DELETE FROM PresupuestoPrograma WHERE Ano = ? AND idOficial IN"
+                                    " (SELECT idOficial FROM Comunas WHERE NombreComuna = ?)"),
+                     {p.ano, nombreComuna}, &error) &&
+        (p.uf <= 0 ||
+         db::ejecutar(bd,
+                      QStringLiteral("INSERT INTO PresupuestoPrograma (idOficial, Ano, Presupuesto)"
+                                     " SELECT idOficial, ?, ? FROM Comunas WHERE NombreComuna = ?"),
+                      {p.ano, p.uf, nombreComuna}, &error));
+    return ok ? QString() : error;
+}
+
+} // namespace
+
+GuardadoProgramacion
+guardarCambiosProgramacion(const QString& nombreComuna, const QList<Marca>& mostradas,
+                           const QList<Marca>& marcas, const QSqlDatabase& bd,
+                           const std::optional<PresupuestoPrograma>& presupuesto) {
     GuardadoProgramacion r;
     if (!db::conectada(bd)) {
         r.error = sinConexion();
@@ -193,7 +234,9 @@ GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
         if (v == vistas.cend() || *v != m.incluido)
             cambios.append(m);
     }
-    const QString error = escribirMarcas(cambios, bd);
+    QString error = escribirMarcas(cambios, bd);
+    if (error.isEmpty() && presupuesto)
+        error = escribirPresupuesto(nombreComuna, *presupuesto, bd);
     if (!error.isEmpty() || !t.confirmar()) {
         r.error = falloGuardar(error.isEmpty() ? t.error() : error);
         r.modificada = false;

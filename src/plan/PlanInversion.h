@@ -54,6 +54,17 @@ struct Marca {
 // either every mark is stored or none is. Returns a Spanish message on failure, else empty.
 QString guardarProgramacion(const QList<Marca>& marcas, const QSqlDatabase& bd);
 
+// The budget typed for a commune's programme of one application year.
+struct PresupuestoPrograma {
+    int ano = 0;
+    double uf = 0; // 0 or less: no budget
+};
+
+// The budget stored with the commune's programme of `ano`; none when none is stored.
+// *error (Spanish) is set when it could not be read.
+std::optional<double> leerPresupuestoPrograma(const QString& nombreComuna, int ano,
+                                              const QSqlDatabase& bd, QString* error);
+
 struct GuardadoProgramacion {
     QString error;           // Spanish; empty when the changes were stored
     bool modificada = false; // the commune's stored ticks were no longer those shown
@@ -62,9 +73,12 @@ struct GuardadoProgramacion {
 // Stores only the ticks that differ from `mostradas` (the commune's ticks as they were read), so
 // two users of one commune each keep their own changes (the later one wins on a project both
 // changed). The commune's rows are locked while its stored ticks are compared with `mostradas`.
-GuardadoProgramacion guardarCambiosProgramacion(const QString& nombreComuna,
-                                                const QList<Marca>& mostradas,
-                                                const QList<Marca>& marcas, const QSqlDatabase& bd);
+// `presupuesto`, when given, is stored with the ticks (replacing the one of its year), in the
+// same transaction.
+GuardadoProgramacion
+guardarCambiosProgramacion(const QString& nombreComuna, const QList<Marca>& mostradas,
+                           const QList<Marca>& marcas, const QSqlDatabase& bd,
+                           const std::optional<PresupuestoPrograma>& presupuesto = {});
 
 // The marked-project line: "Calle  (Calzada: X)  Desde: A Hasta: B".
 QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,

@@ -1,6 +1,7 @@
 #include "BaseTemporal.h"
 #include "FixturaPlan.h"
 #include "RegistroPruebas.h"
+#include "ServidorPruebas.h"
 
 #include "db/BaseDatos.h"
 #include "db/Consulta.h"
@@ -12,6 +13,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -308,6 +311,49 @@ private slots:
         }
         db::cerrarBaseDatos(kConexion);
         QCOMPARE(leer(ruta), antes);
+    }
+
+    // A database of the version before the programme's budgets gains their table, one budget
+    // per commune and year, on a file and on a server.
+    void presupuestoDelProgramaAlSubir_data() {
+        QTest::addColumn<bool>("servidor");
+        QTest::newRow("archivo") << false;
+        QTest::newRow("servidor") << true;
+    }
+    void presupuestoDelProgramaAlSubir() {
+        QFETCH(bool, servidor);
+        QTemporaryDir dir;
+        QString ruta = dir.filePath(QStringLiteral("anterior.sqlite"));
+        std::unique_ptr<pruebas::BasePostgresVacia> base;
+        if (servidor) {
+            if (pruebas::servidorPostgres().isEmpty())
+                QSKIP("sin servidor PostgreSQL de pruebas (TELPA_PRUEBAS_POSTGRESQL)");
+            base = std::make_unique<pruebas::BasePostgresVacia>();
+            ruta = base->url;
+        }
+        QVERIFY(abrir(ruta).ok);
+        QString error;
+        QVERIFY2(
+            db::ejecutar(conexion(), QStringLiteral("DROP TABLE PresupuestoPrograma"), {}, &error),
+            qPrintable(error));
+        QVERIFY2(db::escribirVersion(conexion(), db::kVersionEsquema - 1, &error),
+                 qPrintable(error));
+        db::cerrarBaseDatos(kConexion);
+
+        const db::Apertura a = abrir(ruta);
+        QVERIFY2(a.ok && !a.creada, qPrintable(a.error));
+        QCOMPARE(db::leerVersion(conexion(), &error), db::kVersionEsquema);
+        const QString insertar = QStringLiteral(
+            "INSERT INTO PresupuestoPrograma (idOficial, Ano, Presupuesto) VALUES (?, ?, ?)");
+        QVERIFY2(
+            db::ejecutar(conexion(), insertar, {QStringLiteral("13101"), 2027, 150000.25}, &error),
+            qPrintable(error));
+        QVERIFY(db::ejecutar(conexion(), insertar, {QStringLiteral("13101"), 2028, 1.0}, &error));
+        QVERIFY(!db::ejecutar(conexion(), insertar, {QStringLiteral("13101"), 2027, 1.0}, &error));
+        db::Consulta q(conexion(), QStringLiteral("SELECT Presupuesto FROM PresupuestoPrograma"
+                                                  " WHERE idOficial = ? AND Ano = ?"));
+        QVERIFY(q.ejecutar({QStringLiteral("13101"), 2027}) && q.siguiente());
+        QCOMPARE(q.valor(0).toDouble(), 150000.25);
     }
 };
 
