@@ -6,20 +6,76 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace plan {
 
-void entregarLibro(const ResultadoExportacion& resultado, platform::Plataforma& plataforma) {
-    if (!resultado.ok()) {
-        plataforma.mensajes.error(platform::kTituloAplicacion, resultado.error);
-        return;
+namespace {
+
+const QString kClaveCarpeta = QStringLiteral("exportaciones/carpeta");
+const QString kAbrir = QStringLiteral("Abrir");
+const QString kAbrirCarpeta = QStringLiteral("Abrir carpeta");
+const QString kCerrar = QStringLiteral("Cerrar");
+
+} // namespace
+
+QString carpetaExportaciones() {
+    const QString recordada = QSettings().value(kClaveCarpeta).toString();
+    if (!recordada.isEmpty() && QFileInfo(recordada).isDir())
+        return recordada;
+    if (const QString propia = platform::carpetaDocumentos(); QFileInfo(propia).isDir())
+        return propia;
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documentos.isEmpty() ? QDir::homePath() : documentos;
+}
+
+void recordarCarpetaExportaciones(const QString& rutaLibro) {
+    QSettings().setValue(kClaveCarpeta, QFileInfo(rutaLibro).absolutePath());
+}
+
+void avisarLibroGuardado(const QString& ruta, platform::Plataforma& plataforma) {
+    const QString texto =
+        QStringLiteral("Libro guardado en %1").arg(QDir::toNativeSeparators(ruta));
+    const QString carpeta = QFileInfo(ruta).absolutePath();
+    const auto abrirCarpeta = [&] {
+        if (!plataforma.escritorio.abrirArchivo(carpeta))
+            plataforma.mensajes.error(platform::kTituloError,
+                                      QStringLiteral("No se pudo abrir la carpeta %1.")
+                                          .arg(QDir::toNativeSeparators(carpeta)));
+    };
+    const int eleccion = plataforma.mensajes.elegir(platform::kTituloInformacion, texto,
+                                                    {kAbrir, kAbrirCarpeta, kCerrar});
+    if (eleccion == 1) {
+        abrirCarpeta();
+    } else if (eleccion == 0 && !plataforma.escritorio.abrirArchivo(ruta)) {
+        // Without a spreadsheet program the folder is the way to the file.
+        if (plataforma.mensajes.elegir(
+                platform::kTituloInformacion,
+                texto + QStringLiteral("\n\nNo se encontró una aplicación de hojas de cálculo que "
+                                       "pueda abrirlo."),
+                {kAbrirCarpeta, kCerrar}) == 0)
+            abrirCarpeta();
     }
-    if (!plataforma.escritorio.abrirArchivo(resultado.ruta))
-        plataforma.mensajes.informar(
-            platform::kTituloInformacion,
-            QStringLiteral("El libro quedó guardado en:\n%1\n\nNo se encontró una aplicación de "
-                           "hojas de cálculo que pueda abrirlo.")
-                .arg(QDir::toNativeSeparators(resultado.ruta)));
+}
+
+QString exportarConDialogo(
+    platform::Plataforma& plataforma, const QString& titulo, const QString& nombre,
+    const QStringList& entradas,
+    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir) {
+    const std::optional<platform::SalidaPermitida> salida =
+        platform::elegirSalida(plataforma, titulo, QDir(carpetaExportaciones()).filePath(nombre),
+                               QStringLiteral("Libros de Excel (*.xlsx)"), entradas);
+    if (!salida)
+        return {};
+    const ResultadoExportacion r = escribir(*salida);
+    if (!r.ok()) {
+        plataforma.mensajes.error(platform::kTituloAplicacion, r.error);
+        return {};
+    }
+    recordarCarpetaExportaciones(r.ruta);
+    avisarLibroGuardado(r.ruta, plataforma);
+    return r.ruta;
 }
 
 namespace detalle {
@@ -33,6 +89,14 @@ QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error
     return ruta;
 }
 
+QString nombreArchivo(const QString& descripcion) {
+    QString base;
+    for (const QChar ch : descripcion.simplified().left(80))
+        base.append(ch.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(ch) ? QChar(u'_')
+                                                                                      : ch);
+    return base.trimmed();
+}
+
 QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDateTime& momento,
                    QString* error, const QString& extension) {
     if (!QDir().mkpath(carpeta)) {
@@ -40,11 +104,8 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
                      .arg(QDir::toNativeSeparators(carpeta));
         return {};
     }
-    QString base;
-    for (const QChar ch : descripcion.simplified().left(80))
-        base.append(ch.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(ch) ? QChar(u'_')
-                                                                                      : ch);
-    base = base.trimmed() + u' ' + momento.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString base =
+        nombreArchivo(descripcion) + u' ' + momento.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
     const QDir dir(carpeta);
     QString ruta = dir.filePath(base + extension);
     // Two exports within one second must not replace each other.
@@ -64,13 +125,17 @@ void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
     const std::optional<platform::SalidaPermitida> salida = platform::permitirSalida(
         ruta, {plantilla}, &r.error,
         archivoDado ? platform::Nombrada::PorUsuario : platform::Nombrada::PorPrograma);
-    if (!salida)
-        return;
-    if (!libro.guardarComo(*salida)) {
+    if (salida)
+        guardar(libro, *salida, r);
+}
+
+void guardar(platform::Libro& libro, const platform::SalidaPermitida& salida,
+             ResultadoExportacion& r) {
+    if (!libro.guardarComo(salida)) {
         r.error = libro.error();
         return;
     }
-    r.ruta = ruta;
+    r.ruta = salida.ruta();
 }
 
 } // namespace detalle

@@ -5,10 +5,14 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace platform {
 class Libro;
-}
+class SalidaPermitida;
+} // namespace platform
 
 // What the two workbook exports share: their result, where they write, how the workbook
 // reaches the user.
@@ -26,15 +30,33 @@ struct ResultadoExportacion {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Opens the written workbook in the desktop's spreadsheet application; when nothing can open
-// it, says where it was saved. A failed export shows its error instead.
-void entregarLibro(const ResultadoExportacion& resultado, platform::Plataforma& plataforma);
+// A workbook exported from a window: the save dialog (in the folder last used, `nombre`
+// proposed; the guard refuses `entradas`, the files the export reads), then `escribir` into the
+// chosen file. A failure is shown and leaves nothing under the chosen name; a written workbook
+// is told as "Libro guardado en …" with "Abrir" and "Abrir carpeta", and its folder is
+// remembered for the next export. Returns the path written; empty when cancelled or failed.
+QString exportarConDialogo(
+    platform::Plataforma& plataforma, const QString& titulo, const QString& nombre,
+    const QStringList& entradas,
+    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir);
+
+// Says where the workbook went and offers to open it or its folder; when nothing can open the
+// workbook (no spreadsheet program), the folder is still offered.
+void avisarLibroGuardado(const QString& ruta, platform::Plataforma& plataforma);
+
+// The folder of the last workbook exported from a window (kept in the user's settings); the
+// documents folder before the first one.
+QString carpetaExportaciones();
+void recordarCarpetaExportaciones(const QString& rutaLibro);
 
 namespace detalle {
 
 // The template to fill: `dada` when given, else the shipped file `nombre`. Empty + error when
 // it is nowhere (error may be null).
 QString rutaPlantilla(const QString& nombre, const QString& dada, QString* error);
+
+// `descripcion` as a file name: characters that file systems refuse replaced, at most 80.
+QString nombreArchivo(const QString& descripcion);
 
 // A new file in `carpeta` (created when missing) named "<descripcion> <fecha hora>.xlsx" (or
 // another extension), with characters that file systems refuse replaced and a counter when the
@@ -49,6 +71,9 @@ void completarPagina(platform::Libro& libro, const QString& comuna, const QDate&
 // `plantilla`), into `r` (its path, or the error). `archivoDado`: the user named `ruta`.
 void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
              const QString& plantilla, ResultadoExportacion& r);
+// Saves the filled workbook where the guard already allowed.
+void guardar(platform::Libro& libro, const platform::SalidaPermitida& salida,
+             ResultadoExportacion& r);
 
 } // namespace detalle
 

@@ -241,6 +241,23 @@ ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
     return exportar(idProyecto, carpeta, {}, momento, bd, plantilla);
 }
 
+ResultadoExportacion exportarFicha(qint64 idProyecto, const platform::SalidaPermitida& salida,
+                                   const QDateTime& momento, const QSqlDatabase& bd,
+                                   const QString& plantilla) {
+    ResultadoExportacion r;
+    platform::Libro libro;
+    DatosFicha d;
+    if (armar(libro, idProyecto, momento.date(), bd, plantilla, d, r))
+        detalle::guardar(libro, salida, r);
+    return r;
+}
+
+QString nombreLibroFicha(qint64 idProyecto, const QString& calle) {
+    return detalle::nombreArchivo(
+               QStringLiteral("Ficha proyecto %1 %2").arg(idProyecto).arg(calle)) +
+           QStringLiteral(".xlsx");
+}
+
 ResultadoExportacion exportarFichaComo(qint64 idProyecto, const QString& archivo,
                                        const QDateTime& momento, const QSqlDatabase& bd,
                                        const QString& plantilla) {

@@ -73,6 +73,12 @@ void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emisi
 ResultadoExportacion exportarFicha(qint64 idProyecto, const QString& carpeta,
                                    const QDateTime& momento, const QSqlDatabase& bd,
                                    const QString& plantilla = {});
+// The same workbook written where the output guard allowed (a file the user chose).
+ResultadoExportacion exportarFicha(qint64 idProyecto, const platform::SalidaPermitida& salida,
+                                   const QDateTime& momento, const QSqlDatabase& bd,
+                                   const QString& plantilla = {});
+// The name the save dialog proposes: "Ficha proyecto <n> <calle>.xlsx".
+QString nombreLibroFicha(qint64 idProyecto, const QString& calle);
 // The same workbook saved as `archivo` (replaced whole when it exists).
 ResultadoExportacion exportarFichaComo(qint64 idProyecto, const QString& archivo,
                                        const QDateTime& momento, const QSqlDatabase& bd,

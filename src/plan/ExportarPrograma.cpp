@@ -128,6 +128,23 @@ ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QStrin
     return exportar(ambito, carpeta, {}, momento, bd, plantilla);
 }
 
+ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito,
+                                      const platform::SalidaPermitida& salida,
+                                      const QDateTime& momento, const QSqlDatabase& bd,
+                                      const QString& plantilla) {
+    ResultadoExportacion r;
+    platform::Libro libro;
+    if (armar(libro, ambito, momento.date(), bd, plantilla, r))
+        detalle::guardar(libro, salida, r);
+    return r;
+}
+
+QString nombreLibroPrograma(const AmbitoPrograma& ambito) {
+    return detalle::nombreArchivo(
+               QStringLiteral("Programa comunal %1 %2").arg(ambito.comuna, ambito.ano)) +
+           QStringLiteral(".xlsx");
+}
+
 ResultadoExportacion exportarProgramaComo(const AmbitoPrograma& ambito, const QString& archivo,
                                           const QDateTime& momento, const QSqlDatabase& bd,
                                           const QString& plantilla) {

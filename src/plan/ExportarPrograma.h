@@ -60,6 +60,13 @@ void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
 ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito, const QString& carpeta,
                                       const QDateTime& momento, const QSqlDatabase& bd,
                                       const QString& plantilla = {});
+// The same workbook written where the output guard allowed (a file the user chose).
+ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito,
+                                      const platform::SalidaPermitida& salida,
+                                      const QDateTime& momento, const QSqlDatabase& bd,
+                                      const QString& plantilla = {});
+// The name the save dialog proposes: "Programa comunal <comuna> <año>.xlsx".
+QString nombreLibroPrograma(const AmbitoPrograma& ambito);
 // The same workbook saved as `archivo` (replaced whole when it exists).
 ResultadoExportacion exportarProgramaComo(const AmbitoPrograma& ambito, const QString& archivo,
                                           const QDateTime& momento, const QSqlDatabase& bd,

@@ -9,8 +9,10 @@
 #include "plan/OrdenExportar.h"
 
 #include <QDir>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -810,21 +812,110 @@ private slots:
         QCOMPARE(archivos(carpeta).size(), 3);
     }
 
-    void entregaDelLibro() {
+    // After a workbook is written the user is told where it went and may open it or its
+    // folder; without a spreadsheet program the folder is still offered.
+    void libroGuardado_data() {
+        QTest::addColumn<bool>("puedeAbrir");
+        QTest::addColumn<QStringList>("elecciones");
+        QTest::addColumn<QStringList>("abiertos"); // "libro" or "carpeta", in order
+        QTest::addColumn<int>("mensajes");
+        QTest::newRow("Abrir") << true << QStringList{"Abrir"} << QStringList{"libro"} << 1;
+        QTest::newRow("Abrir carpeta")
+            << true << QStringList{"Abrir carpeta"} << QStringList{"carpeta"} << 1;
+        QTest::newRow("Cerrar") << true << QStringList{"Cerrar"} << QStringList{} << 1;
+        QTest::newRow("sin hoja de cálculo, abrir carpeta")
+            << false << QStringList{"Abrir", "Abrir carpeta"} << QStringList{"libro", "carpeta"}
+            << 3; // the choice, the choice again without "Abrir", the folder that did not open
+        QTest::newRow("sin hoja de cálculo, cerrar")
+            << false << QStringList{"Abrir", "Cerrar"} << QStringList{"libro"} << 2;
+    }
+    void libroGuardado() {
+        QFETCH(bool, puedeAbrir);
+        QFETCH(QStringList, elecciones);
+        QFETCH(QStringList, abiertos);
         platform::PlataformaFalsa falsa;
         platform::Plataforma p = falsa.plataforma();
-        plan::entregarLibro({QStringLiteral("/tmp/a.xlsx"), {}}, p);
-        QCOMPARE(falsa.escritorio.abiertos, QStringList{QStringLiteral("/tmp/a.xlsx")});
+        falsa.escritorio.puedeAbrir = puedeAbrir;
+        for (const QString& e : elecciones)
+            falsa.mensajes.elegirBoton(e);
+        const QString ruta = QDir(carpeta).filePath(QStringLiteral("Programa.xlsx"));
+        plan::avisarLibroGuardado(ruta, p);
+
+        QTEST(int(falsa.mensajes.mostrados.size()), "mensajes");
+        const platform::MensajeMostrado& m = falsa.mensajes.mostrados.first();
+        QCOMPARE(m.tipo, platform::MensajeMostrado::Tipo::Eleccion);
+        QCOMPARE(m.texto, QStringLiteral("Libro guardado en ") + QDir::toNativeSeparators(ruta));
+        QCOMPARE(m.botones, (QStringList{"Abrir", "Abrir carpeta", "Cerrar"}));
+        if (!puedeAbrir) {
+            const platform::MensajeMostrado& otra = falsa.mensajes.mostrados.at(1);
+            QVERIFY(otra.texto.startsWith(m.texto));
+            QVERIFY(otra.texto.contains(QStringLiteral("hojas de cálculo")));
+            QCOMPARE(otra.botones, (QStringList{"Abrir carpeta", "Cerrar"}));
+        }
+        QStringList esperados;
+        for (const QString& a : abiertos)
+            esperados << (a == QLatin1String("libro") ? ruta : QFileInfo(ruta).absolutePath());
+        QCOMPARE(falsa.escritorio.abiertos, esperados);
+    }
+
+    // From a window: the user names the workbook in the save dialog, which starts in the folder
+    // of the last export; a cancelled dialog or a failed export leaves no file.
+    void exportarConDialogo() {
+        QTemporaryDir preferencias;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, preferencias.path());
+        Proyecto p;
+        p.resultado = con(p.resultado, {{"InclProgram", true}, {"CostosUnitarios", "NACIONAL"}});
+        p.guardar();
+        platform::PlataformaFalsa falsa;
+        platform::Plataforma plataforma = falsa.plataforma();
+        const plan::AmbitoPrograma ambito{QStringLiteral("Metropolitana"),
+                                          QStringLiteral("Santiago"), QStringLiteral("Ñuñoa"),
+                                          QStringLiteral("2027")};
+        const auto escribir = [&](const platform::SalidaPermitida& salida) {
+            return plan::exportarPrograma(ambito, salida, kMomento, Module1::conexion(), kPrograma);
+        };
+        const QString elegida = base->dir.filePath(QStringLiteral("Otra carpeta/Mi programa.xlsx"));
+        QVERIFY(QDir().mkpath(QFileInfo(elegida).absolutePath()));
+
+        // Cancelled: nothing written, nothing said.
+        QCOMPARE(plan::exportarConDialogo(plataforma, QStringLiteral("Exportar"),
+                                          plan::nombreLibroPrograma(ambito), {kPrograma}, escribir),
+                 QString());
         QVERIFY(falsa.mensajes.mostrados.isEmpty());
 
-        falsa.escritorio.puedeAbrir = false;
-        plan::entregarLibro({QStringLiteral("/tmp/b.xlsx"), {}}, p);
-        QCOMPARE(falsa.mensajes.mostrados.size(), 1);
-        QVERIFY(falsa.mensajes.ultimoTexto().contains(QDir::toNativeSeparators("/tmp/b.xlsx")));
+        falsa.escritorio.elegidos << elegida;
+        falsa.mensajes.elegirBoton(QStringLiteral("Cerrar"));
+        QCOMPARE(plan::exportarConDialogo(plataforma, QStringLiteral("Exportar"),
+                                          plan::nombreLibroPrograma(ambito), {kPrograma}, escribir),
+                 elegida);
+        QVERIFY(pruebas::LectorXlsx(elegida).valido());
+        QCOMPARE(falsa.mensajes.ultimoTexto(),
+                 QStringLiteral("Libro guardado en ") + QDir::toNativeSeparators(elegida));
+        QCOMPARE(falsa.escritorio.abiertos, QStringList());
 
-        plan::entregarLibro({{}, QStringLiteral("La comuna X no tiene proyectos")}, p);
+        // The next dialog proposes its name in that folder; a failure writes nothing there.
+        falsa.escritorio.elegidos << QFileInfo(elegida).absolutePath() + QStringLiteral("/b.xlsx");
+        const auto falla = [](const platform::SalidaPermitida&) {
+            return plan::ResultadoExportacion{
+                {}, QStringLiteral("La plantilla está dañada."), false};
+        };
+        QCOMPARE(plan::exportarConDialogo(plataforma, QStringLiteral("Exportar"),
+                                          plan::nombreLibroPrograma(ambito), {kPrograma}, falla),
+                 QString());
+        QCOMPARE(falsa.escritorio.propuestos.last(),
+                 QFileInfo(elegida).absolutePath() +
+                     QStringLiteral("/Programa comunal Ñuñoa 2027.xlsx"));
         QCOMPARE(falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
-        QCOMPARE(falsa.escritorio.abiertos.size(), 2);
+        QCOMPARE(archivos(QFileInfo(elegida).absolutePath()), QStringList{"Mi programa.xlsx"});
+
+        // The template is no output.
+        falsa.escritorio.elegidos << kPrograma;
+        const qsizetype antes = falsa.mensajes.mostrados.size();
+        QCOMPARE(plan::exportarConDialogo(plataforma, QStringLiteral("Exportar"),
+                                          plan::nombreLibroPrograma(ambito), {kPrograma}, escribir),
+                 QString());
+        QCOMPARE(falsa.mensajes.mostrados.size(), antes + 1);
+        QCOMPARE(falsa.mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
     }
 };
 

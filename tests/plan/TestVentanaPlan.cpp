@@ -1,4 +1,5 @@
 #include "BaseTemporal.h"
+#include "CasaPruebas.h"
 #include "Controles.h"
 #include "Dobles.h"
 #include "FixturaPlan.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -172,7 +172,8 @@ private slots:
         sembrar();
         abrirEn(QStringLiteral("Santiago"));
         en<QPushButton>("obProgrComunal")->click();
-        QVERIFY(!habilitado("obExportarProgr"));
+        // The stored programme (AV. MATTA) can be exported at once.
+        QVERIFY(habilitado("obExportarProgr"));
         clicCasilla(programa(), 0);
         en<QPushButton>("cmdGuardar")->click();
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
@@ -351,27 +352,12 @@ private slots:
         QVERIFY(!habilitado("obExportarExcel"));
     }
 
-    // Both export buttons hand a workbook to the desktop and come back up; the sheet is the
-    // marked project's, the programme the stored one.
+    // Both export buttons write a workbook where the user chooses, say where it went (here the
+    // user opens it) and come back up; the sheet is the marked project's, the programme the
+    // stored one.
     void exportaciones() {
-        // Templates from the shipped data folder, workbooks into a documents folder of our own.
-        QTemporaryDir casa;
-        QVERIFY(QDir(casa.path()).mkpath(QStringLiteral("datos/telpavidu")));
-        for (const char* plantilla : {"FichaProyecto.xlsx", "PostulacionComunal.xlsx"})
-            QVERIFY(QFile::copy(
-                QStringLiteral(TELPA_DIR_FUENTES "/templates/") + QLatin1String(plantilla),
-                casa.filePath(QStringLiteral("datos/telpavidu/")) + QLatin1String(plantilla)));
-        const QByteArray antes[] = {qgetenv("HOME"), qgetenv("XDG_DATA_HOME"),
-                                    qgetenv("XDG_CONFIG_HOME")};
-        const auto restaurar = qScopeGuard([&] {
-            qputenv("HOME", antes[0]);
-            qputenv("XDG_DATA_HOME", antes[1]);
-            qputenv("XDG_CONFIG_HOME", antes[2]);
-        });
-        qputenv("HOME", casa.path().toUtf8());
-        qputenv("XDG_DATA_HOME", casa.filePath(QStringLiteral("datos")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
-
+        // Templates from the shipped data folder, workbooks into a folder of our own.
+        const pruebas::CasaPruebas casa;
         sembrar();
         // The scope as the main window's cascade writes it.
         pruebas::Sql q;
@@ -384,22 +370,29 @@ private slots:
         ventana->fijarAno(QStringLiteral("2027"));
         abrirEn(QStringLiteral("Santiago"));
         clicFila(proyectos(), 1);
+        const QStringList elegidos{casa.ruta(QStringLiteral("ficha ventana.xlsx")),
+                                   casa.ruta(QStringLiteral("programa ventana.xlsx"))};
+        falsa->escritorio.elegidos << elegidos.at(0);
         en<QPushButton>("obExportarExcel")->click();
-        QVERIFY2(falsa->mensajes.mostrados.isEmpty(), qPrintable(falsa->mensajes.ultimoTexto()));
-        QCOMPARE(falsa->escritorio.abiertos.size(), 1);
-        QVERIFY(falsa->escritorio.abiertos.at(0).startsWith(casa.path()));
-        QVERIFY2(falsa->escritorio.abiertos.at(0).contains(QStringLiteral("LIRA")),
-                 qPrintable(falsa->escritorio.abiertos.at(0)));
-        QVERIFY(QFileInfo::exists(falsa->escritorio.abiertos.at(0)));
+        QCOMPARE(falsa->mensajes.mostrados.size(), 1);
+        QCOMPARE(falsa->mensajes.ultimoTexto(),
+                 QStringLiteral("Libro guardado en ") + QDir::toNativeSeparators(elegidos.at(0)));
+        QCOMPARE(falsa->escritorio.abiertos, QStringList{elegidos.at(0)});
+        QVERIFY2(falsa->escritorio.propuestos.at(0).endsWith(
+                     QStringLiteral("Ficha proyecto %1 LIRA.xlsx").arg(ids.at(1))),
+                 qPrintable(falsa->escritorio.propuestos.at(0)));
         QVERIFY(!en<QPushButton>("obExportarExcel")->isChecked());
 
         en<QPushButton>("obProgrComunal")->click();
         clicFila(programa(), 0);
         en<QPushButton>("cmdGuardar")->click();
+        falsa->escritorio.elegidos << elegidos.at(1);
         en<QPushButton>("obExportarProgr")->click();
-        QVERIFY2(falsa->mensajes.mostrados.isEmpty(), qPrintable(falsa->mensajes.ultimoTexto()));
-        QCOMPARE(falsa->escritorio.abiertos.size(), 2);
-        QVERIFY(falsa->escritorio.abiertos.at(1).contains(QStringLiteral("Santiago")));
+        QCOMPARE(falsa->mensajes.mostrados.size(), 2);
+        QCOMPARE(falsa->escritorio.abiertos, elegidos);
+        // Proposed in the folder of the workbook before.
+        QCOMPARE(falsa->escritorio.propuestos.at(1),
+                 casa.ruta(QStringLiteral("Programa comunal Santiago 2027.xlsx")));
         QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
 
         // The command writes the same workbooks, part for part.
@@ -408,13 +401,13 @@ private slots:
              {},
              {},
              QString::number(ids.at(1)),
-             casa.filePath(QStringLiteral("ficha.xlsx")),
+             casa.ruta(QStringLiteral("ficha.xlsx")),
              {}},
             {QStringLiteral("programa"),
              QStringLiteral("13101"),
              QStringLiteral("2027"),
              {},
-             casa.filePath(QStringLiteral("programa.xlsx")),
+             casa.ruta(QStringLiteral("programa.xlsx")),
              {}},
         };
         for (int i = 0; i < 2; ++i) {

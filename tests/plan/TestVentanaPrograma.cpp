@@ -1,10 +1,13 @@
 #include "BaseTemporal.h"
+#include "CasaPruebas.h"
 #include "Controles.h"
 #include "Dobles.h"
 #include "FixturaPlan.h"
+#include "LectorXlsx.h"
 #include "RegistroPruebas.h"
 #include "SalidaPruebas.h"
 
+#include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
 #include "plan/gui/PestanaGraficos.h"
 #include "plan/gui/frmPlanInv.h"
@@ -12,6 +15,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,6 +203,106 @@ private slots:
             const QByteArray inicio = f.read(8);
             QVERIFY(svg ? inicio.startsWith("<?xml") : inicio.startsWith("\x89PNG"));
         }
+    }
+
+    // Ticks and a budget not yet stored survive a look at another panel: coming back shows the
+    // programme being made, and storing it stores what is shown.
+    void otroPanelConservaMarcas_data() {
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("Gráficos") << "obGraficos";
+        QTest::newRow("Ficha de Proyectos") << "obFichaProyecto";
+    }
+    void otroPanelConservaMarcas() {
+        QFETCH(QString, panel);
+        ventana->fijarAno(QStringLiteral("2027"));
+        modelo()->marcar(filaDe("BANDERA"), true);
+        presupuesto(QStringLiteral("100,0"));
+        pulsar(qPrintable(panel));
+        QVERIFY(!en<QWidget>("Picture2")->isVisible());
+        pulsar("obProgrComunal");
+        QCOMPARE(marcados(), (QStringList{"BANDERA", "ESTADO"}));
+        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QStringLiteral("100,0"));
+        QCOMPARE(en<QLabel>("lblCostoProgr")->text(), QStringLiteral("80"));
+        QVERIFY(en<QPushButton>("cmdGuardar")->isEnabled());
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 0, 0, 0, 1}));
+        pulsar("cmdGuardar");
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 1, 0, 0, 1}));
+        QString error;
+        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2027,
+                                               Module1::conexion(), &error),
+                 std::optional<double>(100));
+    }
+
+    // "Exportar a Excel" with ticks not stored asks first: "Cancelar" stores and writes
+    // nothing; "Guardar y exportar" stores them and exports the programme shown.
+    void exportarConMarcasSinGuardar_data() {
+        QTest::addColumn<QString>("boton");
+        QTest::newRow("Cancelar") << "Cancelar";
+        QTest::newRow("Guardar y exportar") << "Guardar y exportar";
+    }
+    void exportarConMarcasSinGuardar() {
+        QFETCH(QString, boton);
+        const pruebas::CasaPruebas casa;
+        const bool exporta = boton != QLatin1String("Cancelar");
+        modelo()->marcar(filaDe("ALAMEDA"), true);
+        const QString libro = casa.ruta(QStringLiteral("programa.xlsx"));
+        falsa->escritorio.elegidos << libro;
+        falsa->mensajes.elegirBoton(boton);
+        falsa->mensajes.elegirBoton(QStringLiteral("Cerrar"));
+        pulsar("obExportarProgr");
+
+        QCOMPARE(falsa->mensajes.mostrados.first().botones,
+                 (QStringList{"Guardar y exportar", "Cancelar"}));
+        QCOMPARE(falsa->escritorio.propuestos.size(), exporta ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(libro), exporta);
+        QCOMPARE(QDir(casa.path()).entryList(QDir::Files).size(), exporta ? 1 : 0);
+        QCOMPARE(fixtura::incluidos(ids),
+                 exporta ? (QList<int>{1, 0, 0, 0, 1}) : (QList<int>{0, 0, 0, 0, 1}));
+        QCOMPARE(marcados(), (QStringList{"ALAMEDA", "ESTADO"}));
+        QCOMPARE(en<QPushButton>("cmdGuardar")->isEnabled(), !exporta);
+        QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
+        if (!exporta) {
+            QCOMPARE(falsa->mensajes.mostrados.size(), 1);
+            return;
+        }
+        QCOMPARE(falsa->mensajes.ultimoTexto(),
+                 QStringLiteral("Libro guardado en ") + QDir::toNativeSeparators(libro));
+        const pruebas::LectorXlsx x(libro);
+        QCOMPARE(x.valor("xl/worksheets/sheet1.xml", "B15"), QStringLiteral("ALAMEDA"));
+        QCOMPARE(x.valor("xl/worksheets/sheet1.xml", "B16"), QStringLiteral("ESTADO"));
+    }
+
+    // The budget typed is stored with the programme for the commune and year, and shown again
+    // after a restart, when the stored programme can be exported at once; another year has its
+    // own.
+    void presupuestoGuardadoConElPrograma() {
+        ventana->fijarAno(QStringLiteral("2027"));
+        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QString());
+        presupuesto(QStringLiteral("150.000,5"));
+        QVERIFY(en<QPushButton>("cmdGuardar")->isEnabled());
+        pulsar("cmdGuardar");
+
+        ventana = std::make_unique<frmPlanInv>(falsa->plataforma());
+        ventana->fijarAno(QStringLiteral("2027"));
+        ventana->fijarComuna(QStringLiteral("Santiago"));
+        ventana->abrir();
+        pulsar("obProgrComunal");
+        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QStringLiteral("150.000,5"));
+        QVERIFY(!en<QPushButton>("cmdGuardar")->isEnabled());
+        QVERIFY(en<QPushButton>("obExportarProgr")->isEnabled());
+        QCOMPARE(marcados(), QStringList{"ESTADO"});
+
+        // Leaving asks nothing: the budget shown is the one stored.
+        const qsizetype antes = falsa->mensajes.mostrados.size();
+        pulsar("obTerminar");
+        QCOMPARE(falsa->mensajes.mostrados.size(), antes);
+
+        ventana->fijarAno(QStringLiteral("2028"));
+        ventana->abrir();
+        pulsar("obProgrComunal");
+        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QString());
+        presupuesto(QStringLiteral("0,0"));
+        QVERIFY(!en<QPushButton>("cmdGuardar")->isEnabled());
     }
 };
 

@@ -12,7 +12,7 @@
 #include "plan/Vigencias.h"
 #include "plan/gui/PestanaGraficos.h"
 #include "plan/gui/ReevaluarProyectos.h"
-#include "platform/Rutas.h"
+#include "platform/Salidas.h"
 #include "platform/gui/Accesibilidad.h"
 #include "platform/gui/Pantalla.h"
 #include "survey/Correccion.h"
@@ -153,7 +153,7 @@ frmPlanInv::frmPlanInv(platform::Plataforma plataforma, QWidget* parent)
     construir();
     // Window load: both lists are empty, so both exports start disabled.
     fijarProyectoMarcado({});
-    obExportarProgr->setEnabled(modeloPrograma_->rowCount() > 0);
+    habilitarExportarPrograma();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -413,8 +413,12 @@ QWidget* frmPlanInv::construirPrograma() {
             [this] { modeloPrograma_->marcarMostrados(true); });
     connect(cmdDesmarcarTodos, &QPushButton::clicked, this,
             [this] { modeloPrograma_->marcarMostrados(false); });
-    connect(txtPresupuesto, &QLineEdit::textChanged, this,
-            [this](const QString& t) { modeloPrograma_->fijarPresupuesto(fields::leerNumero(t)); });
+    connect(txtPresupuesto, &QLineEdit::textChanged, this, [this](const QString& t) {
+        modeloPrograma_->fijarPresupuesto(fields::leerNumero(t));
+        // The budget is stored with the programme.
+        if (presupuestoCambiado())
+            cmdGuardar->setEnabled(true);
+    });
     connect(txtFiltroCalle, &QLineEdit::textChanged, this, &frmPlanInv::filtrar);
     connect(cbxFiltroAccion, &QComboBox::currentIndexChanged, this, &frmPlanInv::filtrar);
     connect(modeloPrograma_, &QAbstractItemModel::modelReset, this, &frmPlanInv::marcarCorte);
@@ -444,7 +448,16 @@ void frmPlanInv::fijarComuna(const QString& nombre) {
 }
 
 void frmPlanInv::fijarAno(const QString& ano) {
+    if (lblAnoPostu->text() == ano)
+        return;
     lblAnoPostu->setText(ano);
+    // Each year has a budget of its own; one typed and not stored stays.
+    if (!presupuestoCambiado())
+        cargarPresupuesto();
+}
+
+int frmPlanInv::anoPostulacion() const {
+    return lblAnoPostu->text().trimmed().toInt();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -480,12 +493,15 @@ void frmPlanInv::ArmarProgramaComunal() {
     if (!r.ok()) {
         modeloPrograma_->limpiar();
         ticksSinGuardar_ = false;
+        habilitarExportarPrograma();
         plataforma_.mensajes.error(platform::kTituloAplicacion, r.error);
         return;
     }
     modeloPrograma_->cargar(r.filas, vigencias());
     mostradas_ = modeloPrograma_->marcas();
     ticksSinGuardar_ = false;
+    cargarPresupuesto();
+    habilitarExportarPrograma();
     // The action filter offers the commune's actions; one no longer there shows all.
     const QString accion =
         cbxFiltroAccion->currentIndex() > 0 ? cbxFiltroAccion->currentText() : QString();
@@ -572,9 +588,15 @@ void frmPlanInv::programaComunalElegido() {
     Picture1->hide();
     Picture3->hide();
     Picture2->show();
-    ArmarProgramaComunal();
+    // Ticks and a budget not yet stored are the programme the user is making: coming back from
+    // another panel shows them as they were left.
+    const bool pendientes = cambiosSinGuardar();
+    if (pendientes)
+        fijarProyectoMarcado({});
+    else
+        ArmarProgramaComunal();
     recalcularCosto();
-    cmdGuardar->setEnabled(false);
+    cmdGuardar->setEnabled(pendientes);
 }
 
 void frmPlanInv::graficosElegido() {
@@ -646,6 +668,8 @@ void frmPlanInv::volverElegido() {
         return;
     }
     modeloPrograma_->limpiar();
+    ticksSinGuardar_ = false;
+    mostrarPresupuestoGuardado();
     lblCostoProgr->setText(QStringLiteral("0"));
     cmdGuardar->setEnabled(false);
     obExportarProgr->setChecked(false);
@@ -660,31 +684,64 @@ void frmPlanInv::recalcularCosto() {
     const plan::ModeloPrograma::Costo costo = modeloPrograma_->costoMarcado();
     lblCostoProgr->setText(fields::textoAgrupado(costo.total));
     cmdGuardar->setEnabled(true);
-    if (costo.marcados == 0)
-        obExportarProgr->setEnabled(false);
+    obExportarProgr->setEnabled(costo.marcados > 0);
+}
+
+void frmPlanInv::habilitarExportarPrograma() {
+    obExportarProgr->setEnabled(modeloPrograma_->costoMarcado().marcados > 0);
+}
+
+void frmPlanInv::cargarPresupuesto() {
+    presupuestoGuardado_.reset();
+    const int ano = anoPostulacion();
+    if (ano > 0 && !lblComuna->text().isEmpty()) {
+        QString error;
+        presupuestoGuardado_ =
+            plan::leerPresupuestoPrograma(lblComuna->text(), ano, Module1::conexion(), &error);
+        if (!error.isEmpty())
+            plataforma_.mensajes.error(platform::kTituloAplicacion, error);
+    }
+    mostrarPresupuestoGuardado();
+}
+
+void frmPlanInv::mostrarPresupuestoGuardado() {
+    txtPresupuesto->setText(presupuestoGuardado_ ? fields::textoUnDecimal(*presupuestoGuardado_)
+                                                 : QString());
+}
+
+bool frmPlanInv::presupuestoCambiado() const {
+    // Compared in hundredths, as many decimals as a budget keeps.
+    return qRound64(fields::leerNumero(txtPresupuesto->text()) * 100) !=
+           qRound64(presupuestoGuardado_.value_or(0) * 100);
+}
+
+bool frmPlanInv::cambiosSinGuardar() const {
+    return ticksSinGuardar_ || presupuestoCambiado();
 }
 
 void frmPlanInv::cmdGuardar_Click() {
     guardarProgramacion();
 }
 
-bool frmPlanInv::guardarProgramacion() {
+frmPlanInv::Guardado frmPlanInv::guardarProgramacion() {
     const QList<plan::Marca> marcas = modeloPrograma_->marcas();
+    std::optional<plan::PresupuestoPrograma> presupuesto;
+    const double uf = fields::leerNumero(txtPresupuesto->text());
+    if (anoPostulacion() > 0 && presupuestoCambiado())
+        presupuesto = plan::PresupuestoPrograma{anoPostulacion(), uf};
     const plan::GuardadoProgramacion g = plan::guardarCambiosProgramacion(
-        lblComuna->text(), mostradas_, marcas, Module1::conexion());
+        lblComuna->text(), mostradas_, marcas, Module1::conexion(), presupuesto);
     if (!g.error.isEmpty()) {
         // Nothing was stored; the ticks stay on screen so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);
-        return false;
+        return Guardado::NoGuardado;
     }
     ticksSinGuardar_ = false;
     mostradas_ = marcas;
-    const bool algunoIncluido = std::any_of(marcas.cbegin(), marcas.cend(),
-                                            [](const plan::Marca& m) { return m.incluido; });
-    if (algunoIncluido) {
-        obExportarProgr->setEnabled(true);
-        obExportarProgr->setChecked(false);
-    }
+    if (presupuesto)
+        presupuestoGuardado_ = uf > 0 ? std::optional<double>(uf) : std::nullopt;
+    obExportarProgr->setChecked(false);
+    habilitarExportarPrograma();
     cmdGuardar->setEnabled(false);
     if (g.modificada) {
         // Someone else's ticks are stored beside these: show what the commune holds now.
@@ -693,17 +750,18 @@ bool frmPlanInv::guardarProgramacion() {
         plataforma_.mensajes.informar(
             platform::kTituloInformacion,
             QStringLiteral("La programación fue modificada por otro usuario; se recargó."));
+        return Guardado::Recargado;
     }
-    return true;
+    return Guardado::Guardado;
 }
 
 bool frmPlanInv::puedeSalir() {
-    if (!ticksSinGuardar_)
+    if (!cambiosSinGuardar())
         return true;
     switch (plataforma_.mensajes.preguntarOCancelar(
         platform::kTituloInformacion, QStringLiteral("¿Guardar la programación antes de salir?"))) {
     case platform::Mensajes::Respuesta::Si:
-        return guardarProgramacion();
+        return guardarProgramacion() != Guardado::NoGuardado;
     case platform::Mensajes::Respuesta::No:
         return true;
     case platform::Mensajes::Respuesta::Cancelar:
@@ -733,6 +791,7 @@ void frmPlanInv::corregirElegido() {
         return;
     modeloPrograma_->limpiar();
     ticksSinGuardar_ = false;
+    mostrarPresupuestoGuardado();
     lblCostoProgr->setText(QStringLiteral("0"));
     cmdGuardar->setEnabled(false);
     hide();
@@ -767,20 +826,30 @@ void frmPlanInv::eliminarElegido() {
 }
 
 void frmPlanInv::refrescarListas() {
-    QHash<qint64, bool> ticks;
-    const bool conservar = ticksSinGuardar_;
-    if (conservar)
+    // Only the ticks the user changed go back over what is stored now: the others show what
+    // another user may have stored meanwhile.
+    QHash<qint64, bool> cambios;
+    if (ticksSinGuardar_) {
+        QHash<qint64, bool> leidas;
+        for (const plan::Marca& m : std::as_const(mostradas_))
+            leidas.insert(m.idProyecto, m.incluido);
         for (const plan::Marca& m : modeloPrograma_->marcas())
-            ticks.insert(m.idProyecto, m.incluido);
+            if (leidas.value(m.idProyecto, !m.incluido) != m.incluido)
+                cambios.insert(m.idProyecto, m.incluido);
+    }
+    const bool conservarPresupuesto = presupuestoCambiado();
+    const QString presupuesto = txtPresupuesto->text();
     vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
     llenarlvw();
     ArmarProgramaComunal();
     vigenciasDelRelleno_.reset();
-    if (!conservar)
+    if (conservarPresupuesto)
+        txtPresupuesto->setText(presupuesto);
+    if (cambios.isEmpty())
         return;
     std::vector<bool> elegido;
     for (const plan::FilaPrograma& f : modeloPrograma_->filas())
-        elegido.push_back(ticks.value(f.idProyecto, f.incluido));
+        elegido.push_back(cambios.value(f.idProyecto, f.incluido));
     modeloPrograma_->aplicar(elegido);
     ticksSinGuardar_ = true;
 }
@@ -798,20 +867,52 @@ void frmPlanInv::obExportarProgr_Click() {
     obExportarProgr->setChecked(false);
 }
 
+namespace {
+
+// The template an export reads, which no output may be.
+QStringList plantilla(const QString& nombre) {
+    const QString ruta = plan::detalle::rutaPlantilla(nombre, {}, nullptr);
+    return ruta.isEmpty() ? QStringList() : QStringList{ruta};
+}
+
+} // namespace
+
 void frmPlanInv::exportarFicha(qint64 idProyecto) {
-    if (idProyecto <= 0)
+    const QModelIndex actual = lvwVisorProyecto->currentIndex();
+    if (idProyecto <= 0 || !actual.isValid())
         return;
-    plan::entregarLibro(plan::exportarFicha(idProyecto, platform::carpetaDocumentos(),
-                                            plataforma_.reloj.ahora(), Module1::conexion()),
-                        plataforma_);
+    const QDateTime momento = plataforma_.reloj.ahora();
+    plan::exportarConDialogo(
+        plataforma_, QStringLiteral("Exportar ficha del proyecto"),
+        plan::nombreLibroFicha(idProyecto, modeloFicha_->fila(actual.row()).calle),
+        plantilla(plan::kPlantillaFicha), [&](const platform::SalidaPermitida& salida) {
+            return plan::exportarFicha(idProyecto, salida, momento, Module1::conexion());
+        });
 }
 
 void frmPlanInv::exportarPrograma() {
+    // The workbook holds the stored programme: what is on screen is stored first, or nothing
+    // is exported.
+    if (cambiosSinGuardar()) {
+        if (plataforma_.mensajes.elegir(
+                platform::kTituloInformacion,
+                QStringLiteral("La programación en pantalla tiene cambios sin guardar, y el libro "
+                               "se exporta con la programación guardada."),
+                {QStringLiteral("Guardar y exportar"), QStringLiteral("Cancelar")}) != 0)
+            return;
+        // Reloaded beside another user's changes, the programme is no longer the one the user
+        // asked to export: it is shown first.
+        if (guardarProgramacion() != Guardado::Guardado)
+            return;
+    }
     const plan::AmbitoPrograma ambito{lblRegion->text(), lblProvincia->text(), lblComuna->text(),
                                       lblAnoPostu->text()};
-    plan::entregarLibro(plan::exportarPrograma(ambito, platform::carpetaDocumentos(),
-                                               plataforma_.reloj.ahora(), Module1::conexion()),
-                        plataforma_);
+    const QDateTime momento = plataforma_.reloj.ahora();
+    plan::exportarConDialogo(
+        plataforma_, QStringLiteral("Exportar programa comunal"), plan::nombreLibroPrograma(ambito),
+        plantilla(plan::kPlantillaPrograma), [&](const platform::SalidaPermitida& salida) {
+            return plan::exportarPrograma(ambito, salida, momento, Module1::conexion());
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class PestanaGraficos;
 class ReevaluarProyectos;
 class QButtonGroup;
@@ -74,8 +76,20 @@ private:
     void eliminarElegido();
     // Before leaving: true when the window may go (ticks stored, or given up on purpose).
     bool puedeSalir();
-    // Stores the ticks on screen; false (the user told why) when nothing could be stored.
-    bool guardarProgramacion();
+    // Ticks or budget changed on screen since the programme was read or stored.
+    bool cambiosSinGuardar() const;
+    bool presupuestoCambiado() const;
+    // Stores the ticks and the budget on screen. NoGuardado: nothing could be stored (the user
+    // was told why); Recargado: stored beside another user's changes, and the list reloaded.
+    enum class Guardado { NoGuardado, Guardado, Recargado };
+    Guardado guardarProgramacion();
+    // The budget stored for the commune and year shown, read into the budget field.
+    void cargarPresupuesto();
+    void mostrarPresupuestoGuardado();
+    // Application year shown; 0 when there is none.
+    int anoPostulacion() const;
+    // The programme export is offered whenever a project is ticked on screen.
+    void habilitarExportarPrograma();
     void programaComunalElegido();
     void volverElegido();
     void refrescarProyectoMarcado();
@@ -92,7 +106,7 @@ private:
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
-    // The workbook goes to the documents folder and is handed to the desktop.
+    // The workbook goes where the user chooses, and the window says where it went.
     void exportarFicha(qint64 idProyecto);
     void exportarPrograma();
 
@@ -145,4 +159,6 @@ private:
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
     std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
+    // The budget stored for the commune and year shown (none: no budget).
+    std::optional<double> presupuestoGuardado_;
 };
