@@ -183,10 +183,24 @@ void ModeloPrograma::acumular() {
         if (corte_ < 0 && presupuesto_ > 0 && suma > presupuesto_)
             corte_ = int(k);
     }
+    acumularMarcados();
+}
+
+void ModeloPrograma::acumularMarcados() {
+    acumuladoMarcados_.assign(vista_.size(), -1);
+    double suma = 0;
+    for (std::size_t k = 0; k < vista_.size(); ++k) {
+        const FilaPrograma& f = filas_.at(vista_[k]).datos;
+        if (!f.incluido)
+            continue;
+        suma += f.presupuesto.value_or(0);
+        acumuladoMarcados_[k] = suma;
+    }
 }
 
 void ModeloPrograma::sort(int columna, Qt::SortOrder orden) {
-    if (columna < 0 || columna >= NumColumnas || columna == Acumulado)
+    if (columna < 0 || columna >= NumColumnas || columna == Acumulado ||
+        columna == AcumuladoPrograma)
         return;
     columnaOrden_ = columna;
     orden_ = orden;
@@ -246,7 +260,7 @@ QString ModeloPrograma::textoMasLargo(int columna) const {
     }
     if (columna == Presupuesto)
         return fields::textoAgrupado(mayor);
-    if (columna == Acumulado)
+    if (columna == Acumulado || columna == AcumuladoPrograma)
         return fields::textoAgrupado(suma);
     return largo;
 }
@@ -261,12 +275,23 @@ void ModeloPrograma::fijarPresupuesto(double uf) {
 }
 
 void ModeloPrograma::avisarMarcas() {
+    acumularMarcados();
     // One column at a time: a view handles a tall range cell by cell, so the seven text
     // columns between the two boxes would cost it tenfold.
+    if (rowCount() == 0)
+        return;
     for (const int columna : {Calle, Fijo})
-        if (rowCount() > 0)
-            emit dataChanged(index(0, columna), index(rowCount() - 1, columna),
-                             {Qt::CheckStateRole});
+        emit dataChanged(index(0, columna), index(rowCount() - 1, columna), {Qt::CheckStateRole});
+    emit dataChanged(index(0, AcumuladoPrograma), index(rowCount() - 1, AcumuladoPrograma),
+                     {Qt::DisplayRole});
+}
+
+void ModeloPrograma::avisarMarca(int fila) {
+    acumularMarcados();
+    emit dataChanged(index(fila, Calle), index(fila, Fijo), {Qt::CheckStateRole});
+    // The programme's running cost changes from this row down.
+    emit dataChanged(index(fila, AcumuladoPrograma), index(rowCount() - 1, AcumuladoPrograma),
+                     {Qt::DisplayRole});
 }
 
 void ModeloPrograma::marcar(int i, bool incluido) {
@@ -278,7 +303,7 @@ void ModeloPrograma::marcar(int i, bool incluido) {
     f.datos.incluido = incluido;
     if (!incluido)
         f.fijo = false;
-    emit dataChanged(index(i, Calle), index(i, Fijo), {Qt::CheckStateRole});
+    avisarMarca(i);
 }
 
 void ModeloPrograma::fijar(int i, bool fijo) {
@@ -290,7 +315,7 @@ void ModeloPrograma::fijar(int i, bool fijo) {
     f.fijo = fijo;
     if (fijo)
         f.datos.incluido = true;
-    emit dataChanged(index(i, Calle), index(i, Fijo), {Qt::CheckStateRole});
+    avisarMarca(i);
 }
 
 void ModeloPrograma::marcarMostrados(bool incluido) {
@@ -368,7 +393,8 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
     if (rol == Qt::CheckStateRole && indice.column() == Fijo)
         return f.fijo ? Qt::Checked : Qt::Unchecked;
     if (rol == Qt::TextAlignmentRole &&
-        (indice.column() == Presupuesto || indice.column() == Acumulado || indice.column() == BC))
+        (indice.column() == Presupuesto || indice.column() == Acumulado ||
+         indice.column() == AcumuladoPrograma || indice.column() == BC))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (rol != Qt::DisplayRole)
         return {};
@@ -389,6 +415,10 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
         return textos(f).bc;
     case Acumulado:
         return fields::textoAgrupado(acumulado_.at(std::size_t(posicion)));
+    case AcumuladoPrograma: {
+        const double a = acumuladoMarcados_.at(std::size_t(posicion));
+        return a < 0 ? QString() : fields::textoAgrupado(a);
+    }
     case Calculo:
         return survey::textoVigencia(vigencias_.value(f.datos.idProyecto));
     case IdPr:
@@ -423,18 +453,22 @@ Qt::ItemFlags ModeloPrograma::flags(const QModelIndex& indice) const {
 QVariant ModeloPrograma::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
     if (orientacion != Qt::Horizontal)
         return {};
-    if (rol == Qt::TextAlignmentRole &&
-        (seccion == Presupuesto || seccion == Acumulado || seccion == BC))
+    if (rol == Qt::TextAlignmentRole && (seccion == Presupuesto || seccion == Acumulado ||
+                                         seccion == AcumuladoPrograma || seccion == BC))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (rol == Qt::ToolTipRole && seccion == Fijo)
         return QStringLiteral("Fijo: la selección automática mantiene este proyecto");
     if (rol == Qt::ToolTipRole && seccion == Acumulado)
-        return QStringLiteral("Costo acumulado en el orden mostrado (UF)");
+        return QStringLiteral("Costo acumulado de todos los proyectos en el orden mostrado (UF); "
+                              "la línea de corte marca dónde supera el presupuesto disponible");
+    if (rol == Qt::ToolTipRole && seccion == AcumuladoPrograma)
+        return QStringLiteral("Costo acumulado de los proyectos marcados, el programa, en el "
+                              "orden mostrado (UF)");
     if (rol == Qt::ToolTipRole && seccion == Calculo)
         return textoAyudaCalculo();
     return encabezado(seccion, rol,
                       {"Calle", "Calzada", "Desde", "Hasta", "Presupuesto", "Política", "B/C",
-                       "Acumulado", "Fijo", "Cálculo", "idPr"});
+                       "Acumulado", "Acum. programa", "Fijo", "Cálculo", "idPr"});
 }
 
 } // namespace plan

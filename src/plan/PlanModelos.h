@@ -37,7 +37,8 @@ private:
 };
 
 // The programme list: every project of the commune, shown filtered and sorted, with a running
-// cost in the order shown and a cut-line row where that cost passes the available budget.
+// cost in the order shown and a cut-line row where that cost passes the available budget, and
+// beside it the running cost of the ticked projects alone (the programme).
 // Row numbers are those of the view; the cut-line row holds no project.
 class ModeloPrograma final : public QAbstractTableModel {
     Q_OBJECT
@@ -52,6 +53,7 @@ public:
         Politica,
         BC,
         Acumulado,
+        AcumuladoPrograma,
         Fijo,
         Calculo,
         IdPr,
@@ -138,13 +140,18 @@ private:
     void mostrar(bool reinicio);
     void ordenar();
     void acumular();
+    // The running cost of the ticked projects, after the ticks changed.
+    void acumularMarcados();
+    // The views told of new ticks: of every row, or of one.
     void avisarMarcas();
+    void avisarMarca(int fila);
 
     QList<Fila> filas_;
     QHash<qint64, survey::Vigencia> vigencias_;
-    std::vector<int> vista_;        // shown projects, in the order shown
-    std::vector<double> acumulado_; // running cost per shown project
-    int corte_ = -1;                // row of the cut line; -1 when none
+    std::vector<int> vista_;                // shown projects, in the order shown
+    std::vector<double> acumulado_;         // running cost per shown project
+    std::vector<double> acumuladoMarcados_; // running cost of the ticked ones; -1 on the others
+    int corte_ = -1;                        // row of the cut line; -1 when none
     double presupuesto_ = 0;
     QString filtroCalle_, filtroAccion_;
     int columnaOrden_ = BC;

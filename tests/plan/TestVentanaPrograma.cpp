@@ -136,8 +136,9 @@ private slots:
         QVERIFY(resumen().isEmpty());
     }
 
-    // The running cost follows the order shown; the cut line sits where it passes the budget,
-    // across the row; sorting by a column and the filters move both.
+    // The running costs follow the order shown; the cut line sits where the cost of all
+    // projects passes the budget, across the row; sorting by a column and the filters move
+    // them.
     void acumuladoCorteOrdenYFiltros() {
         presupuesto(QStringLiteral("100,0"));
         QCOMPARE(columna(plan::ModeloPrograma::Acumulado),
@@ -145,6 +146,13 @@ private slots:
         QVERIFY(modelo()->esCorte(1));
         QVERIFY(columna(0).at(1).contains(QStringLiteral("Línea de corte")));
         QVERIFY(lista()->isFirstColumnSpanned(1, {}));
+        // Beside it, the running cost of the programme: the ticked projects alone.
+        QCOMPARE(columna(plan::ModeloPrograma::AcumuladoPrograma),
+                 (QStringList{"", "", "", "", "30", ""}));
+        modelo()->marcar(filaDe("BANDERA"), true);
+        QCOMPARE(columna(plan::ModeloPrograma::AcumuladoPrograma),
+                 (QStringList{"", "", "50", "", "80", ""}));
+        modelo()->marcar(filaDe("BANDERA"), false);
 
         lista()->sortByColumn(plan::ModeloPrograma::Presupuesto, Qt::AscendingOrder);
         QCOMPARE(columna(plan::ModeloPrograma::Calle).mid(0, 3),
