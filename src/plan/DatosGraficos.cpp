@@ -43,9 +43,17 @@ void sumar(QList<Grupo>& grupos, const QString& nombre, double uf) {
 
 } // namespace
 
-Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>& indicesP,
-            double presupuesto) {
+Datos armar(const QList<FilaPrograma>& todas, const QList<IndiceP>& indicesP, double presupuesto,
+            Conjunto conjunto) {
     Datos d;
+    const bool programa = conjunto == Conjunto::Programa;
+    QList<FilaPrograma> filas;
+    QSet<qint64> ids;
+    for (const FilaPrograma& f : todas)
+        if (!programa || f.incluido) {
+            filas.append(f);
+            ids.insert(f.idProyecto);
+        }
     const std::vector<seleccion::Proyecto> ps = proyectos(filas);
     const std::vector<std::size_t> orden = seleccion::ordenBC(ps);
     d.curva.reserve(qsizetype(orden.size()) + 1);
@@ -56,8 +64,9 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
         beneficio += seleccion::beneficioNeto(ps[i]);
         d.curva.append(QPointF(costo, beneficio));
     }
-    if (presupuesto > 0) {
+    if (presupuesto > 0)
         d.presupuesto = presupuesto;
+    if (presupuesto > 0 && !programa) {
         const seleccion::Resultado r = seleccion::optima(ps, presupuesto);
         d.optimo = QPointF(double(r.costo), r.beneficioNeto);
         d.optimoProbado = r.probado;
@@ -67,7 +76,10 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
         sumar(d.porAccion, f.politica, uf);
         sumar(d.porPolitica, politicaDeAccion(f.politica), uf);
     }
-    for (const std::optional<double>& p : indicesP) {
+    for (const IndiceP& i : indicesP) {
+        if (programa && !ids.contains(i.idProyecto))
+            continue;
+        const std::optional<double>& p = i.p;
         if (!p || !std::isfinite(*p) || *p < 0) {
             ++d.sinP;
             continue;
@@ -78,17 +90,18 @@ Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>
     return d;
 }
 
-Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd) {
-    Lectura<std::optional<double>> r;
-    db::Consulta q(bd, QStringLiteral("SELECT p.P FROM InformacionTerreno t"
+Lectura<IndiceP> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd) {
+    Lectura<IndiceP> r;
+    db::Consulta q(bd, QStringLiteral("SELECT t.idProyecto, p.P FROM InformacionTerreno t"
                                       " JOIN Comunas c ON c.idOficial = t.idOficial"
                                       " LEFT JOIN InformacionProcesada p"
                                       " ON p.idProyecto = t.idProyecto"
                                       " WHERE c.NombreComuna = ?"));
     if (q.ejecutar({nombreComuna}))
         while (q.siguiente())
-            r.filas.append(q.valor(0).isNull() ? std::nullopt
-                                               : std::optional<double>(q.valor(0).toDouble()));
+            r.filas.append({q.valor(0).toLongLong(),
+                            q.valor(1).isNull() ? std::nullopt
+                                                : std::optional<double>(q.valor(1).toDouble())});
     if (!q.ok()) {
         r.filas.clear();
         r.error = QStringLiteral("No se pudo leer el índice P de la comuna «%1»: %2")

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -38,13 +39,24 @@ struct Datos {
 // The policy an action belongs to; the action itself when it is not one of the six.
 QString politicaDeAccion(const QString& accion);
 
-// Projects of the programme list (their action in `politica`), the P of each section of the
-// commune, and the budget (0: no budget line nor optimum).
-Datos armar(const QList<FilaPrograma>& filas, const QList<std::optional<double>>& indicesP,
-            double presupuesto);
+// The serviceability index P of one section (no value when it is missing).
+struct IndiceP {
+    qint64 idProyecto = 0;
+    std::optional<double> p;
+};
 
-// The serviceability index P of each section of the commune (no value when it is missing).
-Lectura<std::optional<double>> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd);
+// What the charts draw: every project of the commune, or the programme (the ticked ones).
+enum class Conjunto { Todos, Programa };
+
+// Projects of the programme list (their action in `politica`, their tick in `incluido`), the P
+// of each section of the commune, and the budget (0: no budget line nor optimum). For the
+// programme only the ticked projects and their sections count, and the optimum, a choice among
+// all projects, is left out.
+Datos armar(const QList<FilaPrograma>& filas, const QList<IndiceP>& indicesP, double presupuesto,
+            Conjunto conjunto = Conjunto::Todos);
+
+// The serviceability index P of each section of the commune.
+Lectura<IndiceP> leerIndicesP(const QString& nombreComuna, const QSqlDatabase& bd);
 
 // The plain projects of the choice, in list order, fixed when `fijos` says so.
 std::vector<seleccion::Proyecto> proyectos(const QList<FilaPrograma>& filas,

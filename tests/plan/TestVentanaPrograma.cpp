@@ -211,6 +211,38 @@ private slots:
             const QByteArray inicio = f.read(8);
             QVERIFY(svg ? inicio.startsWith("<?xml") : inicio.startsWith("\x89PNG"));
         }
+        QVERIFY(!acciones->truncateLabels());
+    }
+
+    // The charts of the programme: the ticked projects (not yet stored) and their sections.
+    void graficosDelPrograma() {
+        presupuesto(QStringLiteral("100,0"));
+        modelo()->marcar(filaDe("BANDERA"), true);
+        pulsar("obGraficos");
+        auto* pestana = en<PestanaGraficos>("Picture3");
+        auto* conjunto = en<QComboBox>("cbxConjuntoGraficos");
+        conjunto->setCurrentIndex(1);
+        QCOMPARE(pestana->conjunto(), plan::graficos::Conjunto::Programa);
+
+        QChart* curva = pestana->grafico(PestanaGraficos::Curva);
+        QCOMPARE(curva->title(), QStringLiteral("Curva de eficiencia (programa)"));
+        // ESTADO (B/C 0,9) is not eligible: only BANDERA is on the curve; no optimum.
+        QCOMPARE(curva->series().size(), 2);
+        const auto* linea = qobject_cast<QLineSeries*>(curva->series().at(0));
+        QCOMPARE(linea->count(), 2);
+        QCOMPARE(linea->at(1), QPointF(50, 45));
+        auto* acciones = qobject_cast<QBarCategoryAxis*>(
+            pestana->grafico(PestanaGraficos::PorAccion)->axes(Qt::Vertical).at(0));
+        QCOMPARE(acciones->categories(),
+                 (QStringList{"REEMPLAZO DE LOSAS (1)", "SELLO DE GRIETAS (1)"}));
+
+        conjunto->setCurrentIndex(0);
+        QCOMPARE(
+            qobject_cast<QLineSeries*>(pestana->grafico(PestanaGraficos::Curva)->series().at(0))
+                ->count(),
+            4);
+        pulsar("obProgrComunal");
+        QCOMPARE(marcados(), (QStringList{"BANDERA", "ESTADO"}));
     }
 
     // Ticks and a budget not yet stored survive a look at another panel: coming back shows the

@@ -10,10 +10,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +25,12 @@
 #include <QValueAxis>
 
 namespace {
+
+// Every label in full: a chart narrower than its labels gives the plot less room, not the
+// labels fewer letters.
+void sinRecortar(QAbstractAxis* eje) {
+    eje->setTruncateLabels(false);
+}
 
 QChart* nuevoGrafico(const QString& titulo) {
     auto* g = new QChart;
@@ -49,6 +57,7 @@ QValueAxis* eje(const QString& titulo, double maximo) {
     e->setLabelFormat(QStringLiteral("%.0f"));
     e->setRange(0, maximo > 0 ? maximo * 1.05 : 1);
     e->applyNiceNumbers();
+    sinRecortar(e);
     return e;
 }
 
@@ -110,8 +119,9 @@ QChart* grupos(PestanaGraficos::Grafico cual, const QList<plan::graficos::Grupo>
     g->addSeries(serie);
     auto* cat = new QBarCategoryAxis;
     cat->append(categorias);
+    sinRecortar(cat);
     // Count in the category, amount in the bar: one axis serves both.
-    QValueAxis* valores = eje(QStringLiteral("UF (entre paréntesis, N° de proyectos)"), maximo);
+    QValueAxis* valores = eje(QStringLiteral("UF (N° de proyectos entre paréntesis)"), maximo);
     g->legend()->hide();
     g->addAxis(cat, Qt::AlignLeft);
     g->addAxis(valores, Qt::AlignBottom);
@@ -136,6 +146,7 @@ QChart* distribucionP(const plan::graficos::Datos& d) {
     g->addSeries(serie);
     auto* cat = new QBarCategoryAxis;
     cat->append(categorias);
+    sinRecortar(cat);
     cat->setTitleText(QStringLiteral("Índice P, clases de 0,5 por su límite inferior"));
     QFont chica = cat->labelsFont();
     chica.setPointSizeF(chica.pointSizeF() * 0.85);
@@ -170,8 +181,26 @@ QString PestanaGraficos::titulo(Grafico g) {
 
 PestanaGraficos::PestanaGraficos(platform::Plataforma plataforma, QWidget* parent)
     : QWidget(parent), plataforma_(plataforma) {
-    auto* rejilla = new QGridLayout(this);
+    auto* columnaPrincipal = new QVBoxLayout(this);
+    columnaPrincipal->setContentsMargins(0, 0, 0, 0);
+    auto* arriba = new QHBoxLayout;
+    cbxConjunto_ = new QComboBox(this);
+    cbxConjunto_->setObjectName(QStringLiteral("cbxConjuntoGraficos"));
+    cbxConjunto_->addItem(QStringLiteral("Todos los proyectos de la comuna"));
+    cbxConjunto_->addItem(QStringLiteral("Programa: los proyectos marcados"));
+    cbxConjunto_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* rotulo = new QLabel(QStringLiteral("Mostrar:"), this);
+    rotulo->setBuddy(cbxConjunto_);
+    cbxConjunto_->setAccessibleName(QStringLiteral("Proyectos que muestran los gráficos"));
+    arriba->addWidget(rotulo);
+    arriba->addWidget(cbxConjunto_);
+    arriba->addStretch();
+    columnaPrincipal->addLayout(arriba);
+    connect(cbxConjunto_, &QComboBox::currentIndexChanged, this,
+            &PestanaGraficos::conjuntoCambiado);
+    auto* rejilla = new QGridLayout;
     rejilla->setContentsMargins(0, 0, 0, 0);
+    columnaPrincipal->addLayout(rejilla, 1);
     for (int i = 0; i < NumGraficos; ++i) {
         auto* celda = new QWidget(this);
         // Buttons beside the chart: height is what the four charts lack.
@@ -204,11 +233,19 @@ QChart* PestanaGraficos::grafico(Grafico g) const {
     return vistas_.at(g)->chart();
 }
 
+plan::graficos::Conjunto PestanaGraficos::conjunto() const {
+    return cbxConjunto_->currentIndex() == 1 ? plan::graficos::Conjunto::Programa
+                                             : plan::graficos::Conjunto::Todos;
+}
+
 void PestanaGraficos::mostrar(const plan::graficos::Datos& datos, const QString& comuna) {
     comuna_ = comuna;
     const QList<QChart*> nuevos{curva(datos), grupos(PorAccion, datos.porAccion),
                                 grupos(PorPolitica, datos.porPolitica), distribucionP(datos)};
     for (int i = 0; i < NumGraficos; ++i) {
+        // A chart of the programme says so, on screen and in the files saved from it.
+        if (conjunto() == plan::graficos::Conjunto::Programa)
+            nuevos.at(i)->setTitle(titulo(Grafico(i)) + QStringLiteral(" (programa)"));
         QChart* viejo = vistas_.at(i)->chart();
         vistas_.at(i)->setChart(nuevos.at(i));
         delete viejo;
@@ -254,8 +291,8 @@ bool PestanaGraficos::dibujar(Grafico g, QIODevice& archivo, bool svg) const {
 void PestanaGraficos::exportarElegido(Grafico g, bool svg) {
     QString error;
     const QString ruta = plan::detalle::rutaSalida(
-        platform::carpetaDocumentos(), titulo(g) + u' ' + comuna_, plataforma_.reloj.ahora(),
-        &error, svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
+        platform::carpetaDocumentos(), grafico(g)->title() + u' ' + comuna_,
+        plataforma_.reloj.ahora(), &error, svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
     if (error.isEmpty()) {
         if (const std::optional<platform::SalidaPermitida> salida =
                 platform::permitirSalida(ruta, {}, &error, platform::Nombrada::PorPrograma))

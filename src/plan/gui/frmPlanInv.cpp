@@ -228,6 +228,7 @@ void frmPlanInv::construir() {
     raiz->addWidget(construirPrograma(), 1);
     Picture3 = new PestanaGraficos(plataforma_, this);
     Picture3->setObjectName(QStringLiteral("Picture3"));
+    connect(Picture3, &PestanaGraficos::conjuntoCambiado, this, &frmPlanInv::graficosElegido);
     raiz->addWidget(Picture3, 1);
     Picture2->hide();
     Picture3->hide();
@@ -610,7 +611,7 @@ void frmPlanInv::graficosElegido() {
         proyectos = plan::leerProgramaComunal(comuna, Module1::conexion());
     else
         proyectos.filas = modeloPrograma_->filas();
-    const plan::Lectura<std::optional<double>> indices =
+    const plan::Lectura<plan::graficos::IndiceP> indices =
         plan::graficos::leerIndicesP(comuna, Module1::conexion());
     if (!proyectos.ok() || !indices.ok()) {
         plataforma_.mensajes.error(platform::kTituloAplicacion,
@@ -618,7 +619,8 @@ void frmPlanInv::graficosElegido() {
         return;
     }
     Picture3->mostrar(plan::graficos::armar(proyectos.filas, indices.filas,
-                                            fields::leerNumero(txtPresupuesto->text())),
+                                            fields::leerNumero(txtPresupuesto->text()),
+                                            Picture3->conjunto()),
                       comuna);
 }
 
