@@ -40,24 +40,43 @@ Lectura<Fila> leer(const QSqlDatabase& bd, const QString& sentencia, const QStri
 
 } // namespace
 
+QDate fechaEncuesta(const QString& texto) {
+    const QString t = texto.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("dd-MM-yyyy"));
+    if (d.isValid())
+        return d;
+    // Two-digit years read as 19yy; surveys are of this century.
+    d = QDate::fromString(t, QStringLiteral("dd-MM-yy"));
+    return d.isValid() ? d.addYears(100) : QDate();
+}
+
 Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd) {
     // The same rows as the project-sheet view, read from its tables: the view also joins each
     // row to its region through a computed key, which costs a scan per project.
-    return leer<FilaFicha>(bd,
-                           QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo,"
-                                          " t.FinTramo, t.idProyecto FROM InformacionTerreno t"
-                                          " JOIN Comunas c ON c.idOficial = t.idOficial"
-                                          " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
-                           nombreComuna, QStringLiteral("No se pudieron leer los proyectos"),
-                           [](const db::Consulta& q) {
-                               FilaFicha f;
-                               f.calle = q.valor(0).toString();
-                               f.calzada = q.valor(1).toString();
-                               f.desde = q.valor(2).toString();
-                               f.hasta = q.valor(3).toString();
-                               f.idProyecto = q.valor(4).toLongLong();
-                               return f;
-                           });
+    return leer<FilaFicha>(
+        bd,
+        QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
+                       " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC, t.AnoInform"
+                       " FROM InformacionTerreno t"
+                       " JOIN Comunas c ON c.idOficial = t.idOficial"
+                       " LEFT JOIN ResultProcesam r"
+                       " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
+                       " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
+        nombreComuna, QStringLiteral("No se pudieron leer los proyectos"),
+        [](const db::Consulta& q) {
+            FilaFicha f;
+            f.calle = q.valor(0).toString();
+            f.calzada = q.valor(1).toString();
+            f.desde = q.valor(2).toString();
+            f.hasta = q.valor(3).toString();
+            f.idProyecto = q.valor(4).toLongLong();
+            f.pavimento = q.valor(5).toString();
+            f.accion = q.valor(6).toString();
+            f.presupuesto = db::numero(q.valor(7));
+            f.bc = db::numero(q.valor(8));
+            f.fecha = fechaEncuesta(q.valor(9).toString());
+            return f;
+        });
 }
 
 Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -17,7 +18,15 @@ struct FilaFicha {
     QString calzada;
     QString desde;
     QString hasta;
+    QString pavimento; // TipoPav
+    QString accion;    // the action of its chosen result
+    std::optional<double> presupuesto;
+    std::optional<double> bc;
+    QDate fecha; // the survey's date; invalid when it cannot be read
 };
+
+// The survey date as stored ("dd-mm-yy", the years of this century; or "dd-mm-yyyy").
+QDate fechaEncuesta(const QString& texto);
 
 // One project of the "Programa Comunal" list.
 struct FilaPrograma {
@@ -38,7 +47,8 @@ template <typename Fila> struct Lectura {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The commune's projects by project number.
+// The commune's projects by project number, with their chosen result (no action nor budget
+// when it is missing).
 Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd);
 
 // The commune's projects by benefit/cost ratio, highest first; a project without a ratio last.

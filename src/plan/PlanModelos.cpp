@@ -19,6 +19,16 @@ QString textoAyudaCalculo() {
 
 } // namespace
 
+QString sinAcentos(const QString& texto) {
+    QString r;
+    const QString d = texto.normalized(QString::NormalizationForm_D);
+    r.reserve(d.size());
+    for (const QChar c : d)
+        if (c.category() != QChar::Mark_NonSpacing)
+            r.append(c);
+    return r.toUpper();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Project list
 
@@ -26,22 +36,103 @@ void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia>
     beginResetModel();
     filas_ = std::move(filas);
     vigencias_ = std::move(vigencias);
+    callesSinAcentos_.clear();
+    callesSinAcentos_.reserve(filas_.size());
+    for (const FilaFicha& f : std::as_const(filas_))
+        callesSinAcentos_.append(sinAcentos(f.calle));
+    elegirFilas();
     endResetModel();
 }
 
-int ModeloFicha::rowCount(const QModelIndex& padre) const {
-    return padre.isValid() ? 0 : int(filas_.size());
+void ModeloFicha::elegirFilas() {
+    vista_.clear();
+    const QString buscado = sinAcentos(filtro_.simplified());
+    for (int i = 0; i < filas_.size(); ++i)
+        if (buscado.isEmpty() || callesSinAcentos_.at(i).contains(buscado))
+            vista_.push_back(i);
+    const int col = columnaOrden_;
+    const bool desc = orden_ == Qt::DescendingOrder;
+    // A missing value goes last whichever the direction; equal keys by project number.
+    const auto numero = [&](const auto& x, const auto& y, bool empate) {
+        if (bool(x) != bool(y))
+            return bool(x);
+        if (!x || *x == *y)
+            return empate;
+        return desc ? *x > *y : *x < *y;
+    };
+    std::stable_sort(vista_.begin(), vista_.end(), [&](int a, int b) {
+        const FilaFicha& x = filas_.at(a);
+        const FilaFicha& y = filas_.at(b);
+        const bool empate = x.idProyecto < y.idProyecto;
+        switch (col) {
+        case Numero:
+            return desc ? x.idProyecto > y.idProyecto : x.idProyecto < y.idProyecto;
+        case Presupuesto:
+            return numero(x.presupuesto, y.presupuesto, empate);
+        case BC:
+            return numero(x.bc, y.bc, empate);
+        case Fecha: {
+            const auto fx =
+                x.fecha.isValid() ? std::optional<qint64>(x.fecha.toJulianDay()) : std::nullopt;
+            const auto fy =
+                y.fecha.isValid() ? std::optional<qint64>(y.fecha.toJulianDay()) : std::nullopt;
+            return numero(fx, fy, empate);
+        }
+        default: {
+            const int c = texto(x, col).compare(texto(y, col), Qt::CaseInsensitive);
+            if (c == 0)
+                return empate;
+            return desc ? c > 0 : c < 0;
+        }
+        }
+    });
 }
 
-int ModeloFicha::columnCount(const QModelIndex& padre) const {
-    return padre.isValid() ? 0 : NumColumnas;
+void ModeloFicha::mostrar() {
+    emit layoutAboutToBeChanged();
+    const QModelIndexList viejos = persistentIndexList();
+    QList<int> proyectos;
+    for (const QModelIndex& i : viejos)
+        proyectos << (i.isValid() && std::size_t(i.row()) < vista_.size() ? vista_[i.row()] : -1);
+    elegirFilas();
+    std::vector<int> posicion(std::size_t(filas_.size()), -1);
+    for (std::size_t k = 0; k < vista_.size(); ++k)
+        posicion[std::size_t(vista_[k])] = int(k);
+    QModelIndexList nuevos;
+    for (qsizetype i = 0; i < viejos.size(); ++i) {
+        const int p = proyectos.at(i) < 0 ? -1 : posicion[std::size_t(proyectos.at(i))];
+        nuevos << (p < 0 ? QModelIndex() : index(p, viejos.at(i).column()));
+    }
+    changePersistentIndexList(viejos, nuevos);
+    emit layoutChanged();
 }
 
-QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
-    if (!indice.isValid() || indice.row() >= filas_.size() || rol != Qt::DisplayRole)
-        return {};
-    const FilaFicha& f = filas_.at(indice.row());
-    switch (indice.column()) {
+void ModeloFicha::sort(int columna, Qt::SortOrder orden) {
+    if (columna < 0 || columna >= NumColumnas)
+        return;
+    columnaOrden_ = columna;
+    orden_ = orden;
+    mostrar();
+}
+
+void ModeloFicha::filtrar(const QString& calle) {
+    if (calle == filtro_)
+        return;
+    filtro_ = calle;
+    mostrar();
+}
+
+int ModeloFicha::filaDe(qint64 idProyecto) const {
+    for (std::size_t k = 0; k < vista_.size(); ++k)
+        if (filas_.at(vista_[k]).idProyecto == idProyecto)
+            return int(k);
+    return -1;
+}
+
+QString ModeloFicha::texto(const FilaFicha& f, int columna) const {
+    switch (columna) {
+    case Numero:
+        return QString::number(f.idProyecto);
     case Calle:
         return f.calle;
     case Calzada:
@@ -50,21 +141,67 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
         return f.desde;
     case Hasta:
         return f.hasta;
+    case Pavimento:
+        return f.pavimento;
+    case Accion:
+        return f.accion;
+    case Presupuesto:
+        return f.presupuesto ? fields::textoAgrupado(*f.presupuesto) : QString();
+    case BC:
+        return f.bc ? fields::textoPlano(*f.bc) : QString();
+    case Fecha:
+        return f.fecha.isValid() ? f.fecha.toString(QStringLiteral("dd-MM-yyyy")) : QString();
     case Calculo:
         return survey::textoVigencia(vigencias_.value(f.idProyecto));
-    case IdPr:
-        return QString::number(f.idProyecto);
     default:
         return {};
     }
 }
 
+QString ModeloFicha::textoMasLargo(int columna) const {
+    QString largo;
+    for (const FilaFicha& f : filas_) {
+        const QString t = texto(f, columna);
+        if (t.size() > largo.size())
+            largo = t;
+    }
+    return largo;
+}
+
+int ModeloFicha::rowCount(const QModelIndex& padre) const {
+    return padre.isValid() ? 0 : int(vista_.size());
+}
+
+int ModeloFicha::columnCount(const QModelIndex& padre) const {
+    return padre.isValid() ? 0 : NumColumnas;
+}
+
+QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
+    if (!indice.isValid() || indice.row() >= rowCount())
+        return {};
+    const int c = indice.column();
+    if (rol == Qt::TextAlignmentRole && (c == Numero || c == Presupuesto || c == BC))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (rol != Qt::DisplayRole)
+        return {};
+    return texto(fila(indice.row()), c);
+}
+
 QVariant ModeloFicha::headerData(int seccion, Qt::Orientation orientacion, int rol) const {
     if (orientacion != Qt::Horizontal)
         return {};
+    if (rol == Qt::TextAlignmentRole &&
+        (seccion == Numero || seccion == Presupuesto || seccion == BC))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (rol == Qt::ToolTipRole && seccion == Fecha)
+        return QStringLiteral("Fecha de la encuesta");
+    if (rol == Qt::ToolTipRole && seccion == Presupuesto)
+        return QStringLiteral("Presupuesto de la acción (UF)");
     if (rol == Qt::ToolTipRole && seccion == Calculo)
         return textoAyudaCalculo();
-    return encabezado(seccion, rol, {"Calle", "Calzada", "Desde", "Hasta", "Cálculo", "idPr"});
+    return encabezado(seccion, rol,
+                      {"N°", "Calle", "Calzada", "Desde", "Hasta", "Pavimento", "Acción",
+                       "Presupuesto", "B/C", "Fecha", "Cálculo"});
 }
 
 // ---------------------------------------------------------------------------------------------

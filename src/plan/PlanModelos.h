@@ -11,20 +11,45 @@
 // filled in one reset instead of one item at a time.
 namespace plan {
 
+// The project list: the commune's projects with their number, pavement, action, budget, B/C
+// and survey date, sorted by any column (numbers and dates as such) and filtered by street.
+// Row numbers are those of the view; sorting and filtering keep the views' current project.
 class ModeloFicha final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    enum Columna { Calle, Calzada, Desde, Hasta, Calculo, IdPr, NumColumnas };
+    enum Columna {
+        Numero,
+        Calle,
+        Calzada,
+        Desde,
+        Hasta,
+        Pavimento,
+        Accion,
+        Presupuesto,
+        BC,
+        Fecha,
+        Calculo,
+        NumColumnas
+    };
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // `vigencias`: the projects whose result is not up to date, by number; the "Cálculo" column
-    // says so ("calculado con costos anteriores").
+    // New rows; the sort and the filter stay. `vigencias`: the projects whose result is not up
+    // to date, by number; the "Cálculo" column says so ("calculado con costos anteriores").
     void cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia> vigencias = {});
     void limpiar() { cargar({}); }
-    const FilaFicha& fila(int i) const { return filas_.at(i); }
+    // The project of a shown row.
+    const FilaFicha& fila(int i) const { return filas_.at(vista_.at(std::size_t(i))); }
+    // The shown row of project `idProyecto`; -1 when it is not shown.
+    int filaDe(qint64 idProyecto) const;
+    // Shows only the projects whose street contains `calle`, without regard to case or accents.
+    void filtrar(const QString& calle);
+    int proyectosCargados() const { return int(filas_.size()); }
+    // The longest text of a column over every loaded project, to size it.
+    QString textoMasLargo(int columna) const;
 
+    void sort(int columna, Qt::SortOrder orden = Qt::AscendingOrder) override;
     int rowCount(const QModelIndex& padre = {}) const override;
     int columnCount(const QModelIndex& padre = {}) const override;
     QVariant data(const QModelIndex& indice, int rol = Qt::DisplayRole) const override;
@@ -32,9 +57,22 @@ public:
                         int rol = Qt::DisplayRole) const override;
 
 private:
+    QString texto(const FilaFicha& f, int columna) const;
+    // The shown rows again (filter, then sort), the views' indexes following their projects.
+    void mostrar();
+    void elegirFilas();
+
     QList<FilaFicha> filas_;
     QHash<qint64, survey::Vigencia> vigencias_;
+    QStringList callesSinAcentos_; // per loaded project, for the search
+    std::vector<int> vista_;       // shown projects, in the order shown
+    QString filtro_;
+    int columnaOrden_ = Numero;
+    Qt::SortOrder orden_ = Qt::AscendingOrder;
 };
+
+// `texto` in upper case without accents, for searches ("Irarrázaval" finds "IRARRAZAVAL").
+QString sinAcentos(const QString& texto);
 
 // The programme list: every project of the commune, shown filtered and sorted, with a running
 // cost in the order shown and a cut-line row where that cost passes the available budget, and

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -114,20 +115,18 @@ private slots:
         QVERIFY(falsa->mensajes.mostrados.isEmpty());
     }
 
-    // Projects by number with the hidden number column; the first one is marked at once, and
-    // a click marks another.
+    // Projects by number; the first one is marked at once, and a click marks another.
     void listaDeProyectosYProyectoMarcado() {
         sembrar();
         abrirEn(QStringLiteral("Santiago"));
         QVERIFY(en<QPushButton>("obFichaProyecto")->isChecked());
         QVERIFY(en<QWidget>("Picture1")->isVisible());
         QVERIFY(!en<QWidget>("Picture2")->isVisible());
-        QCOMPARE(columna(proyectos(), 0), (QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"}));
-        QCOMPARE(
-            proyectos()->model()->headerData(plan::ModeloFicha::IdPr, Qt::Horizontal).toString(),
-            QStringLiteral("idPr"));
-        QVERIFY(proyectos()->isColumnHidden(plan::ModeloFicha::IdPr));
-        QCOMPARE(columna(proyectos(), plan::ModeloFicha::IdPr),
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle),
+                 (QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"}));
+        QCOMPARE(proyectos()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("N°"));
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Numero),
                  (QStringList{QString::number(ids.at(0)), QString::number(ids.at(1)),
                               QString::number(ids.at(2))}));
         QCOMPARE(texto("lblVisorSelecc"),
@@ -138,6 +137,68 @@ private slots:
         QCOMPARE(texto("lblVisorSelecc"),
                  QStringLiteral("ARTURO PRAT  (Calzada: SUR)  Desde: ALAMEDA Hasta: TARAPACÁ"));
         QCOMPARE(ventana->proyectoMarcado(), ids.at(2));
+    }
+
+    // Each project shows its number, pavement, action, budget, B/C and survey date; numbers
+    // and dates sort as such (a missing one last); the marked project stays marked through a
+    // sort, and through a search by street while it is shown.
+    void fichaOrdenYBusqueda() {
+        sembrar();
+        const QList<qint64> otro = fixtura::insertar(
+            {{QStringLiteral("13101"), QStringLiteral("AV. IRARRÁZAVAL"), 700, 1.1}});
+        pruebas::Sql q;
+        for (const auto& [id, fecha] :
+             {std::pair{ids.at(0), "31-12-26"}, std::pair{ids.at(1), "05-01-27"},
+              std::pair{ids.at(2), "12-12-26"}, std::pair{otro.at(0), "no es fecha"}})
+            QVERIFY(q.exec(QStringLiteral("UPDATE InformacionTerreno SET AnoInform = '%1'"
+                                          " WHERE idProyecto = %2")
+                               .arg(QLatin1String(fecha))
+                               .arg(id)));
+        abrirEn(QStringLiteral("Santiago"));
+        using F = plan::ModeloFicha;
+        QCOMPARE(columna(proyectos(), F::Pavimento).first(), QStringLiteral("HORMIGÓN"));
+        QCOMPARE(columna(proyectos(), F::Accion).first(), QStringLiteral("SELLO DE GRIETAS"));
+        QCOMPARE(columna(proyectos(), F::Presupuesto),
+                 (QStringList{"1.234", "50", "2.000.000", "700"}));
+        QCOMPARE(columna(proyectos(), F::BC), (QStringList{"0,8", "", "1,5", "1,1"}));
+        QCOMPARE(columna(proyectos(), F::Fecha),
+                 (QStringList{"31-12-2026", "05-01-2027", "12-12-2026", ""}));
+
+        clicFila(proyectos(), 1); // LIRA
+        const QString lira = texto("lblVisorSelecc");
+        const auto orden = [&](int col, Qt::SortOrder o) {
+            proyectos()->sortByColumn(col, o);
+            return columna(proyectos(), F::Calle);
+        };
+        QCOMPARE(orden(F::Presupuesto, Qt::AscendingOrder),
+                 (QStringList{"LIRA", "AV. IRARRÁZAVAL", "AV. MATTA", "ARTURO PRAT"}));
+        QCOMPARE(orden(F::Presupuesto, Qt::DescendingOrder),
+                 (QStringList{"ARTURO PRAT", "AV. MATTA", "AV. IRARRÁZAVAL", "LIRA"}));
+        QCOMPARE(orden(F::BC, Qt::AscendingOrder),
+                 (QStringList{"AV. MATTA", "AV. IRARRÁZAVAL", "ARTURO PRAT", "LIRA"}));
+        QCOMPARE(orden(F::Fecha, Qt::AscendingOrder),
+                 (QStringList{"ARTURO PRAT", "AV. MATTA", "LIRA", "AV. IRARRÁZAVAL"}));
+        QCOMPARE(orden(F::Numero, Qt::DescendingOrder),
+                 (QStringList{"AV. IRARRÁZAVAL", "ARTURO PRAT", "LIRA", "AV. MATTA"}));
+        QCOMPARE(texto("lblVisorSelecc"), lira);
+        QCOMPARE(ventana->proyectoMarcado(), ids.at(1));
+
+        // The search ignores case and accents; a marked project no longer shown gives its mark
+        // to the first one shown.
+        auto* buscar = en<QLineEdit>("txtBuscarCalle");
+        buscar->setText(QStringLiteral("irarrazaval"));
+        QCOMPARE(columna(proyectos(), F::Calle), QStringList{"AV. IRARRÁZAVAL"});
+        QCOMPARE(ventana->proyectoMarcado(), otro.at(0));
+        buscar->setText(QStringLiteral("av."));
+        QCOMPARE(columna(proyectos(), F::Calle), (QStringList{"AV. IRARRÁZAVAL", "AV. MATTA"}));
+        QCOMPARE(ventana->proyectoMarcado(), otro.at(0));
+        buscar->setText(QStringLiteral("ninguna"));
+        QCOMPARE(proyectos()->model()->rowCount(), 0);
+        QCOMPARE(texto("lblVisorSelecc"), QString());
+        QVERIFY(!habilitado("obExportarExcel"));
+        buscar->clear();
+        QCOMPARE(proyectos()->model()->rowCount(), 4);
+        QVERIFY(habilitado("obExportarExcel"));
     }
 
     // The programme by B/C with its texts and stored ticks; a tick recomputes the cost.
@@ -310,7 +371,7 @@ private slots:
         QCOMPARE(fixtura::filasDe(ids[1]), (QList<int>{1, 1, 1}));
         const QStringList quedan = si ? QStringList{"LIRA", "ARTURO PRAT"}
                                       : QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"};
-        QCOMPARE(columna(proyectos(), 0), quedan);
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle), quedan);
         QCOMPARE(columna(programa(), 0).size(), quedan.size());
         // The mark stays on the row where the removed project was.
         QCOMPARE(texto("lblVisorSelecc").section(QLatin1Char(' '), 0, 0),
@@ -333,7 +394,8 @@ private slots:
         QCOMPARE(falsa->mensajes.mostrados.last().tipo, platform::MensajeMostrado::Tipo::Error);
         QCOMPARE(falsa->mensajes.ultimoTexto(),
                  QStringLiteral("El proyecto N° %1 ya no existe.").arg(ids[0]));
-        QCOMPARE(columna(proyectos(), 0), (QStringList{"LIRA", "ARTURO PRAT"}));
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle),
+                 (QStringList{"LIRA", "ARTURO PRAT"}));
     }
 
     // A new commune refills both lists even while the window is hidden; the cost keeps its
@@ -345,7 +407,7 @@ private slots:
         ventana->hide();
         ventana->fijarComuna(QStringLiteral("Tortel"));
         QCOMPARE(texto("lblComuna"), QStringLiteral("Tortel"));
-        QCOMPARE(columna(proyectos(), 0), QStringList{"CALETA"});
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle), QStringList{"CALETA"});
         QCOMPARE(columna(programa(), 0), QStringList{"CALETA"});
         QCOMPARE(texto("lblCostoProgr"), QStringLiteral("1.234"));
         QCOMPARE(texto("lblVisorSelecc"), QString());
@@ -458,7 +520,7 @@ private slots:
         QVERIFY(falsa->mensajes.ultimoTexto().startsWith(
             QStringLiteral("No se pudo leer el programa de la comuna «Tortel»")));
         QCOMPARE(programa()->model()->rowCount(), 0);
-        QCOMPARE(columna(proyectos(), 0), QStringList{"CALETA"});
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle), QStringList{"CALETA"});
     }
 };
 

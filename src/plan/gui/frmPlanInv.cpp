@@ -107,12 +107,6 @@ QTreeView* lista(const char* nombre, const QString& tooltip, QWidget* padre) {
     return v;
 }
 
-void anchos(QTreeView* v, std::initializer_list<int> anchosTwips) {
-    int i = 0;
-    for (int t : anchosTwips)
-        v->header()->resizeSection(i++, twips(v, t));
-}
-
 // The cut-line row stands apart from the projects: bold dark red on a pale red band.
 class DelegadoCorte : public QStyledItemDelegate {
 public:
@@ -256,8 +250,21 @@ QWidget* frmPlanInv::construirFicha() {
                              QStringLiteral("Click para marcar proyecto a imprimir"), Picture1);
     lvwVisorProyecto->setAccessibleName(QStringLiteral("Lista de proyectos evaluados"));
     lvwVisorProyecto->setModel(modeloFicha_);
-    anchos(lvwVisorProyecto, {3200, 1200, 2700, 2700, 3000, 0});
-    lvwVisorProyecto->setColumnHidden(plan::ModeloFicha::IdPr, true);
+    lvwVisorProyecto->header()->setSortIndicator(plan::ModeloFicha::Numero, Qt::AscendingOrder);
+    lvwVisorProyecto->setSortingEnabled(true);
+
+    auto* busqueda = new QHBoxLayout;
+    txtBuscarCalle = new QLineEdit(Picture1);
+    txtBuscarCalle->setObjectName(QStringLiteral("txtBuscarCalle"));
+    txtBuscarCalle->setPlaceholderText(QStringLiteral("parte del nombre de la calle"));
+    txtBuscarCalle->setClearButtonEnabled(true);
+    txtBuscarCalle->setAccessibleName(QStringLiteral("Buscar calle"));
+    auto* tb = new QLabel(QStringLiteral("Buscar calle:"), Picture1);
+    tb->setBuddy(txtBuscarCalle);
+    busqueda->addWidget(tb);
+    busqueda->addWidget(txtBuscarCalle, 1);
+    busqueda->addStretch(1);
+    columna->addLayout(busqueda);
     columna->addWidget(lvwVisorProyecto, 1);
 
     auto* pie = new QHBoxLayout;
@@ -292,6 +299,7 @@ QWidget* frmPlanInv::construirFicha() {
     connect(lvwVisorProyecto->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmPlanInv::refrescarProyectoMarcado);
     connect(lvwVisorProyecto, &QTreeView::clicked, this, &frmPlanInv::refrescarProyectoMarcado);
+    connect(txtBuscarCalle, &QLineEdit::textChanged, this, &frmPlanInv::buscarCalle);
     connect(obExportarExcel, &QPushButton::clicked, this, &frmPlanInv::obExportarExcel_Click);
     return Picture1;
 }
@@ -484,6 +492,20 @@ void frmPlanInv::llenarlvw() {
     if (modeloFicha_->rowCount() > 0)
         lvwVisorProyecto->setCurrentIndex(modeloFicha_->index(0, 0));
     refrescarProyectoMarcado();
+    ajustarColumnas(lvwVisorProyecto, modeloFicha_->columnCount(),
+                    [this](int c) { return modeloFicha_->textoMasLargo(c); });
+}
+
+void frmPlanInv::buscarCalle(const QString& texto) {
+    modeloFicha_->filtrar(texto);
+    // The marked project stays marked while it is shown; otherwise the first one shown is.
+    if (!lvwVisorProyecto->currentIndex().isValid()) {
+        if (modeloFicha_->rowCount() > 0)
+            lvwVisorProyecto->setCurrentIndex(modeloFicha_->index(0, 0));
+        else
+            fijarProyectoMarcado({});
+    }
+    refrescarProyectoMarcado();
 }
 
 void frmPlanInv::ArmarProgramaComunal() {
@@ -515,7 +537,19 @@ void frmPlanInv::ArmarProgramaComunal() {
     }
     filtrar();
     lblResumen->clear();
-    ajustarColumnas();
+    ajustarColumnas(lvwVisorSeleccion, plan::ModeloPrograma::IdPr,
+                    [this](int c) { return modeloPrograma_->textoMasLargo(c); });
+    // Room for the tick box beside the street; the fixed column holds nothing but its box.
+    const int casilla =
+        lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+        2 * lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+        QFontMetrics(lvwVisorSeleccion->font()).horizontalAdvance(QStringLiteral("MM"));
+    lvwVisorSeleccion->setColumnWidth(plan::ModeloPrograma::Calle,
+                                      lvwVisorSeleccion->columnWidth(plan::ModeloPrograma::Calle) +
+                                          casilla);
+    lvwVisorSeleccion->setColumnWidth(
+        plan::ModeloPrograma::Fijo, std::max(casilla, lvwVisorSeleccion->header()->sectionSizeHint(
+                                                          plan::ModeloPrograma::Fijo)));
 }
 
 void frmPlanInv::filtrar() {
@@ -531,20 +565,14 @@ void frmPlanInv::marcarCorte() {
 }
 
 // Columns as wide as their longest text and their heading, so no accent or digit is clipped.
-void frmPlanInv::ajustarColumnas() {
-    const QFontMetrics fm(lvwVisorSeleccion->font());
-    const int margen = 2 * lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
+void frmPlanInv::ajustarColumnas(QTreeView* lista, int columnas,
+                                 const std::function<QString(int)>& textoMasLargo) {
+    const QFontMetrics fm(lista->font());
+    const int margen = 2 * lista->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) +
                        fm.horizontalAdvance(QStringLiteral("MM"));
-    const int casilla = lvwVisorSeleccion->style()->pixelMetric(QStyle::PM_IndicatorWidth) + margen;
-    for (int c = 0; c < plan::ModeloPrograma::IdPr; ++c) {
-        int ancho = fm.horizontalAdvance(modeloPrograma_->textoMasLargo(c)) + margen;
-        if (c == plan::ModeloPrograma::Calle)
-            ancho += casilla;
-        if (c == plan::ModeloPrograma::Fijo)
-            ancho = casilla;
-        lvwVisorSeleccion->setColumnWidth(
-            c, std::max(ancho, lvwVisorSeleccion->header()->sectionSizeHint(c)));
-    }
+    for (int c = 0; c < columnas; ++c)
+        lista->setColumnWidth(c, std::max(fm.horizontalAdvance(textoMasLargo(c)) + margen,
+                                          lista->header()->sectionSizeHint(c)));
 }
 
 void frmPlanInv::refrescarProyectoMarcado() {

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class PestanaGraficos;
@@ -100,7 +101,9 @@ private:
     void seleccionar(bool optima);
     void filtrar();
     void marcarCorte();
-    void ajustarColumnas();
+    void buscarCalle(const QString& texto);
+    static void ajustarColumnas(QTreeView* lista, int columnas,
+                                const std::function<QString(int)>& textoMasLargo);
     // The projects behind, for the lists' "Cálculo" column: read once when both are refilled.
     QHash<qint64, survey::Vigencia> vigencias() const;
     void cmdGuardar_Click();
@@ -132,6 +135,7 @@ private:
 
     // "Ficha de Proyectos".
     QWidget* Picture1 = nullptr;
+    QLineEdit* txtBuscarCalle = nullptr;
     QTreeView* lvwVisorProyecto = nullptr;
     QLabel* lblVisorSelecc = nullptr;
     QPushButton* obExportarExcel = nullptr;
