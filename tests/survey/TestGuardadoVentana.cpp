@@ -3,8 +3,10 @@
 #include "SqlPruebas.h"
 
 #include "app/Module1.h"
+#include "plan/PlanModelos.h"
 #include "plan/gui/frmPlanInv.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QTreeView>
 
@@ -57,6 +59,11 @@ private slots:
         QCOMPARE(f->mensajes(), mensajesAntes);
         QCOMPARE(proyectos(), 3);
         QCOMPARE(f->etiqueta("lblAviso")->text(), QStringLiteral("Proyecto N° 1 guardado"));
+        // A screen reader hears the line itself.
+        QAccessibleInterface* aviso =
+            QAccessible::queryAccessibleInterface(f->etiqueta("lblAviso"));
+        QVERIFY(aviso);
+        QCOMPARE(aviso->text(QAccessible::Name), QStringLiteral("Proyecto N° 1 guardado"));
         QVERIFY(f->etiqueta("lblPresup")->text().isEmpty());
         QVERIFY(f->linea("txtNombreVia")->text().isEmpty());
         for (const char* n : {"cmdProces", "cmdGuardar", "cmdCancelar"})
@@ -70,7 +77,8 @@ private slots:
         QVERIFY(plan->isVisible());
         auto* ficha = control<QTreeView>(plan, "lvwVisorProyecto");
         QCOMPARE(ficha->model()->rowCount(), 1);
-        QCOMPARE(ficha->model()->index(0, 0).data().toString(), QStringLiteral("AV. MATTA"));
+        QCOMPARE(ficha->model()->index(0, plan::ModeloFicha::Calle).data().toString(),
+                 QStringLiteral("AV. MATTA"));
 
         control<QPushButton>(plan, "obProgrComunal")->click();
         auto* programa = control<QTreeView>(plan, "lvwVisorSeleccion");

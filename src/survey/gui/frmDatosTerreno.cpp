@@ -180,7 +180,9 @@ QWidget* frmDatosTerreno::construirEstado() {
 
     lblAviso = new QLabel(area);
     lblAviso->setObjectName(QStringLiteral("lblAviso"));
-    lblAviso->setAccessibleName(QStringLiteral("Aviso"));
+    // A screen reader reads the line itself ("Proyecto N° 1 guardado"), and again when it
+    // changes.
+    platform::anunciarValor(lblAviso, QString());
     lblAviso->setWordWrap(true);
     lblAviso->setFont(negrita);
     QPalette verde = lblAviso->palette();
