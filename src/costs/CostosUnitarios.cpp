@@ -180,12 +180,12 @@ QString confirmacionReemplazo(Nivel nivel, const CostosGuardados& g) {
     const QStringList lineas{QStringLiteral("Existe registro ") + titulo(nivel) +
                                  QStringLiteral(": "),
                              QStringLiteral("Sello juntas y grietas (UF/ml)= ") + valor(SellJuGr),
-                             QStringLiteral("Reeplazo de losas (UF/m2)= ") + valor(ReemParLos),
+                             QStringLiteral("Reemplazo de losas (UF/m2)= ") + valor(ReemParLos),
                              QStringLiteral("Repavimentación HCV (UF/m2)= ") + valor(RehabHCV),
                              QStringLiteral("Sello superficial Asf (UF/m2)= ") + valor(SellAsf),
                              QStringLiteral("Recapado asfáltico (UF/m2)= ") + valor(Recapado),
                              QStringLiteral("Bacheo profundo (UF/m2)= ") + valor(Bacheo),
-                             QStringLiteral("Repavimentacón Asf (UF/m2)= ") + valor(RehabAsf),
+                             QStringLiteral("Repavimentación Asf (UF/m2)= ") + valor(RehabAsf),
                              QStringLiteral("¿Desea reemplazar valores?")};
     // Carriage returns alone, as every multi-line message of the system.
     return lineas.join(QChar(13));

@@ -225,12 +225,12 @@ private slots:
         // Lines joined by a carriage return alone.
         QCOMPARE(pregunta.texto, QStringLiteral("Existe registro Comunal: \r"
                                                 "Sello juntas y grietas (UF/ml)= 0,2\r"
-                                                "Reeplazo de losas (UF/m2)= 2,4\r"
+                                                "Reemplazo de losas (UF/m2)= 2,4\r"
                                                 "Repavimentación HCV (UF/m2)= 3,2\r"
                                                 "Sello superficial Asf (UF/m2)= 0,3\r"
                                                 "Recapado asfáltico (UF/m2)= 0,9\r"
                                                 "Bacheo profundo (UF/m2)= 1,2\r"
-                                                "Repavimentacón Asf (UF/m2)= 12\r"
+                                                "Repavimentación Asf (UF/m2)= 12\r"
                                                 "¿Desea reemplazar valores?"));
         QCOMPARE(filas(QStringLiteral("11101")),
                  (QList<QList<double>>{{0.2, 2.4, 3.2, 0.3, 0.9, 1.2, 12}}));

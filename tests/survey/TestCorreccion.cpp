@@ -126,7 +126,7 @@ class TestCorreccion : public QObject {
         auto* lista = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
         bool marcado = false;
         for (int i = 0; i < lista->model()->rowCount(); ++i)
-            if (lista->model()->index(i, plan::ModeloFicha::IdPr).data().toLongLong() == id) {
+            if (lista->model()->index(i, plan::ModeloFicha::Numero).data().toLongLong() == id) {
                 lista->setCurrentIndex(lista->model()->index(i, 0));
                 marcado = true;
             }
@@ -254,11 +254,13 @@ private slots:
             1);
         QCOMPARE(filas(otro), otroAntes);
         // Both plan lists already show it, before the plan window is opened again.
-        for (const char* lista : {"lvwVisorProyecto", "lvwVisorSeleccion"}) {
+        for (const auto& [lista, columna] :
+             {std::pair{"lvwVisorProyecto", int(plan::ModeloFicha::Calle)},
+              std::pair{"lvwVisorSeleccion", int(plan::ModeloPrograma::Calle)}}) {
             auto* v = f->plan()->findChild<QTreeView*>(QLatin1String(lista));
             QStringList calles;
             for (int i = 0; i < v->model()->rowCount(); ++i)
-                calles << v->model()->index(i, 0).data().toString();
+                calles << v->model()->index(i, columna).data().toString();
             QVERIFY2(calles.contains(QStringLiteral("LIRA")), lista);
         }
     }

@@ -108,7 +108,7 @@ private slots:
         QTest::addColumn<QStringList>("tooltips");
         QTest::newRow("asfalto") << true << "pbxAsfalto"
                                  << QStringList{"Sello Asf", "Recapado", "Bacheo", "Repavim"}
-                                 << QStringList{"Sello asfático", "Racapado asfáltico",
+                                 << QStringList{"Sello asfáltico", "Recapado asfáltico",
                                                 "Bacheo profundo", "Rehabilitación pavimento"};
         QTest::newRow("hormigón") << false << "pbxHormigon"
                                   << QStringList{"Sello J-Gr", "R. Losas", "Repavim"}

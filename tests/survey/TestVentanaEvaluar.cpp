@@ -135,7 +135,7 @@ private slots:
                                     << "Caso Tipo";
         QTest::newRow("cantidad de asfalto") << "lblRPL"
                                              << "Recapado: 700 m2"
-                                             << "Racapado asfáltico"
+                                             << "Recapado asfáltico"
                                              << "R. Losas";
         QTest::newRow("presupuesto") << "lblPresup"
                                      << "Presupuesto: UF 677"

@@ -403,9 +403,9 @@ void frmDatosTerreno::cambiarPavimento() {
                         QStringLiteral("Rehabilitación pavimento"));
     } else {
         rotularCantidad(tituloSJGr, lblSJGr, QStringLiteral("Sello Asf"),
-                        QStringLiteral("Sello asfático"));
+                        QStringLiteral("Sello asfáltico"));
         rotularCantidad(tituloRPL, lblRPL, QStringLiteral("Recapado"),
-                        QStringLiteral("Racapado asfáltico"));
+                        QStringLiteral("Recapado asfáltico"));
         rotularCantidad(tituloRePavCap, lblRePavCap, QStringLiteral("Bacheo"),
                         QStringLiteral("Bacheo profundo"));
     }
