@@ -1,23 +1,31 @@
 #!/usr/bin/env python3
 """Prints workbooks to PDF with LibreOffice Calc (headless) and reports, for each one, the
-number of pages and the smallest type size on them, so the print setup of the templates can
-be checked as a user would see it on paper.
+number of pages and the smallest type size on them, and every word that the printout cuts
+across two lines (as "REPAVIMENTACIÓ" / "N" in a column too narrow for it), so the print setup
+of the templates and the exports can be checked as a user would see it on paper.
 
 Usage: tools/revisar_impresion.py [--png CARPETA] LIBRO.xlsx...
 
   --png CARPETA  also writes every page as a PNG image (pdftoppm, 60 dpi) into CARPETA
 
+A cut word is found in the PDF's words and their positions (pdftotext -bbox): a piece at the
+end of a line and the piece that starts the next line of the same cell, below it, which joined
+make a word of the workbook's texts while the first piece alone is none.
+
 Needs libreoffice-calc-nogui (or libreoffice-calc), poppler-utils and, so that the type
 measures as on a machine with Calibri, fonts-crosextra-carlito. Each run uses its own
 LibreOffice profile, so it does not disturb an open LibreOffice.
-Exit status: 0 done, 2 a tool is missing or a conversion failed.
+Exit status: 0 done and no word cut, 1 some word is cut across lines, 2 a tool is missing or
+a conversion failed.
 """
+import html
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 NUMERO = rb"[-+]?(?:\d+\.?\d*|\.\d+)"
@@ -79,6 +87,56 @@ def revisar(pdf_ruta):
     return paginas, (min(todos) if todos else None), (max(todos) if todos else None)
 
 
+PUNTUACION = ".,:;()[]\"'«»¡!¿?%"
+PALABRA_PDF = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">'
+                         r"(.*?)</word>")
+
+
+def limpia(palabra):
+    return palabra.strip(PUNTUACION)
+
+
+def palabras_del_libro(libro):
+    """Every word of the workbook's texts: shared strings, inline strings, headers, footers."""
+    palabras = set()
+    with zipfile.ZipFile(libro) as z:
+        for nombre in z.namelist():
+            if not nombre.endswith(".xml") or not nombre.startswith("xl/"):
+                continue
+            xml = z.read(nombre).decode("utf-8", "replace")
+            for t in re.findall(r"<(?:\w+:)?(?:t|oddHeader|oddFooter)(?:\s[^>]*)?>(.*?)</", xml,
+                                re.S):
+                for p in html.unescape(t).split():
+                    if limpia(p):
+                        palabras.add(limpia(p))
+    return palabras
+
+
+def palabras_cortadas(pdf, palabras):
+    """(page, first piece, second piece) of every word cut across lines in the PDF."""
+    texto = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True,
+                           check=False).stdout
+    cortadas = []
+    for n, pagina in enumerate(texto.split("<page ")[1:], start=1):
+        ws = [(float(a), float(b), float(c), float(d), html.unescape(t))
+              for a, b, c, d, t in PALABRA_PDF.findall(pagina)]
+        for x0, y0, x1, y1, t in ws:
+            pieza = limpia(t).rstrip("-")
+            if not pieza or pieza in palabras:
+                continue
+            alto = y1 - y0
+            for u0, v0, _u1, _v1, s in ws:
+                # The next line of the same cell: just below, starting no further right than
+                # the piece ends.
+                if not (0.4 * alto < v0 - y0 < 1.8 * alto and x0 - 2 * alto <= u0 <= x1):
+                    continue
+                resto = limpia(s)
+                if resto and pieza + resto in palabras:
+                    cortadas.append((n, t, s))
+                    break
+    return cortadas
+
+
 def main():
     args = sys.argv[1:]
     png = None
@@ -87,7 +145,7 @@ def main():
     if not args or any(a.startswith("-") for a in args):
         print(__doc__.strip())
         return 0 if args and args[0] in ("-h", "--help") else 1
-    faltan = [p for p in ("libreoffice", "pdftoppm") if not shutil.which(p)]
+    faltan = [p for p in ("libreoffice", "pdftoppm", "pdftotext") if not shutil.which(p)]
     if faltan:
         print("Falta: %s (instale libreoffice-calc-nogui y poppler-utils)." % ", ".join(faltan),
               file=sys.stderr)
@@ -108,6 +166,16 @@ def main():
             paginas, menor, mayor = revisar(pdf)
             print("%s: %d páginas, letra de %s a %s puntos" % (
                 libro, paginas, str(menor).replace(".", ","), str(mayor).replace(".", ",")))
+            cortadas = palabras_cortadas(pdf, palabras_del_libro(libro))
+            if cortadas:
+                estado = max(estado, 1)
+                print("%s: %d palabras cortadas entre dos líneas:" % (libro, len(cortadas)))
+                for pagina, a, b in cortadas[:20]:
+                    print("  página %d: «%s» / «%s»" % (pagina, a, b))
+                if len(cortadas) > 20:
+                    print("  y %d más" % (len(cortadas) - 20))
+            else:
+                print("%s: ninguna palabra cortada entre dos líneas" % libro)
             if png:
                 os.makedirs(png, exist_ok=True)
                 base = os.path.join(png, os.path.splitext(os.path.basename(libro))[0])

@@ -178,6 +178,8 @@ void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emisi
                                     : QStringLiteral("BloqueAsfalto"),
                             &desde, &hasta))
         libro.ocultarFilas(desde, hasta);
+    // No word is cut across lines on paper: a column grows to its longest word first.
+    libro.ensancharColumnas(1, 1048576);
     libro.ajustarAltoFilas(1, 1048576);
     detalle::completarPagina(libro, d.vista.value(3).toString(), emision);
 }

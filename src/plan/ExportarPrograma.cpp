@@ -67,7 +67,11 @@ void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
     const platform::Celda rotulo{ultima + 1, 4};
     libro.escribir(rotulo, QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));
     libro.negrita(rotulo);
+    // No word is cut across lines on paper: a column grows to its longest word, then the rows
+    // to their wrapped texts, all as tall as the tallest so the table reads evenly.
+    libro.ensancharColumnas(kPrimeraFila, ultima);
     libro.ajustarAltoFilas(kPrimeraFila, ultima);
+    libro.igualarAltoFilas(kPrimeraFila, ultima);
     detalle::completarPagina(libro, ambito.comuna, emision);
     libro.seleccionar(celda("A1"));
 }

@@ -446,6 +446,12 @@ void Libro::ocultarFilas(int desde, int hasta) {
 void Libro::ajustarAltoFilas(int desde, int hasta) {
     d->hoja.ajustarAltos(desde, hasta, d->estilos);
 }
+void Libro::ensancharColumnas(int desde, int hasta) {
+    d->hoja.ensancharColumnas(desde, hasta, d->estilos);
+}
+void Libro::igualarAltoFilas(int desde, int hasta) {
+    d->hoja.igualarAltos(desde, hasta);
+}
 bool Libro::filasDeNombre(const QString& nombre, int* desde, int* hasta) const {
     return d->filasDeNombre(nombre, desde, hasta);
 }

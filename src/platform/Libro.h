@@ -93,6 +93,12 @@ public:
     // to show them; neither spreadsheet program measures them on opening. The measure is an
     // estimate from the widths of Calibri's characters, on the generous side.
     void ajustarAltoFilas(int desde, int hasta);
+    // Columns where a wrapped text of rows `desde` to `hasta` has a word wider than the column
+    // grow to hold it, so that no word is cut across lines (same estimate as above; merged
+    // cells are left out). Call it before ajustarAltoFilas.
+    void ensancharColumnas(int desde, int hasta);
+    // Rows from `desde` to `hasta` all take the height of the tallest of them.
+    void igualarAltoFilas(int desde, int hasta);
     // The rows that the workbook's name `nombre` covers on the worksheet ("Hoja1!$58:$66" or
     // "Hoja1!$A$58:$G$66"); false when there is no such name or it is not one range there.
     bool filasDeNombre(const QString& nombre, int* desde, int* hasta) const;

@@ -9,9 +9,11 @@
 #include "plan/OrdenExportar.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -810,6 +812,45 @@ private slots:
                  QStringLiteral("Ficha proyecto %1 PASAJE 3_4_ _EL SOL_ 2026-12-12 10.30.00.xlsx")
                      .arg(id));
         QCOMPARE(archivos(carpeta).size(), 3);
+    }
+
+    // Printed as LibreOffice prints them, neither workbook cuts a word across two lines: the
+    // action "REPAVIMENTACIÓN", a carriageway "PONIENTE", a street with a word longer than its
+    // column. Needs LibreOffice and poppler (tools/revisar_impresion.py); skipped without them.
+    void impresoSinPalabrasCortadas() {
+        if (pruebas::probarPostgres())
+            QSKIP("la impresión no depende del motor; se revisa con el archivo");
+        for (const char* programa : {"python3", "libreoffice", "pdftotext", "pdftoppm"})
+            if (QStandardPaths::findExecutable(QLatin1String(programa)).isEmpty())
+                QSKIP(qPrintable(QStringLiteral("falta %1 para imprimir los libros")
+                                     .arg(QLatin1String(programa))));
+        costos(QStringLiteral("13120"), 4.0);
+        qint64 id = 0;
+        for (const auto& [calle, calzada, accion] :
+             {std::tuple{"AVENIDA PRESIDENTE JORGE ALESSANDRI RODRÍGUEZ", "PONIENTE",
+                         "REPAVIMENTACIÓN"},
+              std::tuple{"CIRCUNVALACIÓN AMÉRICO VESPUCIO", "ORIENTE", "RECAPADO ASFÁLTICO"},
+              std::tuple{"PASAJE LOS AROMOS", "ÚNICA", "REPAVIMENTACIÓN"}}) {
+            Proyecto p;
+            p.terreno = con(p.terreno, {{"CalleCalz", calle},
+                                        {"IdentifCalz", calzada},
+                                        {"InicioTramo", "INDEPENDENCIA"},
+                                        {"FinTramo", "CONSTITUCIÓN"}});
+            p.resultado = con(p.resultado, {{"PolMantenc", accion}, {"InclProgram", true}});
+            id = p.guardar();
+        }
+        const auto a = programa(QStringLiteral("Ñuñoa"));
+        const auto b = ficha(id);
+        QVERIFY2(a.ok() && b.ok(), qPrintable(a.error + b.error));
+        QProcess revision;
+        revision.setProcessChannelMode(QProcess::MergedChannels);
+        revision.start(
+            QStringLiteral("python3"),
+            {QStringLiteral(TELPA_DIR_FUENTES "/tools/revisar_impresion.py"), a.ruta, b.ruta});
+        QVERIFY(revision.waitForFinished(300000));
+        const QString informe = QString::fromUtf8(revision.readAll());
+        QVERIFY2(revision.exitCode() == 0, qPrintable(informe));
+        QCOMPARE(informe.count(QStringLiteral("ninguna palabra cortada")), 2);
     }
 
     // After a workbook is written the user is told where it went and may open it or its

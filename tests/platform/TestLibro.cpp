@@ -545,6 +545,90 @@ private slots:
             QVERIFY(fila.attribute("customHeight").as_bool());
     }
 
+    // A column grows to the widest word of its wrapped texts, so that no word is cut across
+    // lines on paper; texts that wrap at their blanks, cells that do not wrap, merged areas and
+    // hidden rows leave the widths as they are.
+    void ensancharColumnas_data() {
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("ocultar");
+        QTest::addColumn<bool>("crece");
+        QTest::newRow("palabras que caben") << "D15"
+                                            << "VICUÑA MACKENNA ORIENTE" << false << false;
+        QTest::newRow("palabra más ancha") << "C15"
+                                           << "CIRCUNVALACIÓN AMÉRICO VESPUCIO" << false << true;
+        QTest::newRow("acción más larga") << "G15"
+                                          << "REPAVIMENTACIÓN" << false << false;
+        QTest::newRow("columna sin ajuste") << "F15" << QString(40, u'9') << false << false;
+        QTest::newRow("área unida") << "C18" << QString(40, u'X') << false << false;
+        QTest::newRow("fila oculta") << "C15" << QString(40, u'X') << true << false;
+    }
+    void ensancharColumnas() {
+        QFETCH(QString, ref);
+        QFETCH(QString, texto);
+        QFETCH(bool, ocultar);
+        QFETCH(bool, crece);
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
+        const platform::Celda c = celda(ref.toLatin1().constData());
+        libro.escribir(c, texto);
+        if (ocultar)
+            libro.ocultarFilas(c.fila, c.fila);
+        libro.ensancharColumnas(1, 100);
+        const QString salida = dir.filePath(QStringLiteral("anchos.xlsx"));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
+        const auto anchos = [](const QString& ruta) {
+            pruebas::LectorXlsx x(ruta);
+            QList<double> r(18, 0);
+            for (const pugi::xpath_node n :
+                 x.xml("xl/worksheets/sheet1.xml").select_nodes("/worksheet/cols/col"))
+                for (int k = n.node().attribute("min").as_int();
+                     k <= n.node().attribute("max").as_int() && k < r.size(); ++k)
+                    r[k] = n.node().attribute("width").as_double();
+            return r;
+        };
+        const QList<double> antes =
+            anchos(fuente(QStringLiteral("templates/PostulacionComunal.xlsx")));
+        QList<double> despues = anchos(salida);
+        if (crece) {
+            // The widest word, "CIRCUNVALACIÓN", now fits: with the estimate of the row heights,
+            // the text takes the three lines of its three words.
+            QVERIFY2(despues[c.columna] > antes[c.columna],
+                     qPrintable(QString::number(despues[c.columna])));
+            QVERIFY(despues[c.columna] < antes[c.columna] * 2);
+            despues[c.columna] = antes[c.columna];
+        }
+        QCOMPARE(despues, antes);
+    }
+
+    // The rows of a table all take the height of the tallest.
+    void igualarAltoFilas() {
+        Libro libro;
+        QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
+        libro.escribir(celda("B15"), QStringLiteral("AV. MATTA"));
+        libro.escribir(celda("B16"), QStringLiteral("AVENIDA LIBERTADOR BERNARDO O'HIGGINS"));
+        libro.escribir(celda("B17"), QStringLiteral("LIRA"));
+        libro.ajustarAltoFilas(15, 17);
+        libro.igualarAltoFilas(15, 17);
+        const QString salida = dir.filePath(QStringLiteral("iguales.xlsx"));
+        QVERIFY(libro.guardarComo(pruebas::salida(salida)));
+        pruebas::LectorXlsx x(salida);
+        QList<double> altos;
+        for (int f = 14; f <= 18; ++f) {
+            const std::string q = "//row[@r='" + std::to_string(f) + "']";
+            altos << x.xml("xl/worksheets/sheet1.xml")
+                         .select_node(q.c_str())
+                         .node()
+                         .attribute("ht")
+                         .as_double();
+        }
+        QVERIFY2(altos[1] >= 30, qPrintable(QString::number(altos[1])));
+        QCOMPARE(altos[2], altos[1]);
+        QCOMPARE(altos[3], altos[1]);
+        QCOMPARE(altos[0], 96.0); // the headings' row keeps its height
+        QVERIFY(altos[4] != altos[1]);
+    }
+
     void completarEncabezados() {
         Libro libro;
         QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));

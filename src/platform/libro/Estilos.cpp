@@ -177,7 +177,9 @@ Estilos::Letra Estilos::letra(int xf) const {
         const pugi::xml_node b = hijo(fuente, "b");
         l.negrita = b && b.attribute("val").as_bool(true);
     }
-    l.ajusta = hijo(x, "alignment").attribute("wrapText").as_bool();
+    const pugi::xml_node alineacion = hijo(x, "alignment");
+    l.ajusta = alineacion.attribute("wrapText").as_bool();
+    l.girada = alineacion.attribute("textRotation").as_int() != 0;
     return l;
 }
 

@@ -28,6 +28,7 @@ public:
         double tamano = 11;
         bool negrita = false;
         bool ajusta = false; // text wrapped inside the cell
+        bool girada = false; // text turned: its lines run along the row's height
     };
     Letra letra(int xf) const;
 

@@ -609,7 +609,33 @@ void Hoja::ocultarFilas(int desde, int hasta) {
         fijarAtributo(fila(n, true), "hidden", "1");
 }
 
-void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
+namespace {
+
+// A character is 7 pixels of the default type (0,75 point each) and the cell keeps a few pixels
+// of margin, as the narrower of the two programs draws it.
+double puntosDeColumna(double caracteres) {
+    return (caracteres * 7 - 6) * 0.75;
+}
+double columnaDePuntos(double puntos) {
+    return (puntos / 0.75 + 6) / 7;
+}
+
+} // namespace
+
+double anchoPalabraMasLarga(QStringView texto, double tamano) {
+    double mayor = 0, palabra = 0;
+    for (const QChar ch : texto) {
+        if (ch == u' ' || ch == u'\n') {
+            mayor = std::max(mayor, palabra);
+            palabra = 0;
+        } else {
+            palabra += anchoCaracter(ch.unicode());
+        }
+    }
+    return std::max(mayor, palabra) * tamano / 1000.0;
+}
+
+void Hoja::textosAjustados(int desde, int hasta, const Estilos& estilos, const VisitaTexto& f) {
     // Cells of merged areas are left out: their text has the width of the whole area.
     std::vector<std::array<int, 4>> uniones;
     for (pugi::xml_node u : hijo(hoja_.document_element(), "mergeCells").children()) {
@@ -621,17 +647,18 @@ void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
         const Celda ca = platform::celda(a.c_str()), cb = platform::celda(b.c_str());
         uniones.push_back({ca.fila, cb.fila, ca.columna, cb.columna});
     }
-    const auto unida = [&](int f, int c) {
+    const auto unida = [&](int fl, int c) {
         for (const auto& u : uniones)
-            if (f >= u[0] && f <= u[1] && c >= u[2] && c <= u[3])
+            if (fl >= u[0] && fl <= u[1] && c >= u[2] && c <= u[3])
                 return true;
         return false;
     };
     std::unordered_map<int, Estilos::Letra> letras; // by cell format
     for (auto it = filas_.lower_bound(desde); it != filas_.end() && it->first <= hasta; ++it) {
-        pugi::xml_node f = it->second;
-        double necesario = 0;
-        for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
+        // A hidden row is not printed.
+        if (it->second.attribute("hidden").as_bool())
+            continue;
+        for (pugi::xml_node c = it->second.first_child(); c; c = c.next_sibling()) {
             if (!esCelda(c))
                 continue;
             const int xf = c.attribute("s").as_int();
@@ -639,27 +666,40 @@ void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
             if (nuevo)
                 it2->second = estilos.letra(xf);
             const Estilos::Letra letra = it2->second;
-            const pugi::xml_node cont = letra.ajusta ? contenedorTexto(c) : pugi::xml_node();
+            const pugi::xml_node cont =
+                letra.ajusta && !letra.girada ? contenedorTexto(c) : pugi::xml_node();
             if (!cont)
                 continue;
             const int col = columnaDe(c.attribute("r").value());
             if (unida(it->first, col))
                 continue;
-            const double caracteres =
-                col < int(anchoColumna_.size()) && anchoColumna_[size_t(col)] > 0
-                    ? anchoColumna_[size_t(col)]
-                    : anchoPredeterminado_;
-            // A character is 7 pixels of the default type (0,75 point each) and the cell keeps
-            // a few pixels of margin, as the narrower of the two programs draws it. Bold type
-            // is about 5 % wider.
-            const double ancho = (caracteres * 7 - 6) * 0.75;
             const std::string bruto = textoDe(cont);
             QString t = QString::fromUtf8(bruto.data(), qsizetype(bruto.size()));
             if (bruto.find("_x") != std::string::npos)
                 t = decodificarEscapes(t);
-            const int lineas = lineasTexto(t, ancho, letra.tamano * (letra.negrita ? 1.05 : 1));
-            necesario = std::max(necesario, lineas * letra.tamano * 15 / 11);
+            // Bold type is about 5 % wider.
+            f(it->first, col, t, letra.tamano, letra.tamano * (letra.negrita ? 1.05 : 1));
         }
+    }
+}
+
+double Hoja::anchoDe(int columna) const {
+    return columna < int(anchoColumna_.size()) && anchoColumna_[size_t(columna)] > 0
+               ? anchoColumna_[size_t(columna)]
+               : anchoPredeterminado_;
+}
+
+void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
+    std::map<int, double> necesarios; // row -> height its texts need
+    textosAjustados(desde, hasta, estilos,
+                    [&](int n, int col, const QString& t, double tamano, double tamanoAncho) {
+                        const int lineas =
+                            lineasTexto(t, puntosDeColumna(anchoDe(col)), tamanoAncho);
+                        double& necesario = necesarios[n];
+                        necesario = std::max(necesario, lineas * tamano * 15 / 11);
+                    });
+    for (const auto& [n, necesario] : necesarios) {
+        pugi::xml_node f = filas_.at(n);
         const double actual = f.attribute("ht").as_double(altoPredeterminado_);
         if (necesario > actual + 0.01) {
             char buf[32];
@@ -668,6 +708,84 @@ void Hoja::ajustarAltos(int desde, int hasta, const Estilos& estilos) {
             fijarAtributo(f, "ht", buf);
             fijarAtributo(f, "customHeight", "1");
         }
+    }
+}
+
+void Hoja::ensancharColumnas(int desde, int hasta, const Estilos& estilos) {
+    std::map<int, double> necesarias; // column -> characters its widest word needs
+    textosAjustados(desde, hasta, estilos,
+                    [&](int, int col, const QString& t, double, double tamanoAncho) {
+                        const double puntos = anchoPalabraMasLarga(t, tamanoAncho);
+                        if (puntos > puntosDeColumna(anchoDe(col)))
+                            necesarias[col] = std::max(necesarias[col], columnaDePuntos(puntos));
+                    });
+    for (const auto& [col, caracteres] : necesarias)
+        fijarAncho(col, std::ceil(caracteres * 4) / 4);
+}
+
+void Hoja::fijarAncho(int columna, double caracteres) {
+    pugi::xml_node raiz = hoja_.document_element();
+    const std::string p = prefijoDe(raiz);
+    pugi::xml_node cols = hijo(raiz, "cols");
+    if (!cols)
+        cols = insertarEnOrden(raiz, p + "cols", kOrdenHoja);
+    char ancho[32];
+    *std::to_chars(ancho, ancho + sizeof ancho - 1, caracteres).ptr = '\0';
+    const auto numero = [](pugi::xml_node n, const char* nombre, int v) {
+        fijarAtributo(n, nombre, std::to_string(v).c_str());
+    };
+    if (columna >= int(anchoColumna_.size()))
+        anchoColumna_.resize(size_t(columna) + 1, 0);
+    anchoColumna_[size_t(columna)] = caracteres;
+    pugi::xml_node siguiente;
+    for (pugi::xml_node c = cols.first_child(); c; c = c.next_sibling()) {
+        if (!es(c, "col"))
+            continue;
+        const int minimo = c.attribute("min").as_int(), maximo = c.attribute("max").as_int();
+        if (maximo < columna)
+            continue;
+        if (minimo > columna) {
+            siguiente = c;
+            break;
+        }
+        // The entry of a range is split, so the other columns keep their width and style.
+        if (minimo < columna) {
+            numero(cols.insert_copy_before(c, c), "max", columna - 1);
+            numero(c, "min", columna);
+        }
+        if (maximo > columna) {
+            numero(cols.insert_copy_after(c, c), "min", columna + 1);
+            numero(c, "max", columna);
+        }
+        fijarAtributo(c, "width", ancho);
+        fijarAtributo(c, "customWidth", "1");
+        return;
+    }
+    const std::string nombre = p + "col";
+    pugi::xml_node c = siguiente ? cols.insert_child_before(nombre.c_str(), siguiente)
+                                 : cols.append_child(nombre.c_str());
+    numero(c, "min", columna);
+    numero(c, "max", columna);
+    fijarAtributo(c, "width", ancho);
+    fijarAtributo(c, "customWidth", "1");
+}
+
+void Hoja::igualarAltos(int desde, int hasta) {
+    double mayor = 0;
+    for (int n = std::max(1, desde); n <= hasta; ++n) {
+        const auto it = filas_.find(n);
+        mayor = std::max(mayor, it == filas_.end()
+                                    ? altoPredeterminado_
+                                    : it->second.attribute("ht").as_double(altoPredeterminado_));
+    }
+    char buf[32];
+    *std::to_chars(buf, buf + sizeof buf - 1, mayor).ptr = '\0';
+    for (int n = std::max(1, desde); n <= hasta; ++n) {
+        pugi::xml_node f = fila(n, true);
+        if (f.attribute("ht").as_double(altoPredeterminado_) == mayor && f.attribute("ht"))
+            continue;
+        fijarAtributo(f, "ht", buf);
+        fijarAtributo(f, "customHeight", "1");
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ std::string desplazarFilas(std::string_view rango, int desde, int k);
 // The lines that `texto` takes wrapped at `ancho` points in Calibri (or Carlito) of `tamano`
 // points: a word goes whole onto a line while it fits; a word wider than the line is cut.
 int lineasTexto(QStringView texto, double ancho, double tamano);
+// The width in points of the widest word of `texto` in Calibri of `tamano` points.
+double anchoPalabraMasLarga(QStringView texto, double tamano);
 
 class Hoja {
 public:
@@ -49,6 +52,8 @@ public:
     void insertarFilas(int antesDe, int cuantas);
     void ocultarFilas(int desde, int hasta);
     void ajustarAltos(int desde, int hasta, const Estilos& estilos);
+    void ensancharColumnas(int desde, int hasta, const Estilos& estilos);
+    void igualarAltos(int desde, int hasta);
 
     // Replaces `marca` by `texto` in every page header and footer.
     void completarEncabezados(const QString& marca, const QString& texto);
@@ -69,6 +74,13 @@ private:
     bool esCelda(const pugi::xml_node& n) const;
     pugi::xml_node celda(Celda ref, bool crear);
     pugi::xml_node contenedorTexto(const pugi::xml_node& c) const;
+    // Each wrapped, unturned text of the shown rows `desde` to `hasta` outside merged areas, with
+    // its row and column, its type size, and the size its widths are measured with (bold is wider).
+    using VisitaTexto = std::function<void(int fila, int columna, const QString& texto,
+                                           double tamano, double tamanoAncho)>;
+    void textosAjustados(int desde, int hasta, const Estilos& estilos, const VisitaTexto& f);
+    double anchoDe(int columna) const;
+    void fijarAncho(int columna, double caracteres);
 
     pugi::xml_document hoja_, cadenas_;
     // Names with the worksheet's namespace prefix (usually none).
