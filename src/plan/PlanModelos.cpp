@@ -182,6 +182,9 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
     const int c = indice.column();
     if (rol == Qt::TextAlignmentRole && (c == Numero || c == Presupuesto || c == BC))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    // The whole text, for a column too narrow to show it.
+    if (rol == Qt::ToolTipRole && (c == Calle || c == Desde || c == Hasta))
+        return texto(fila(indice.row()), c);
     if (rol != Qt::DisplayRole)
         return {};
     return texto(fila(indice.row()), c);
@@ -529,6 +532,10 @@ QVariant ModeloPrograma::data(const QModelIndex& indice, int rol) const {
         return f.datos.incluido ? Qt::Checked : Qt::Unchecked;
     if (rol == Qt::CheckStateRole && indice.column() == Fijo)
         return f.fijo ? Qt::Checked : Qt::Unchecked;
+    // The whole text, for a column too narrow to show it.
+    if (rol == Qt::ToolTipRole &&
+        (indice.column() == Calle || indice.column() == Desde || indice.column() == Hasta))
+        return data(indice, Qt::DisplayRole);
     if (rol == Qt::TextAlignmentRole &&
         (indice.column() == Presupuesto || indice.column() == Acumulado ||
          indice.column() == AcumuladoPrograma || indice.column() == BC))

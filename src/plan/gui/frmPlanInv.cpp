@@ -233,9 +233,9 @@ void frmPlanInv::construir() {
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
     platform::enterPulsaBotones(this);
-    // Wide enough for every programme column, so that B/C needs no scrolling, and tall enough
+    // Wide enough for the lists' columns on a common screen, and tall enough
     // for the budget rows above the programme list and for the four charts.
-    resize(twips(this, 13900), twips(this, 9600));
+    resize(twips(this, 16500), twips(this, 9600));
 }
 
 QWidget* frmPlanInv::construirFicha() {
@@ -494,6 +494,9 @@ void frmPlanInv::llenarlvw() {
     refrescarProyectoMarcado();
     ajustarColumnas(lvwVisorProyecto, modeloFicha_->columnCount(),
                     [this](int c) { return modeloFicha_->textoMasLargo(c); });
+    cederEspacio(lvwVisorProyecto, modeloFicha_->columnCount(),
+                 {plan::ModeloFicha::Calle, plan::ModeloFicha::Desde, plan::ModeloFicha::Hasta},
+                 16);
 }
 
 void frmPlanInv::buscarCalle(const QString& texto) {
@@ -550,6 +553,10 @@ void frmPlanInv::ArmarProgramaComunal() {
     lvwVisorSeleccion->setColumnWidth(
         plan::ModeloPrograma::Fijo, std::max(casilla, lvwVisorSeleccion->header()->sectionSizeHint(
                                                           plan::ModeloPrograma::Fijo)));
+    cederEspacio(
+        lvwVisorSeleccion, plan::ModeloPrograma::NumColumnas,
+        {plan::ModeloPrograma::Calle, plan::ModeloPrograma::Desde, plan::ModeloPrograma::Hasta},
+        22);
 }
 
 void frmPlanInv::filtrar() {
@@ -562,6 +569,28 @@ void frmPlanInv::marcarCorte() {
     for (int i = 0; i < modeloPrograma_->rowCount(); ++i)
         if (modeloPrograma_->esCorte(i))
             lvwVisorSeleccion->setFirstColumnSpanned(i, {}, true);
+}
+
+// When the list is narrower than its columns, the street and the section ends give up the room,
+// in proportion, so that the columns after them stay in view; a text cut short ends in "…" and
+// shows whole in its tooltip.
+void frmPlanInv::cederEspacio(QTreeView* lista, int columnas, std::initializer_list<int> textos,
+                              int minimoCaracteres) {
+    const int disponible = lista->viewport()->width();
+    int total = 0, anchoTextos = 0;
+    for (int c = 0; c < columnas; ++c)
+        total += lista->isColumnHidden(c) ? 0 : lista->columnWidth(c);
+    for (const int c : textos)
+        anchoTextos += lista->columnWidth(c);
+    const int exceso = total - disponible;
+    if (disponible <= 0 || exceso <= 0 || anchoTextos <= 0)
+        return;
+    const int minimo = lista->fontMetrics().averageCharWidth() * minimoCaracteres;
+    for (const int c : textos) {
+        const int ancho = lista->columnWidth(c);
+        lista->setColumnWidth(
+            c, std::max(std::min(minimo, ancho), ancho - exceso * ancho / anchoTextos));
+    }
 }
 
 // Columns as wide as their longest text and their heading, so no accent or digit is clipped.
@@ -926,8 +955,9 @@ void frmPlanInv::exportarPrograma() {
     if (cambiosSinGuardar()) {
         if (plataforma_.mensajes.elegir(
                 platform::kTituloInformacion,
-                QStringLiteral("La programación en pantalla tiene cambios sin guardar, y el libro "
-                               "se exporta con la programación guardada."),
+                QStringLiteral("La programación en pantalla tiene cambios sin guardar.\n\nEl "
+                               "libro se exporta con la programación guardada: guarde los cambios "
+                               "para que el libro sea el programa que se ve en pantalla."),
                 {QStringLiteral("Guardar y exportar"), QStringLiteral("Cancelar")}) != 0)
             return;
         // Reloaded beside another user's changes, the programme is no longer the one the user

@@ -102,6 +102,8 @@ private:
     void filtrar();
     void marcarCorte();
     void buscarCalle(const QString& texto);
+    static void cederEspacio(QTreeView* lista, int columnas, std::initializer_list<int> textos,
+                             int minimoCaracteres);
     static void ajustarColumnas(QTreeView* lista, int columnas,
                                 const std::function<QString(int)>& textoMasLargo);
     // The projects behind, for the lists' "Cálculo" column: read once when both are refilled.

@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QUrl>
@@ -35,8 +37,31 @@ void EscritorioQt::mostrarAyuda() {
     visor_->activateWindow();
 }
 
+namespace {
+
+// Whether the desktop has an application for the file's type. xdg-open starts, and reports
+// success, even when nothing can show the file; its own query says whether anything would. When
+// the query cannot be asked, the answer is left to the opening.
+bool hayAplicacionPara(const QString& ruta) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString tipo = QMimeDatabase().mimeTypeForFile(ruta).name();
+    QProcess consulta;
+    consulta.start(QStringLiteral("xdg-mime"),
+                   {QStringLiteral("query"), QStringLiteral("default"), tipo});
+    if (!consulta.waitForFinished(5000) || consulta.exitStatus() != QProcess::NormalExit ||
+        consulta.exitCode() != 0)
+        return true;
+    return !consulta.readAllStandardOutput().trimmed().isEmpty();
+#else
+    Q_UNUSED(ruta);
+    return true;
+#endif
+}
+
+} // namespace
+
 bool EscritorioQt::abrirArchivo(const QString& ruta) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
+    return hayAplicacionPara(ruta) && QDesktopServices::openUrl(QUrl::fromLocalFile(ruta));
 }
 
 namespace {
