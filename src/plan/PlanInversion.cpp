@@ -41,13 +41,23 @@ Lectura<Fila> leer(const QSqlDatabase& bd, const QString& sentencia, const QStri
 } // namespace
 
 QDate fechaEncuesta(const QString& texto) {
-    const QString t = texto.trimmed();
-    QDate d = QDate::fromString(t, QStringLiteral("dd-MM-yyyy"));
-    if (d.isValid())
-        return d;
-    // Two-digit years read as 19yy; surveys are of this century.
-    d = QDate::fromString(t, QStringLiteral("dd-MM-yy"));
-    return d.isValid() ? d.addYears(100) : QDate();
+    // Read by hand: a formatted parse costs ten thousand projects a third of a second.
+    const QStringView t = QStringView(texto).trimmed();
+    if ((t.size() != 8 && t.size() != 10) || t[2] != u'-' || t[5] != u'-')
+        return {};
+    int partes[3] = {0, 0, 0};
+    for (int p = 0, i = 0; i < t.size(); ++i) {
+        if (i == 2 || i == 5) {
+            ++p;
+            continue;
+        }
+        if (!t[i].isDigit())
+            return {};
+        partes[p] = partes[p] * 10 + t[i].digitValue();
+    }
+    // Two-digit years are of this century.
+    const int ano = t.size() == 8 ? 2000 + partes[2] : partes[2];
+    return QDate(ano, partes[1], partes[0]);
 }
 
 Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd) {

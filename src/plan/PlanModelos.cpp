@@ -36,10 +36,8 @@ void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia>
     beginResetModel();
     filas_ = std::move(filas);
     vigencias_ = std::move(vigencias);
+    // Written on the first search: most lists are never searched.
     callesSinAcentos_.clear();
-    callesSinAcentos_.reserve(filas_.size());
-    for (const FilaFicha& f : std::as_const(filas_))
-        callesSinAcentos_.append(sinAcentos(f.calle));
     elegirFilas();
     endResetModel();
 }
@@ -47,6 +45,13 @@ void ModeloFicha::cargar(QList<FilaFicha> filas, QHash<qint64, survey::Vigencia>
 void ModeloFicha::elegirFilas() {
     vista_.clear();
     const QString buscado = sinAcentos(filtro_.simplified());
+    if (!buscado.isEmpty() && callesSinAcentos_.size() != filas_.size()) {
+        callesSinAcentos_.clear();
+        callesSinAcentos_.reserve(filas_.size());
+        for (const FilaFicha& f : std::as_const(filas_))
+            callesSinAcentos_.append(sinAcentos(f.calle));
+    }
+    vista_.reserve(std::size_t(filas_.size()));
     for (int i = 0; i < filas_.size(); ++i)
         if (buscado.isEmpty() || callesSinAcentos_.at(i).contains(buscado))
             vista_.push_back(i);
@@ -159,13 +164,49 @@ QString ModeloFicha::texto(const FilaFicha& f, int columna) const {
 }
 
 QString ModeloFicha::textoMasLargo(int columna) const {
-    QString largo;
+    // Numbers and dates by their largest value, without writing ten thousand texts.
+    const auto mayor = [&](auto valor) {
+        const FilaFicha* m = nullptr;
+        for (const FilaFicha& f : filas_)
+            if (valor(f) && (!m || *valor(f) > *valor(*m)))
+                m = &f;
+        return m ? texto(*m, columna) : QString();
+    };
+    switch (columna) {
+    case Numero:
+        return mayor([](const FilaFicha& f) { return std::optional<qint64>(f.idProyecto); });
+    case Presupuesto:
+        return mayor([](const FilaFicha& f) { return f.presupuesto; });
+    case BC:
+        // Two decimals at most, as stored.
+        return mayor([](const FilaFicha& f) { return f.bc; }) + QStringLiteral(",00");
+    case Fecha:
+        return std::any_of(filas_.cbegin(), filas_.cend(),
+                           [](const FilaFicha& f) { return f.fecha.isValid(); })
+                   ? QStringLiteral("00-00-0000")
+                   : QString();
+    default:
+        break;
+    }
+    if (columna == Calculo) {
+        QString largo;
+        for (const survey::Vigencia v : vigencias_)
+            if (const QString t = survey::textoVigencia(v); t.size() > largo.size())
+                largo = t;
+        return largo;
+    }
+    const QString* largo = nullptr;
     for (const FilaFicha& f : filas_) {
-        const QString t = texto(f, columna);
-        if (t.size() > largo.size())
+        const QString* t = columna == Calle       ? &f.calle
+                           : columna == Calzada   ? &f.calzada
+                           : columna == Desde     ? &f.desde
+                           : columna == Hasta     ? &f.hasta
+                           : columna == Pavimento ? &f.pavimento
+                                                  : &f.accion;
+        if (!largo || t->size() > largo->size())
             largo = t;
     }
-    return largo;
+    return largo ? *largo : QString();
 }
 
 int ModeloFicha::rowCount(const QModelIndex& padre) const {

@@ -22,6 +22,25 @@ private slots:
     void init() { base = std::make_unique<BaseTemporal>(); }
     void cleanup() { base.reset(); }
 
+    // The survey date as the save stores it (two-digit year, this century) or written whole;
+    // anything else is no date.
+    void fechaEncuesta_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QDate>("fecha");
+        QTest::newRow("año de dos cifras") << "12-12-26" << QDate(2026, 12, 12);
+        QTest::newRow("año de cuatro cifras") << "05-01-2027" << QDate(2027, 1, 5);
+        QTest::newRow("con blancos") << " 01-03-00 " << QDate(2000, 3, 1);
+        QTest::newRow("día imposible") << "31-02-26" << QDate();
+        QTest::newRow("sin ceros") << "1-1-26" << QDate();
+        QTest::newRow("otro separador") << "12/12/26" << QDate();
+        QTest::newRow("letras") << "no es fecha" << QDate();
+        QTest::newRow("vacía") << "" << QDate();
+    }
+    void fechaEncuesta() {
+        QFETCH(QString, texto);
+        QTEST(plan::fechaEncuesta(texto), "fecha");
+    }
+
     // The programme comes by ratio, highest first, a missing ratio last; only the commune's
     // projects; project numbers past 32 767 and a name with an apostrophe work like any other.
     void programaOrdenadoYFiltrado() {
