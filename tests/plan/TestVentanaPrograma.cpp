@@ -318,16 +318,23 @@ private slots:
     void presupuestoGuardadoConElPrograma() {
         ventana->fijarAno(QStringLiteral("2027"));
         QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QString());
-        presupuesto(QStringLiteral("150.000,5"));
+        // Typed as a Chilean writes it.
+        auto* campo = en<QLineEdit>("txtPresupuesto");
+        campo->setFocus();
+        QTest::keyClicks(campo, QStringLiteral("150.000,25"));
         QVERIFY(en<QPushButton>("cmdGuardar")->isEnabled());
         pulsar("cmdGuardar");
+        QString error;
+        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2027,
+                                               Module1::conexion(), &error),
+                 std::optional<double>(150000.25));
 
         ventana = std::make_unique<frmPlanInv>(falsa->plataforma());
         ventana->fijarAno(QStringLiteral("2027"));
         ventana->fijarComuna(QStringLiteral("Santiago"));
         ventana->abrir();
         pulsar("obProgrComunal");
-        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QStringLiteral("150.000,5"));
+        QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QStringLiteral("150.000,25"));
         QVERIFY(!en<QPushButton>("cmdGuardar")->isEnabled());
         QVERIFY(en<QPushButton>("obExportarProgr")->isEnabled());
         QCOMPARE(marcados(), QStringList{"ESTADO"});

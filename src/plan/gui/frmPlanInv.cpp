@@ -764,7 +764,8 @@ void frmPlanInv::cargarPresupuesto() {
 }
 
 void frmPlanInv::mostrarPresupuestoGuardado() {
-    txtPresupuesto->setText(presupuestoGuardado_ ? fields::textoUnDecimal(*presupuestoGuardado_)
+    txtPresupuesto->setText(presupuestoGuardado_ ? fields::formatear(*presupuestoGuardado_,
+                                                                     fields::Patron::DosDecimales)
                                                  : QString());
 }
 
