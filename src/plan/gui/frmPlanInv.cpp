@@ -770,6 +770,9 @@ void frmPlanInv::mostrarPresupuestoGuardado() {
 }
 
 bool frmPlanInv::presupuestoCambiado() const {
+    // Without an application year there is nowhere to store it.
+    if (anoPostulacion() <= 0)
+        return false;
     // Compared in hundredths, as many decimals as a budget keeps.
     return qRound64(fields::leerNumero(txtPresupuesto->text()) * 100) !=
            qRound64(presupuestoGuardado_.value_or(0) * 100);
