@@ -539,6 +539,11 @@ ModeloPrograma::Costo ModeloPrograma::costoMarcado() const {
     return c;
 }
 
+bool ModeloPrograma::algunoMarcado() const {
+    return std::any_of(filas_.cbegin(), filas_.cend(),
+                       [](const Fila& f) { return f.datos.incluido; });
+}
+
 QList<Marca> ModeloPrograma::marcas() const {
     QList<Marca> m;
     m.reserve(filas_.size());

@@ -149,6 +149,8 @@ public:
         int marcados = 0;
     };
     Costo costoMarcado() const;
+    // Whether any project is ticked, without writing their budgets' texts.
+    bool algunoMarcado() const;
     // Every project with its tick, in load order.
     QList<Marca> marcas() const;
 

@@ -747,7 +747,7 @@ void frmPlanInv::recalcularCosto() {
 }
 
 void frmPlanInv::habilitarExportarPrograma() {
-    obExportarProgr->setEnabled(modeloPrograma_->costoMarcado().marcados > 0);
+    obExportarProgr->setEnabled(modeloPrograma_->algunoMarcado());
 }
 
 void frmPlanInv::cargarPresupuesto() {
