@@ -89,6 +89,64 @@ Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDat
         });
 }
 
+ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd) {
+    // One pass over the commune's sections and their chosen results instead of two: on a
+    // server each is a round trip, and ten thousand rows cost their reading twice.
+    ListasComuna r;
+    const Lectura<std::pair<FilaFicha, std::optional<FilaPrograma>>> todas =
+        leer<std::pair<FilaFicha, std::optional<FilaPrograma>>>(
+            bd,
+            QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
+                           " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC,"
+                           " t.AnoInform, r.idProyecto, r.InclProgram"
+                           " FROM InformacionTerreno t"
+                           " JOIN Comunas c ON c.idOficial = t.idOficial"
+                           " LEFT JOIN ResultProcesam r"
+                           " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
+                           " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
+            nombreComuna, QStringLiteral("No se pudieron leer los proyectos"),
+            [](const db::Consulta& q) {
+                FilaFicha f;
+                f.calle = q.valor(0).toString();
+                f.calzada = q.valor(1).toString();
+                f.desde = q.valor(2).toString();
+                f.hasta = q.valor(3).toString();
+                f.idProyecto = q.valor(4).toLongLong();
+                f.pavimento = q.valor(5).toString();
+                f.accion = q.valor(6).toString();
+                f.presupuesto = db::numero(q.valor(7));
+                f.bc = db::numero(q.valor(8));
+                f.fecha = fechaEncuesta(q.valor(9).toString());
+                std::optional<FilaPrograma> p;
+                // The programme lists the projects that have a result.
+                if (!q.valor(10).isNull()) {
+                    p = FilaPrograma{f.idProyecto, f.calle, f.calzada,
+                                     f.desde,      f.hasta, f.presupuesto,
+                                     f.accion,     f.bc,    q.valor(11).toInt() == 1};
+                }
+                return std::pair{std::move(f), std::move(p)};
+            });
+    if (!todas.ok()) {
+        r.ficha.error = r.programa.error = todas.error;
+        return r;
+    }
+    r.ficha.filas.reserve(todas.filas.size());
+    for (const auto& [f, p] : todas.filas) {
+        r.ficha.filas.append(f);
+        if (p)
+            r.programa.filas.append(*p);
+    }
+    // By ratio, highest first, a missing one last; equal ratios by project number, the order
+    // read.
+    std::stable_sort(r.programa.filas.begin(), r.programa.filas.end(),
+                     [](const FilaPrograma& a, const FilaPrograma& b) {
+                         if (a.bc.has_value() != b.bc.has_value())
+                             return a.bc.has_value();
+                         return a.bc && *a.bc > *b.bc;
+                     });
+    return r;
+}
+
 Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd) {
     // The project number breaks ties, so equal ratios keep a stable order.
     return leer<FilaPrograma>(

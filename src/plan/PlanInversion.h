@@ -54,6 +54,14 @@ Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDat
 // The commune's projects by benefit/cost ratio, highest first; a project without a ratio last.
 Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd);
 
+// Both lists of the commune from one reading, for when both are refilled: the same rows, in
+// the same orders, as the two readings above.
+struct ListasComuna {
+    Lectura<FilaFicha> ficha;
+    Lectura<FilaPrograma> programa;
+};
+ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd);
+
 struct Marca {
     qint64 idProyecto = 0;
     bool incluido = false;

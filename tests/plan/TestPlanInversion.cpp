@@ -70,6 +70,48 @@ private slots:
         QCOMPARE(ficha.filas.last().idProyecto, qint64(40000));
     }
 
+    // Both lists from one reading hold the same rows, in the same orders, as the two readings:
+    // equal ratios by number, a missing ratio last, a section without a result in the project
+    // list only.
+    void ambasListasDeUnaLectura() {
+        const QList<qint64> ids = fixtura::insertar({
+            {QStringLiteral("13101"), QStringLiteral("A"), 100, std::nullopt, true},
+            {QStringLiteral("13101"), QStringLiteral("B"), 200, 1.5},
+            {QStringLiteral("13101"), QStringLiteral("C"), 300, 2.25, true},
+            {QStringLiteral("13101"), QStringLiteral("D"), 50, 1.5},
+            {QStringLiteral("11303"), QStringLiteral("OTRA"), 400, 9.0},
+        });
+        pruebas::Sql q;
+        QVERIFY(q.exec(
+            QStringLiteral("DELETE FROM ResultProcesam WHERE idProyecto = %1").arg(ids.at(3))));
+        const QSqlDatabase bd = Module1::conexion();
+        const plan::ListasComuna listas = plan::leerListas(QStringLiteral("Santiago"), bd);
+        QVERIFY2(listas.ficha.ok() && listas.programa.ok(), qPrintable(listas.ficha.error));
+        const auto ficha = plan::leerProyectosFicha(QStringLiteral("Santiago"), bd);
+        const auto programa = plan::leerProgramaComunal(QStringLiteral("Santiago"), bd);
+        const auto claves = [](const auto& filas) {
+            QStringList r;
+            for (const auto& f : filas)
+                r << QStringLiteral("%1 %2").arg(f.idProyecto).arg(f.calle);
+            return r;
+        };
+        QCOMPARE(claves(listas.ficha.filas), claves(ficha.filas));
+        QCOMPARE(claves(listas.programa.filas), claves(programa.filas));
+        QCOMPARE(claves(listas.programa.filas).join(u','),
+                 QStringLiteral("%1 C,%2 B,%3 A").arg(ids.at(2)).arg(ids.at(1)).arg(ids.at(0)));
+        for (qsizetype i = 0; i < programa.filas.size(); ++i) {
+            const plan::FilaPrograma& a = listas.programa.filas.at(i);
+            const plan::FilaPrograma& b = programa.filas.at(i);
+            QCOMPARE(a.presupuesto, b.presupuesto);
+            QCOMPARE(a.bc, b.bc);
+            QCOMPARE(a.politica, b.politica);
+            QCOMPARE(a.incluido, b.incluido);
+            QCOMPARE(a.calzada, b.calzada);
+        }
+        QCOMPARE(listas.ficha.filas.at(3).accion, QString());
+        QVERIFY(!listas.ficha.filas.at(3).presupuesto);
+    }
+
     // Every listed project gets its inclusion, only on its chosen result row; a project left
     // out of the list, and the other result rows, keep theirs.
     void guardarProgramacion() {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -513,14 +514,27 @@ private slots:
         en<QPushButton>("cmdGuardar")->click();
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
 
-        // A list that cannot be read is emptied rather than left showing another commune.
+        // A list that cannot be read is emptied rather than left showing what it showed: the
+        // programme alone when its panel is chosen; both, told once, when the commune changes
+        // and they are read together.
         QVERIFY(q.exec(QStringLiteral("DROP VIEW ProgrInvComunal")));
-        ventana->fijarComuna(QStringLiteral("Tortel"));
+        en<QPushButton>("obProgrComunal")->click();
         QCOMPARE(falsa->mensajes.mostrados.size(), 2);
         QVERIFY(falsa->mensajes.ultimoTexto().startsWith(
-            QStringLiteral("No se pudo leer el programa de la comuna «Tortel»")));
+            QStringLiteral("No se pudo leer el programa de la comuna «Santiago»")));
         QCOMPARE(programa()->model()->rowCount(), 0);
-        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle), QStringList{"CALETA"});
+        QCOMPARE(columna(proyectos(), plan::ModeloFicha::Calle),
+                 (QStringList{"AV. MATTA", "LIRA", "ARTURO PRAT"}));
+        QVERIFY2(q.exec(QStringLiteral("ALTER TABLE InformacionTerreno RENAME COLUMN TipoPav"
+                                       " TO TipoPavimento")),
+                 qPrintable(q.lastError().text()));
+        ventana->fijarComuna(QStringLiteral("Tortel"));
+        QCOMPARE(falsa->mensajes.mostrados.size(), 3);
+        QVERIFY2(falsa->mensajes.ultimoTexto().startsWith(
+                     QStringLiteral("No se pudieron leer los proyectos de la comuna «Tortel»")),
+                 qPrintable(falsa->mensajes.ultimoTexto()));
+        QCOMPARE(programa()->model()->rowCount(), 0);
+        QCOMPARE(proyectos()->model()->rowCount(), 0);
     }
 };
 

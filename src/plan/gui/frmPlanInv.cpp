@@ -450,10 +450,7 @@ void frmPlanInv::fijarComuna(const QString& nombre) {
     if (lblComuna->text() == nombre)
         return;
     lblComuna->setText(nombre);
-    vigenciasDelRelleno_ = plan::vigencias(nombre, Module1::conexion());
-    llenarlvw();
-    ArmarProgramaComunal();
-    vigenciasDelRelleno_.reset();
+    rellenarAmbas();
 }
 
 void frmPlanInv::fijarAno(const QString& ano) {
@@ -481,7 +478,8 @@ void frmPlanInv::abrir() {
 
 void frmPlanInv::llenarlvw() {
     plan::Lectura<plan::FilaFicha> r =
-        plan::leerProyectosFicha(lblComuna->text(), Module1::conexion());
+        listasDelRelleno_ ? std::move(listasDelRelleno_->ficha)
+                          : plan::leerProyectosFicha(lblComuna->text(), Module1::conexion());
     fijarProyectoMarcado({});
     if (!r.ok()) {
         modeloFicha_->limpiar();
@@ -513,7 +511,8 @@ void frmPlanInv::buscarCalle(const QString& texto) {
 
 void frmPlanInv::ArmarProgramaComunal() {
     const plan::Lectura<plan::FilaPrograma> r =
-        plan::leerProgramaComunal(lblComuna->text(), Module1::conexion());
+        listasDelRelleno_ ? std::move(listasDelRelleno_->programa)
+                          : plan::leerProgramaComunal(lblComuna->text(), Module1::conexion());
     fijarProyectoMarcado({});
     mostradas_.clear();
     if (!r.ok()) {
@@ -618,6 +617,19 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     obExportarExcel->setEnabled(!texto.isEmpty());
     cmdCorregir->setEnabled(!texto.isEmpty());
     cmdEliminar->setEnabled(!texto.isEmpty());
+}
+
+void frmPlanInv::rellenarAmbas() {
+    // What both lists need, read once.
+    vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
+    listasDelRelleno_ = plan::leerListas(lblComuna->text(), Module1::conexion());
+    // One reading failed is told once; the programme is emptied with the project list.
+    if (!listasDelRelleno_->ficha.ok())
+        listasDelRelleno_->programa = {};
+    llenarlvw();
+    ArmarProgramaComunal();
+    vigenciasDelRelleno_.reset();
+    listasDelRelleno_.reset();
 }
 
 QHash<qint64, survey::Vigencia> frmPlanInv::vigencias() const {
@@ -902,10 +914,7 @@ void frmPlanInv::refrescarListas() {
     }
     const bool conservarPresupuesto = presupuestoCambiado();
     const QString presupuesto = txtPresupuesto->text();
-    vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
-    llenarlvw();
-    ArmarProgramaComunal();
-    vigenciasDelRelleno_.reset();
+    rellenarAmbas();
     if (conservarPresupuesto)
         txtPresupuesto->setText(presupuesto);
     if (cambios.isEmpty())

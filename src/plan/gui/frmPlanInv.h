@@ -108,6 +108,8 @@ private:
                                 const std::function<QString(int)>& textoMasLargo);
     // The projects behind, for the lists' "Cálculo" column: read once when both are refilled.
     QHash<qint64, survey::Vigencia> vigencias() const;
+    // Both lists refilled from one reading of the commune's projects.
+    void rellenarAmbas();
     void cmdGuardar_Click();
     void obExportarExcel_Click();
     void obExportarProgr_Click();
@@ -165,6 +167,7 @@ private:
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
     std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
+    std::optional<plan::ListasComuna> listasDelRelleno_;
     // The budget stored for the commune and year shown (none: no budget).
     std::optional<double> presupuestoGuardado_;
 };
