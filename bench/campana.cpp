@@ -10,7 +10,7 @@
 #include "app/Module1.h"
 #include "db/Consulta.h"
 #include "evaluation/ColumnasEncuesta.h"
-#include "platform/LibroNuevo.h"
+#include "formats/LibroNuevo.h"
 
 #include <QFileInfo>
 
@@ -36,7 +36,7 @@ bool escribir(const QString& ruta, const QByteArray& datos) {
 
 // As a user fills the template: captions as headers, numbers as numbers.
 void generarXlsx(const QString& ruta, int secciones) {
-    platform::LibroNuevo libro;
+    formatos::LibroNuevo libro;
     const int h = libro.agregarHoja(QStringLiteral("Campaña"));
     const auto& columnas = evaluation::columnasEncuesta();
     for (int c = 0; c < columnas.size(); ++c)

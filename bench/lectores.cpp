@@ -10,8 +10,8 @@
 #include "app/Module1.h"
 #include "evaluation/ColumnasEncuesta.h"
 #include "evaluation/TablaIndicadores.h"
-#include "platform/HojaXlsx.h"
-#include "platform/LectorTabla.h"
+#include "formats/HojaXlsx.h"
+#include "formats/LectorTabla.h"
 #include "survey/Campana.h"
 
 #include <QCoreApplication>
@@ -146,7 +146,7 @@ const QList<Caso>& casos() {
              const pruebas::ParteZip hoja = pruebas::parteZip("", hojaSimple(filaEncabezado()));
              const pruebas::ParteZip textos = pruebas::parteRepetida(
                  "", pruebas::inicioTextos(), repetir(si, 64),
-                 std::uint32_t((platform::HojaXlsx::kMaximoParteTextos - 4096) /
+                 std::uint32_t((formatos::HojaXlsx::kMaximoParteTextos - 4096) /
                                std::uint64_t(si.size() * 64)),
                  pruebas::finTextos());
              return libro(hoja, &textos);
@@ -155,7 +155,7 @@ const QList<Caso>& casos() {
          "problemas más",
          [] {
              QByteArray filas = filaEncabezado();
-             for (int r = 2; r <= platform::LectorTabla::kMaximoFilas; ++r) {
+             for (int r = 2; r <= formatos::LectorTabla::kMaximoFilas; ++r) {
                  const QByteArray n = QByteArray::number(r);
                  filas.append("<row r=\"").append(n).append("\"><c r=\"XFD").append(n);
                  filas.append("\"><v>").append(n).append("</v></c></row>");
@@ -169,7 +169,7 @@ const QList<Caso>& casos() {
              const QByteArray fila = "<row>" + repetir("<c/>", 16384) + "</row>";
              return libro(pruebas::parteRepetida(
                  "", pruebas::inicioHoja() + filaEncabezado(), fila,
-                 std::uint32_t((platform::HojaXlsx::kMaximoEtiquetas - 1000) / 16386),
+                 std::uint32_t((formatos::HojaXlsx::kMaximoEtiquetas - 1000) / 16386),
                  pruebas::finHoja()));
          }},
         {"hoja-numeros", "50.000.000 de etiquetas de filas de 60 números", Entrada::Campana,
@@ -180,7 +180,7 @@ const QList<Caso>& casos() {
              const QByteArray fila = "<row>" + repetir("<c><v>1.5</v></c>", 60) + "</row>";
              return libro(pruebas::parteRepetida(
                  "", pruebas::inicioHoja() + filaEncabezado(), repetir(fila, 16),
-                 std::uint32_t((platform::HojaXlsx::kMaximoEtiquetas - 1000) / (242 * 16)),
+                 std::uint32_t((formatos::HojaXlsx::kMaximoEtiquetas - 1000) / (242 * 16)),
                  pruebas::finHoja()));
          }},
         {"hoja-etiquetas", "512 MB de etiquetas vacías en las filas", Entrada::Campana,
@@ -189,7 +189,7 @@ const QList<Caso>& casos() {
              const QByteArray fila = "<row>" + repetir("<x/>", 4096) + "</row>";
              return libro(pruebas::parteRepetida(
                  "", pruebas::inicioHoja() + filaEncabezado(), repetir(fila, 64),
-                 std::uint32_t((platform::HojaXlsx::kMaximoHoja - 4096) /
+                 std::uint32_t((formatos::HojaXlsx::kMaximoHoja - 4096) /
                                std::uint64_t(fila.size() * 64)),
                  pruebas::finHoja()));
          }},

@@ -2,7 +2,7 @@
 // workbook; prints the median of several runs. Target: well under 60 ms.
 // Usage: bench_libro [template] [copy of the last workbook]
 
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 #include "SalidaPruebas.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <vector>
 
-using platform::celda;
+using formatos::celda;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     for (int v = 0; v < vueltas; ++v) {
         QElapsedTimer t;
         t.start();
-        platform::Libro libro;
+        formatos::Libro libro;
         if (!libro.abrir(plantilla)) {
             std::fprintf(stderr, "%s\n", qPrintable(libro.error()));
             return 1;
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             libro.escribir({f, 16}, 1.37);
             libro.escribir({f, 17}, QVariant(QMetaType::fromType<double>()));
         }
-        using namespace platform::bordes;
+        using namespace formatos::bordes;
         libro.bordesFinos({15, 2}, {14 + filas, 17},
                           Izquierdo | Derecho | Inferior | VerticalInterior);
         libro.escribir({15 + filas, 4}, QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));

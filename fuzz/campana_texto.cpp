@@ -4,7 +4,7 @@
 
 #include "Comun.h"
 
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 #include "platform/Reloj.h"
 #include "survey/Campana.h"
 

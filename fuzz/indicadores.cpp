@@ -4,7 +4,7 @@
 #include "Comun.h"
 
 #include "evaluation/TablaIndicadores.h"
-#include "platform/ListaProblemas.h"
+#include "formats/ListaProblemas.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::iniciarQt(argc, argv);
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
     const QString ruta = fuzz::escribirEntrada(datos, n);
     const evaluation::LecturaIndicadores l = evaluation::leerTablaIndicadores(ruta);
     // The list is capped, the total counted; a table is refused whole or taken whole.
-    const qsizetype maximo = platform::ListaProblemas<QString>::kMaximo;
+    const qsizetype maximo = formatos::ListaProblemas<QString>::kMaximo;
     if (l.problemas.size() > maximo + 1 ||
         l.totalProblemas < qMin<qint64>(l.problemas.size(), maximo) ||
         l.filas.size() > evaluation::kMaximoFilasIndicadores ||

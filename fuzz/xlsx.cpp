@@ -6,7 +6,7 @@
 #include "Comun.h"
 #include "ZipCrudo.h"
 
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 
 #include <QByteArray>
 #include <QList>
@@ -63,22 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
     }
     const QString ruta = fuzz::escribirEntrada(
         reinterpret_cast<const std::uint8_t*>(archivo.constData()), std::size_t(archivo.size()));
-    platform::LectorTabla lector;
+    formatos::LectorTabla lector;
     if (!lector.abrir(ruta))
         return 0;
-    platform::FilaTabla fila;
+    formatos::FilaTabla fila;
     while (lector.siguiente(fila)) {
         // What the readers promise of a row: cells in order within its span, none too long.
-        const platform::CeldasFila& c = fila.celdas;
+        const formatos::CeldasFila& c = fila.celdas;
         qsizetype posicion = -1;
-        for (const platform::CeldasFila::Celda& celda : c.presentes()) {
+        for (const formatos::CeldasFila::Celda& celda : c.presentes()) {
             if (celda.posicion <= posicion || celda.posicion >= c.size() ||
-                celda.texto.size() > platform::LectorTabla::kMaximoCelda + 1 ||
+                celda.texto.size() > formatos::LectorTabla::kMaximoCelda + 1 ||
                 c.at(celda.posicion) != celda.texto)
                 std::abort();
             posicion = celda.posicion;
         }
-        if (c.size() > platform::LectorTabla::kMaximoColumnas || !c.at(c.size()).isEmpty() ||
+        if (c.size() > formatos::LectorTabla::kMaximoColumnas || !c.at(c.size()).isEmpty() ||
             (c.size() <= 64 && !(c == c.lista())))
             std::abort();
     }

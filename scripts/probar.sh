@@ -22,7 +22,7 @@ cmake --build build -j"$(nproc)"
 
 echo "== Núcleo con AddressSanitizer y UBSan"
 # Core suites only (they link no widgets); a finding ends the run with a failure.
-nucleo=(db evaluation platform)
+nucleo=(db evaluation formats platform)
 cmake -S . -B build-sanitizado -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELPA_SANITIZAR=ON \
     -DTELPA_ESTRICTO=ON
 cmake --build build-sanitizado -j"$(nproc)" --target "${nucleo[@]/#/test_}"

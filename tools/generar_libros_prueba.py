@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds the small workbooks that the workbook-layer tests read, in tests/platform/datos/.
+"""Builds the small workbooks that the workbook-layer tests read, in tests/formats/datos/.
 
 Unlike the application's templates they are written by hand, part by part, to carry the
 things other spreadsheet programs write and the layer must cope with:
@@ -151,7 +151,7 @@ def sin_hoja1():
 
 
 def main():
-    carpeta = os.path.join(RAIZ, "tests", "platform", "datos")
+    carpeta = os.path.join(RAIZ, "tests", "formats", "datos")
     os.makedirs(carpeta, exist_ok=True)
     for nombre, partes in (("Rara.xlsx", rara()), ("SinHoja1.xlsx", sin_hoja1())):
         escribir_zip(os.path.join(carpeta, nombre), partes)

@@ -6,9 +6,9 @@
 #include "evaluation/Huellas.h"
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
-#include "platform/LectorTabla.h"
-#include "platform/LibroNuevo.h"
-#include "platform/ListaProblemas.h"
+#include "formats/LectorTabla.h"
+#include "formats/LibroNuevo.h"
+#include "formats/ListaProblemas.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -54,8 +54,8 @@ std::optional<double> leerNumero(const QString& texto, QString* motivo) {
     if (!kNumero.match(texto).hasMatch()) {
         *motivo = kPuntoDecimal.match(texto).hasMatch()
                       ? QStringLiteral("«%1» usa punto decimal; escriba los decimales con coma")
-                            .arg(platform::citar(texto))
-                      : QStringLiteral("«%1» no es un número").arg(platform::citar(texto));
+                            .arg(formatos::citar(texto))
+                      : QStringLiteral("«%1» no es un número").arg(formatos::citar(texto));
         return std::nullopt;
     }
     return fields::leerNumeroTexto(texto);
@@ -154,14 +154,14 @@ const QStringList& columnasIndicadores() {
 
 LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
     LecturaIndicadores r;
-    platform::LectorTabla lector;
+    formatos::LectorTabla lector;
     if (!lector.abrir(ruta)) {
         r.error = lector.error();
         return r;
     }
     r.sha256 = hashArchivo(ruta);
     const QString unidad = lector.esLibro() ? QStringLiteral("fila") : QStringLiteral("línea");
-    platform::ListaProblemas<QString> problemas;
+    formatos::ListaProblemas<QString> problemas;
     // The reason is built only for the problems that are kept.
     const auto problema = [&](qint64 n, const QString& columna, const auto& motivo) {
         if (problemas.lleno()) {
@@ -181,7 +181,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
         return r;
     };
 
-    platform::FilaTabla fila;
+    formatos::FilaTabla fila;
     if (!lector.siguiente(fila)) {
         r.error =
             lector.error().isEmpty() ? QStringLiteral("el archivo está vacío.") : lector.error();
@@ -190,12 +190,12 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
     // Where each column is in the file; -1 when absent.
     int posicion[kTotal];
     std::fill(std::begin(posicion), std::end(posicion), -1);
-    for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+    for (const formatos::CeldasFila::Celda& celda : fila.celdas.presentes()) {
         const qsizetype i = celda.posicion;
-        const QString clave = platform::claveComparacion(celda.texto);
+        const QString clave = formatos::claveComparacion(celda.texto);
         for (int c = 0; c < kTotal; ++c) {
             const QString& nombre = columnasIndicadores().at(kOrdenGuardado[c]);
-            if (clave != platform::claveComparacion(nombre))
+            if (clave != formatos::claveComparacion(nombre))
                 continue;
             if (posicion[c] >= 0)
                 problema(fila.numero, nombre,
@@ -214,7 +214,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
 
     QHash<QString, QString> politicaPorClave;
     for (const QString& p : politicas())
-        politicaPorClave.insert(platform::claveComparacion(p), p);
+        politicaPorClave.insert(formatos::claveComparacion(p), p);
     const QSet<QString> claves(clavesCasoTipico().begin(), clavesCasoTipico().end());
     QHash<QString, qint64> vistas; // idCasoTipico + policy -> line
     QSet<QString> cubiertas;       // key + policy
@@ -233,11 +233,11 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
         // A cell far longer than any policy name is not one: not worth normalising.
         const QString politica = celda(kNomPolitica);
         if (politica.size() <= 64)
-            f.nomPolitica = politicaPorClave.value(platform::claveComparacion(politica));
+            f.nomPolitica = politicaPorClave.value(formatos::claveComparacion(politica));
         if (f.nomPolitica.isEmpty()) {
             problema(fila.numero, nombre(kNomPolitica), [&] {
                 return QStringLiteral("«%1» no es una política (%2)")
-                    .arg(platform::citar(politica), politicas().join(QStringLiteral(", ")));
+                    .arg(formatos::citar(politica), politicas().join(QStringLiteral(", ")));
             });
             bien = false;
         }
@@ -248,7 +248,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
                            ? QStringLiteral("falta el valor")
                            : QStringLiteral("«%1» no es un caso tipo que la evaluación forme "
                                             "seguido de la referencia de política")
-                                 .arg(platform::citar(f.idCasoTipico));
+                                 .arg(formatos::citar(f.idCasoTipico));
             });
             bien = false;
         }
@@ -294,7 +294,7 @@ LecturaIndicadores leerTablaIndicadores(const QString& ruta) {
         if (r.filas.size() >= kMaximoFilasIndicadores) {
             r.error = QStringLiteral("la tabla tiene más de %1 filas; el máximo es %1 (una tabla "
                                      "completa tiene %2)")
-                          .arg(platform::cantidad(kMaximoFilasIndicadores))
+                          .arg(formatos::cantidad(kMaximoFilasIndicadores))
                           .arg(clavesCasoTipico().size() * politicas().size());
             return r;
         }
@@ -432,22 +432,22 @@ bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlData
     const auto esNumero = [](int i) { return i >= 4; };
 
     if (ruta.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        platform::LibroNuevo libro;
+        formatos::LibroNuevo libro;
         const int hoja = libro.agregarHoja(QStringLiteral("Indicadores"));
         for (int i = 0; i < columnas.size(); ++i) {
             libro.columna(hoja, i + 1, i == 0 ? 20 : 13,
-                          esNumero(i) ? platform::LibroNuevo::Estilo::Decimal
-                                      : platform::LibroNuevo::Estilo::Texto);
-            libro.texto(hoja, {1, i + 1}, columnas.at(i), platform::LibroNuevo::Estilo::Encabezado);
+                          esNumero(i) ? formatos::LibroNuevo::Estilo::Decimal
+                                      : formatos::LibroNuevo::Estilo::Texto);
+            libro.texto(hoja, {1, i + 1}, columnas.at(i), formatos::LibroNuevo::Estilo::Encabezado);
         }
         for (qsizetype f = 0; f < filas.size(); ++f)
             for (int i = 0; i < columnas.size(); ++i) {
                 const QVariant& v = filas.at(f).at(i);
-                const platform::Celda celda{int(f) + 2, i + 1};
+                const formatos::Celda celda{int(f) + 2, i + 1};
                 if (!esNumero(i))
-                    libro.texto(hoja, celda, v.toString(), platform::LibroNuevo::Estilo::Texto);
+                    libro.texto(hoja, celda, v.toString(), formatos::LibroNuevo::Estilo::Texto);
                 else if (const std::optional<double> n = db::numero(v))
-                    libro.numero(hoja, celda, *n, platform::LibroNuevo::Estilo::Decimal);
+                    libro.numero(hoja, celda, *n, formatos::LibroNuevo::Estilo::Decimal);
             }
         libro.inmovilizarHasta(hoja, 2);
         return libro.guardarComo(salida, error);

@@ -1,6 +1,6 @@
 #include "plan/Exportacion.h"
 
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 #include "platform/Rutas.h"
 #include "platform/Salidas.h"
 
@@ -114,13 +114,13 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
     return ruta;
 }
 
-void completarPagina(platform::Libro& libro, const QString& comuna, const QDate& emision) {
+void completarPagina(formatos::Libro& libro, const QString& comuna, const QDate& emision) {
     libro.completarEncabezados(QStringLiteral("{comuna}"), comuna);
     libro.completarEncabezados(QStringLiteral("{fecha}"),
                                emision.toString(QStringLiteral("dd-MM-yyyy")));
 }
 
-void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
+void guardar(formatos::Libro& libro, const QString& ruta, bool archivoDado,
              const QString& plantilla, ResultadoExportacion& r) {
     const std::optional<platform::SalidaPermitida> salida = platform::permitirSalida(
         ruta, {plantilla}, &r.error,
@@ -129,7 +129,7 @@ void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
         guardar(libro, *salida, r);
 }
 
-void guardar(platform::Libro& libro, const platform::SalidaPermitida& salida,
+void guardar(formatos::Libro& libro, const platform::SalidaPermitida& salida,
              ResultadoExportacion& r) {
     if (!libro.guardarComo(salida)) {
         r.error = libro.error();

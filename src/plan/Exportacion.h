@@ -9,8 +9,10 @@
 
 #include <functional>
 
-namespace platform {
+namespace formatos {
 class Libro;
+}
+namespace platform {
 class SalidaPermitida;
 } // namespace platform
 
@@ -65,14 +67,14 @@ QString rutaSalida(const QString& carpeta, const QString& descripcion, const QDa
                    QString* error, const QString& extension = QStringLiteral(".xlsx"));
 
 // Fills the template's page header and footer: the commune and the date of issue.
-void completarPagina(platform::Libro& libro, const QString& comuna, const QDate& emision);
+void completarPagina(formatos::Libro& libro, const QString& comuna, const QDate& emision);
 
 // Saves the filled workbook at `ruta`, if the output guard allows it (never the template read,
 // `plantilla`), into `r` (its path, or the error). `archivoDado`: the user named `ruta`.
-void guardar(platform::Libro& libro, const QString& ruta, bool archivoDado,
+void guardar(formatos::Libro& libro, const QString& ruta, bool archivoDado,
              const QString& plantilla, ResultadoExportacion& r);
 // Saves the filled workbook where the guard already allowed.
-void guardar(platform::Libro& libro, const platform::SalidaPermitida& salida,
+void guardar(formatos::Libro& libro, const platform::SalidaPermitida& salida,
              ResultadoExportacion& r);
 
 } // namespace detalle

@@ -2,13 +2,13 @@
 
 #include "db/Consulta.h"
 #include "evaluation/TablaIndicadores.h"
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
 namespace plan {
 
 namespace {
 
-using platform::celda;
+using formatos::celda;
 
 // The columns as SQL, in the order given.
 QString lista(const QStringList& columnas) {
@@ -134,7 +134,7 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd) {
     return r;
 }
 
-void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emision) {
+void llenarFicha(formatos::Libro& libro, const DatosFicha& d, const QDate& emision) {
     libro.escribir(celda("B3"), d.origenIndicadores);
     // The view: 1-13 and 15-23 go as they are, 14 is a Yes/No.
     for (int i = 1; i <= 4; ++i)
@@ -188,7 +188,7 @@ namespace {
 
 // The project's workbook filled and protected in `libro`, the project read into `d`; false
 // with r.error when it cannot be.
-bool armar(platform::Libro& libro, qint64 idProyecto, const QDate& emision, const QSqlDatabase& bd,
+bool armar(formatos::Libro& libro, qint64 idProyecto, const QDate& emision, const QSqlDatabase& bd,
            const QString& plantilla, DatosFicha& d, ResultadoExportacion& r) {
     const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaFicha, plantilla, &r.error);
     if (rutaPlantilla.isEmpty())
@@ -218,7 +218,7 @@ ResultadoExportacion exportar(qint64 idProyecto, const QString& carpeta, const Q
                               const QDateTime& momento, const QSqlDatabase& bd,
                               const QString& plantilla) {
     ResultadoExportacion r;
-    platform::Libro libro;
+    formatos::Libro libro;
     DatosFicha d;
     if (!armar(libro, idProyecto, momento.date(), bd, plantilla, d, r))
         return r;
@@ -247,7 +247,7 @@ ResultadoExportacion exportarFicha(qint64 idProyecto, const platform::SalidaPerm
                                    const QDateTime& momento, const QSqlDatabase& bd,
                                    const QString& plantilla) {
     ResultadoExportacion r;
-    platform::Libro libro;
+    formatos::Libro libro;
     DatosFicha d;
     if (armar(libro, idProyecto, momento.date(), bd, plantilla, d, r))
         detalle::guardar(libro, salida, r);

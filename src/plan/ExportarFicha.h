@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace platform {
+namespace formatos {
 class Libro;
 }
 
@@ -62,7 +62,7 @@ LecturaFicha leerFicha(qint64 idProyecto, const QSqlDatabase& bd);
 // rows 41 to 48, unit costs H53:H55 and M53:M56. The printed tables of the other pavement
 // (the template's rows named BloqueHormigon or BloqueAsfalto) are hidden, rows grow to their
 // wrapped texts, and the page header and footer get the commune and the date of issue.
-void llenarFicha(platform::Libro& libro, const DatosFicha& d, const QDate& emision);
+void llenarFicha(formatos::Libro& libro, const DatosFicha& d, const QDate& emision);
 
 // The project sheet of project `idProyecto`: sheet "Hoja1" of the template filled with the
 // project's identification, survey record, evaluation result and the unit-cost set its

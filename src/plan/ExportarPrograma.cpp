@@ -2,7 +2,7 @@
 
 #include "db/Consulta.h"
 #include "evaluation/TablaIndicadores.h"
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
 namespace plan {
 
@@ -35,10 +35,10 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
     return r;
 }
 
-void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
+void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
                     const QList<QVariantList>& filas, const QDate& emision,
                     const QString& origenIndicadores) {
-    using platform::celda;
+    using formatos::celda;
     constexpr int kPrimeraFila = 15;
     const int columnas = int(kColumnasPrograma.size()); // B to Q
     const int n = int(filas.size());
@@ -57,14 +57,14 @@ void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
     libro.escribir(celda("C7"), ambito.comuna);
 
     const int ultima = kPrimeraFila + n - 1;
-    using namespace platform::bordes;
+    using namespace formatos::bordes;
     // Rules between the rows, so that a long line can be followed on paper.
     libro.bordesFinos({kPrimeraFila, 1}, {ultima, 1 + columnas},
                       Izquierdo | Derecho | VerticalInterior | HorizontalInterior | Inferior);
-    const platform::Celda total{ultima + 1, 6};
+    const formatos::Celda total{ultima + 1, 6};
     libro.escribirFormula(total, QStringLiteral("=SUM(F%1:F%2)").arg(kPrimeraFila).arg(ultima));
     libro.negrita(total);
-    const platform::Celda rotulo{ultima + 1, 4};
+    const formatos::Celda rotulo{ultima + 1, 4};
     libro.escribir(rotulo, QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));
     libro.negrita(rotulo);
     // No word is cut across lines on paper: a column grows to its longest word, then the rows
@@ -80,7 +80,7 @@ namespace {
 
 // The programme's workbook filled and protected in `libro`; false with r.error when it
 // cannot be.
-bool armar(platform::Libro& libro, const AmbitoPrograma& ambito, const QDate& emision,
+bool armar(formatos::Libro& libro, const AmbitoPrograma& ambito, const QDate& emision,
            const QSqlDatabase& bd, const QString& plantilla, ResultadoExportacion& r) {
     const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaPrograma, plantilla, &r.error);
     if (rutaPlantilla.isEmpty())
@@ -109,7 +109,7 @@ ResultadoExportacion exportar(const AmbitoPrograma& ambito, const QString& carpe
                               const QString& archivo, const QDateTime& momento,
                               const QSqlDatabase& bd, const QString& plantilla) {
     ResultadoExportacion r;
-    platform::Libro libro;
+    formatos::Libro libro;
     if (!armar(libro, ambito, momento.date(), bd, plantilla, r))
         return r;
     const QString ruta =
@@ -137,7 +137,7 @@ ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito,
                                       const QDateTime& momento, const QSqlDatabase& bd,
                                       const QString& plantilla) {
     ResultadoExportacion r;
-    platform::Libro libro;
+    formatos::Libro libro;
     if (armar(libro, ambito, momento.date(), bd, plantilla, r))
         detalle::guardar(libro, salida, r);
     return r;

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 
-namespace platform {
+namespace formatos {
 class Libro;
 }
 
@@ -50,7 +50,7 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
 // priority number in column A), ruled, the bold total line with the sum of the budgets under the
 // last one followed by the template's signature block, rows as tall as their wrapped texts, the
 // commune and the date of issue `emision` in the page header and footer; leaves A1 selected.
-void llenarPrograma(platform::Libro& libro, const AmbitoPrograma& ambito,
+void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
                     const QList<QVariantList>& filas, const QDate& emision,
                     const QString& origenIndicadores);
 

@@ -7,7 +7,7 @@
 #include "evaluation/Evaluacion.h"
 #include "evaluation/ListasEncuesta.h"
 #include "fields/TextoNumero.h"
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 #include "scope/Territorio.h"
 #include "survey/Guardado.h"
 #include "survey/PlantillaCampana.h"
@@ -108,7 +108,7 @@ QString claveEncabezado(QString texto) {
     texto = texto.trimmed();
     if (texto.endsWith(QLatin1Char(':')))
         texto.chop(1);
-    return platform::claveComparacion(texto);
+    return formatos::claveComparacion(texto);
 }
 
 // "C" for the third column of a workbook, "3" for the third field of a line.
@@ -212,12 +212,12 @@ QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& b
 
 namespace {
 
-// platform::claveComparacion, without its decomposition for plain ASCII text, where it changes
+// formatos::claveComparacion, without its decomposition for plain ASCII text, where it changes
 // nothing: most street names are, and a campaign compares tens of thousands of them.
 QString claveTexto(const QString& texto) {
     for (const QChar c : texto)
         if (c.unicode() >= 0x80)
-            return platform::claveComparacion(texto);
+            return formatos::claveComparacion(texto);
     return texto.toLower().simplified();
 }
 
@@ -227,7 +227,7 @@ QString claveTramo(const QString& calle, const QString& calzada, const QString& 
     static const QHash<QString, QString> calzadas = [] {
         QHash<QString, QString> c;
         for (const QString& e : encuesta::kCalzadas)
-            c.insert(e, platform::claveComparacion(e));
+            c.insert(e, formatos::claveComparacion(e));
         return c;
     }();
     const auto lista = calzadas.constFind(calzada);
@@ -292,7 +292,7 @@ bool TramosGuardados::enPrograma(qint64 proyecto, bool* incluido, QString* error
 struct Proceso::Impl {
     QSqlDatabase bd;
     const platform::Reloj& reloj;
-    platform::LectorTabla lector;
+    formatos::LectorTabla lector;
     Problemas problemas;
     Problemas avisos;
     Resumen resumen;
@@ -332,7 +332,7 @@ struct Proceso::Impl {
     }
 
     bool leerEncabezado() {
-        platform::FilaTabla fila;
+        formatos::FilaTabla fila;
         if (!lector.siguiente(fila)) {
             if (lector.error().isEmpty())
                 problemas.agregar({0, false, QStringLiteral("-"),
@@ -350,7 +350,7 @@ struct Proceso::Impl {
             titulos << claveEncabezado(c.titulo);
         }
         const bool libro = lector.esLibro();
-        for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+        for (const formatos::CeldasFila::Celda& celda : fila.celdas.presentes()) {
             const int i = int(celda.posicion);
             const QString texto = celda.texto.trimmed();
             if (texto.isEmpty())
@@ -390,7 +390,7 @@ struct Proceso::Impl {
     }
 
     // The record of one line, or nothing when a problem was found in it.
-    std::optional<RegistroEncuesta> revisar(const platform::FilaTabla& fila) {
+    std::optional<RegistroEncuesta> revisar(const formatos::FilaTabla& fila) {
         const qint64 antes = problemas.total();
         const bool libro = lector.esLibro();
         if (!fila.defecto.isEmpty())
@@ -407,7 +407,7 @@ struct Proceso::Impl {
             });
             return std::nullopt;
         }
-        for (const platform::CeldasFila::Celda& celda : fila.celdas.presentes()) {
+        for (const formatos::CeldasFila::Celda& celda : fila.celdas.presentes()) {
             const qsizetype i = celda.posicion;
             if ((i >= conTitulo.size() || !conTitulo[i]) && !celda.texto.trimmed().isEmpty())
                 problema(fila.numero, QStringLiteral("-"), [&] {
@@ -536,7 +536,7 @@ struct Proceso::Impl {
         return nombre;
     }
 
-    void procesar(const platform::FilaTabla& fila) {
+    void procesar(const formatos::FilaTabla& fila) {
         const std::optional<RegistroEncuesta> registro = revisar(fila);
         if (!registro)
             return;
@@ -670,7 +670,7 @@ bool Proceso::iniciar(const QString& ruta, bool guardar, Duplicados duplicados) 
 bool Proceso::avanzar(int milisegundos) {
     QElapsedTimer reloj;
     reloj.start();
-    platform::FilaTabla fila;
+    formatos::FilaTabla fila;
     while (!d->terminado && d->error.isEmpty()) {
         if (!d->lector.siguiente(fila)) {
             d->terminado = true;

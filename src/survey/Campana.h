@@ -2,7 +2,7 @@
 
 #include "evaluation/RegistroEncuesta.h"
 #include "evaluation/Resultado.h"
-#include "platform/ListaProblemas.h"
+#include "formats/ListaProblemas.h"
 #include "platform/Reloj.h"
 #include "survey/Guardado.h"
 
@@ -19,7 +19,7 @@
 #include <optional>
 
 // A survey campaign file, taken in section by section: read (a workbook or delimited text, see
-// platform::LectorTabla), checked as the survey form would accept it, evaluated and optionally
+// formatos::LectorTabla), checked as the survey form would accept it, evaluated and optionally
 // stored, holding only the section at hand. The import window runs it in slices between
 // events; "telpavidu evaluar" in one go.
 namespace campana {
@@ -34,9 +34,9 @@ struct Problema {
 };
 
 // The problems of a file: the first 200 kept whole, all of them counted.
-using Problemas = platform::ListaProblemas<Problema>;
+using Problemas = formatos::ListaProblemas<Problema>;
 
-using platform::citar;
+using formatos::citar;
 
 struct Resumen {
     qint64 secciones = 0;

@@ -1,7 +1,7 @@
 #include "survey/PlantillaCampana.h"
 
 #include "evaluation/ColumnasEncuesta.h"
-#include "platform/LibroNuevo.h"
+#include "formats/LibroNuevo.h"
 
 namespace campana {
 
@@ -10,8 +10,8 @@ namespace {
 using evaluation::ColumnaEncuesta;
 using evaluation::columnasEncuesta;
 using evaluation::TipoColumna;
-using platform::Celda;
-using platform::LibroNuevo;
+using formatos::Celda;
+using formatos::LibroNuevo;
 using Estilo = LibroNuevo::Estilo;
 using Validacion = LibroNuevo::Validacion;
 

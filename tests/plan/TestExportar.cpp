@@ -446,7 +446,7 @@ private slots:
         else if (caso == QLatin1String("sin plantilla"))
             plantilla = base->dir.filePath(QStringLiteral("FichaProyecto.xlsx"));
         else if (caso == QLatin1String("sin Hoja1"))
-            plantilla = QStringLiteral(TELPA_DIR_FUENTES "/tests/platform/datos/SinHoja1.xlsx");
+            plantilla = QStringLiteral(TELPA_DIR_FUENTES "/tests/formats/datos/SinHoja1.xlsx");
         const auto r = ficha(id, plantilla);
         QVERIFY(!r.ok());
         QVERIFY2(r.error.contains(causa), qPrintable(r.error));

@@ -4,8 +4,8 @@
 #include "ZipCrudo.h"
 
 #include "evaluation/ColumnasEncuesta.h"
-#include "platform/HojaXlsx.h"
-#include "platform/LibroNuevo.h"
+#include "formats/HojaXlsx.h"
+#include "formats/LibroNuevo.h"
 #include "survey/Campana.h"
 
 #include <QFile>
@@ -147,7 +147,7 @@ private slots:
     void leeLoQueGuardaExcel() {
         const auto& columnas = evaluation::columnasEncuesta();
         QList<QByteArray> celdas = lineaHormigon("idOficial", "1101").split(';');
-        platform::LibroNuevo libro;
+        formatos::LibroNuevo libro;
         const int h = libro.agregarHoja(QStringLiteral("Hoja1"));
         QStringList titulos;
         for (int c = 0; c < columnas.size(); ++c) {
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(l.error, QString());
 
         QByteArray textos;
-        for (int i = 0; i <= platform::HojaXlsx::kMaximoTextos; ++i)
+        for (int i = 0; i <= formatos::HojaXlsx::kMaximoTextos; ++i)
             textos += "<si/>";
         const Revision bomba = revisar(guardar(
             pruebas::zipCrudo(pruebas::libroSimple(fila(1, kCabecera.split(';'), {}), textos)),
@@ -357,7 +357,7 @@ private slots:
     void problemasYLecturaDetenida() {
         const QString ruta =
             guardar(kCabecera + "\n" + lineaHormigon("AnchoTramo", "x") + "\n" +
-                    QByteArray(platform::LectorTabla::kMaximoColumnas, ';') + "\n");
+                    QByteArray(formatos::LectorTabla::kMaximoColumnas, ';') + "\n");
         platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
         QString salida, errores;
         QTextStream out(&salida), err(&errores);

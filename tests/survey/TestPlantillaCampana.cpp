@@ -3,8 +3,8 @@
 #include "SalidaPruebas.h"
 
 #include "evaluation/ColumnasEncuesta.h"
-#include "platform/LectorTabla.h"
-#include "platform/Libro.h"
+#include "formats/LectorTabla.h"
+#include "formats/Libro.h"
 #include "survey/PlantillaCampana.h"
 
 #include <QFile>
@@ -29,10 +29,10 @@ private slots:
 
     // The import reads the data sheet: its header is every column's caption, and no row more.
     void hojaDeDatosLeida() {
-        platform::LectorTabla lector;
+        formatos::LectorTabla lector;
         QVERIFY2(lector.abrir(ruta), qPrintable(lector.error()));
         QCOMPARE(lector.descripcion(), QStringLiteral("hoja «Campaña»"));
-        platform::FilaTabla fila;
+        formatos::FilaTabla fila;
         QVERIFY(lector.siguiente(fila));
         QStringList titulos;
         for (const auto& c : columnasEncuesta())
@@ -55,7 +55,7 @@ private slots:
         for (qsizetype i = 0; i < columnasEncuesta().size(); ++i) {
             const evaluation::ColumnaEncuesta& c = columnasEncuesta().at(i);
             const pugi::xml_node v = validaciones[std::size_t(i)].node();
-            const QString columna = platform::referencia({2, int(i + 1)}).chopped(1);
+            const QString columna = formatos::referencia({2, int(i + 1)}).chopped(1);
             QVERIFY2(QString::fromUtf8(v.attribute("sqref").value()).startsWith(columna + "2:"),
                      qPrintable(c.nombre));
             const pugi::xml_node col =

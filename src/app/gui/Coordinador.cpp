@@ -5,7 +5,7 @@
 #include "db/Respaldo.h"
 #include "db/Revision.h"
 #include "evaluation/TablaIndicadores.h"
-#include "platform/ListaProblemas.h"
+#include "formats/ListaProblemas.h"
 #include "platform/Rutas.h"
 #include "scope/Territorio.h"
 #include "survey/Campana.h"
@@ -155,7 +155,7 @@ QString listaProblemas(const QStringList& problemas, qint64 total) {
     constexpr int kMostrados = 15;
     QStringList l = problemas.mid(0, kMostrados);
     if (total > kMostrados)
-        l << QStringLiteral("… y %1 problemas más.").arg(platform::cantidad(total - kMostrados));
+        l << QStringLiteral("… y %1 problemas más.").arg(formatos::cantidad(total - kMostrados));
     return l.join(QLatin1Char('\n'));
 }
 

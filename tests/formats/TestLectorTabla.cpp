@@ -1,6 +1,6 @@
 #include "RegistroPruebas.h"
 
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,8 +13,8 @@
 #include <map>
 #include <string>
 
-using platform::FilaTabla;
-using platform::LectorTabla;
+using formatos::FilaTabla;
+using formatos::LectorTabla;
 
 namespace {
 
@@ -456,7 +456,7 @@ private slots:
     void claveComparacion() {
         QFETCH(QString, a);
         QFETCH(QString, b);
-        QCOMPARE(platform::claveComparacion(a), platform::claveComparacion(b));
+        QCOMPARE(formatos::claveComparacion(a), formatos::claveComparacion(b));
     }
 };
 

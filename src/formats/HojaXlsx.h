@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace platform {
+namespace formatos {
 
 // One worksheet of an .xlsx read row by row: the sheet's XML is inflated and parsed a piece at
 // a time, and a row becomes a FilaTabla only when asked for, so only the piece at hand exists at
@@ -54,4 +54,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace platform
+} // namespace formatos

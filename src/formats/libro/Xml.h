@@ -11,7 +11,7 @@
 
 // XML helpers of the workbook layer. Parts may give their elements a namespace prefix, so
 // elements are matched by local name.
-namespace platform::libro {
+namespace formatos::libro {
 
 constexpr unsigned kOpcionesLectura =
     pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
@@ -67,4 +67,4 @@ bool esEscape(const QString& s, qsizetype i);
 // Undoes the _xHHHH_ escapes.
 QString decodificarEscapes(const QString& s);
 
-} // namespace platform::libro
+} // namespace formatos::libro

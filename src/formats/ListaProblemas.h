@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace platform {
+namespace formatos {
 
 // A count as people read it: a point between groups of three digits ("1.048.576").
 QString cantidad(qint64 n);
@@ -54,4 +54,4 @@ private:
     qint64 total_ = 0;
 };
 
-} // namespace platform
+} // namespace formatos

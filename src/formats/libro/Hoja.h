@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
 #include <pugixml.hpp>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 // The worksheet being filled: cells, their strings and formulas, the view and protection.
-namespace platform::libro {
+namespace formatos::libro {
 
 class Estilos;
 
@@ -103,4 +103,4 @@ private:
 // group mode). Returns whether the part changed; `formulas` tells whether it has any.
 bool prepararOtraHoja(pugi::xml_document& doc, bool deseleccionar, bool& formulas);
 
-} // namespace platform::libro
+} // namespace formatos::libro

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace formatos {
 
 // A cell as the spreadsheet numbers it: row 1, column 1 is A1.
 struct Celda {
@@ -113,7 +113,7 @@ public:
 
     // Writes the workbook to `ruta` through a temporary file renamed at the end, so a failure
     // leaves no file behind (nor changes an existing one). false + error() on failure.
-    bool guardarComo(const SalidaPermitida& salida);
+    bool guardarComo(const platform::SalidaPermitida& salida);
 
     // The 16-bit legacy sheet-protection verifier as 4 upper-case hex digits ("KUMT" -> C8A5).
     static QString hashClave(const QString& clave);
@@ -123,4 +123,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace platform
+} // namespace formatos

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-namespace platform {
+namespace formatos {
 
 // A workbook the program designs itself, written from nothing (Libro fills a template). The
 // bytes depend only on what was put in, so a shipped copy can be compared with the program's.
@@ -46,11 +46,11 @@ public:
 
     QByteArray contenido() const;
     // Written aside and renamed when complete; false + `error` (Spanish) on failure.
-    bool guardarComo(const SalidaPermitida& salida, QString* error) const;
+    bool guardarComo(const platform::SalidaPermitida& salida, QString* error) const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-} // namespace platform
+} // namespace formatos

@@ -10,7 +10,7 @@ struct zip;
 
 // Reading a workbook package that may have been made to harm the reader: bounded entries,
 // parts checked against the bytes they really inflate to, XML parsed only when its tree fits.
-namespace platform::libro {
+namespace formatos::libro {
 
 // Entries a package may have; a workbook has a few dozen.
 constexpr std::int64_t kMaximoEntradas = 10'000;
@@ -43,4 +43,4 @@ MedidaXml medirXml(const char* datos, std::size_t n);
 // "32 MB": a byte count in whole megabytes, for the sentences that name a limit.
 QString megas(std::uint64_t bytes);
 
-} // namespace platform::libro
+} // namespace formatos::libro

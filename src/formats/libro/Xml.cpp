@@ -1,6 +1,6 @@
-#include "platform/libro/Xml.h"
+#include "formats/libro/Xml.h"
 
-namespace platform::libro {
+namespace formatos::libro {
 
 namespace {
 
@@ -99,4 +99,4 @@ QString decodificarEscapes(const QString& s) {
     return r;
 }
 
-} // namespace platform::libro
+} // namespace formatos::libro

@@ -1,9 +1,9 @@
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
-#include "platform/libro/Estilos.h"
-#include "platform/libro/Hoja.h"
-#include "platform/libro/Paquete.h"
-#include "platform/libro/Xml.h"
+#include "formats/libro/Estilos.h"
+#include "formats/libro/Hoja.h"
+#include "formats/libro/Paquete.h"
+#include "formats/libro/Xml.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@
 
 // The workbook: finds its parts through the package's relationships, hands cell work to the
 // sheet and the style sheet, and saves the parts that changed.
-namespace platform {
+namespace formatos {
 
 using namespace libro;
 
@@ -343,12 +343,12 @@ struct Libro::Impl {
         return hallado;
     }
 
-    bool guardar(const SalidaPermitida& salida) {
+    bool guardar(const platform::SalidaPermitida& salida) {
         error.clear();
         if (!paquete.abierto())
             return fallar(QStringLiteral("No hay un libro abierto para guardar."));
         QString e;
-        const bool ok = escribirPorRuta(
+        const bool ok = platform::escribirPorRuta(
             salida,
             [&](const QString& temporal, QString* motivo) {
                 QString causa;
@@ -464,7 +464,7 @@ void Libro::seleccionar(Celda c) {
 void Libro::proteger(const QString& clave) {
     d->hoja.proteger(clave);
 }
-bool Libro::guardarComo(const SalidaPermitida& salida) {
+bool Libro::guardarComo(const platform::SalidaPermitida& salida) {
     return d->guardar(salida);
 }
 
@@ -481,4 +481,4 @@ QString Libro::hashClave(const QString& clave) {
     return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-} // namespace platform
+} // namespace formatos

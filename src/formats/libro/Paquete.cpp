@@ -1,13 +1,13 @@
-#include "platform/libro/Paquete.h"
+#include "formats/libro/Paquete.h"
 
-#include "platform/libro/Lectura.h"
-#include "platform/libro/Xml.h"
+#include "formats/libro/Lectura.h"
+#include "formats/libro/Xml.h"
 
 #include <QFile>
 
 #include <zip.h>
 
-namespace platform::libro {
+namespace formatos::libro {
 
 namespace {
 
@@ -202,4 +202,4 @@ std::string relacionesDe(const std::string& parte) {
                : parte.substr(0, i + 1) + "_rels/" + parte.substr(i + 1) + ".rels";
 }
 
-} // namespace platform::libro
+} // namespace formatos::libro

@@ -9,7 +9,7 @@
 
 // The workbook's style sheet: cell formats derived from a cell's own with thin borders or bold
 // added. Each derived format is made once, and identical fonts and borders are shared.
-namespace platform::libro {
+namespace formatos::libro {
 
 class Estilos {
 public:
@@ -47,4 +47,4 @@ private:
     bool modificados_ = false;
 };
 
-} // namespace platform::libro
+} // namespace formatos::libro

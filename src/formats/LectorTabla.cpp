@@ -1,14 +1,14 @@
-#include "platform/LectorTabla.h"
+#include "formats/LectorTabla.h"
 
-#include "platform/HojaXlsx.h"
-#include "platform/ListaProblemas.h"
+#include "formats/HojaXlsx.h"
+#include "formats/ListaProblemas.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <optional>
 
-namespace platform {
+namespace formatos {
 
 namespace {
 
@@ -496,4 +496,4 @@ double LectorTabla::avance() const {
     return fuente_ ? fuente_->avance() : 0.0;
 }
 
-} // namespace platform
+} // namespace formatos

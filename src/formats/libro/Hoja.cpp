@@ -1,14 +1,14 @@
-#include "platform/libro/Hoja.h"
+#include "formats/libro/Hoja.h"
 
-#include "platform/libro/Estilos.h"
-#include "platform/libro/Xml.h"
+#include "formats/libro/Estilos.h"
+#include "formats/libro/Xml.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
 
-namespace platform::libro {
+namespace formatos::libro {
 
 namespace {
 
@@ -644,7 +644,7 @@ void Hoja::textosAjustados(int desde, int hasta, const Estilos& estilos, const V
         if (!es(u, "mergeCell") || dos == std::string_view::npos)
             continue;
         const std::string a(ref.substr(0, dos)), b(ref.substr(dos + 1));
-        const Celda ca = platform::celda(a.c_str()), cb = platform::celda(b.c_str());
+        const Celda ca = formatos::celda(a.c_str()), cb = formatos::celda(b.c_str());
         uniones.push_back({ca.fila, cb.fila, ca.columna, cb.columna});
     }
     const auto unida = [&](int fl, int c) {
@@ -872,4 +872,4 @@ bool prepararOtraHoja(pugi::xml_document& doc, bool deseleccionar, bool& formula
     return cambiada;
 }
 
-} // namespace platform::libro
+} // namespace formatos::libro

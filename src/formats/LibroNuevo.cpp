@@ -1,6 +1,4 @@
-#include "platform/LibroNuevo.h"
-
-#include "platform/Archivos.h"
+#include "formats/LibroNuevo.h"
 
 #include <QDir>
 
@@ -12,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace formatos {
 
 namespace {
 
@@ -365,7 +363,7 @@ QByteArray LibroNuevo::contenido() const {
     return bytes;
 }
 
-bool LibroNuevo::guardarComo(const SalidaPermitida& salida, QString* error) const {
+bool LibroNuevo::guardarComo(const platform::SalidaPermitida& salida, QString* error) const {
     const QByteArray bytes = contenido();
     if (bytes.isEmpty()) {
         *error = QStringLiteral("No se pudo escribir «%1»: no se pudo armar el libro (memoria "
@@ -373,7 +371,7 @@ bool LibroNuevo::guardarComo(const SalidaPermitida& salida, QString* error) cons
                      .arg(QDir::toNativeSeparators(salida.ruta()));
         return false;
     }
-    return escribirArchivo(salida, bytes, error);
+    return platform::escribirArchivo(salida, bytes, error);
 }
 
-} // namespace platform
+} // namespace formatos

@@ -3,7 +3,7 @@
 #include "SalidaPruebas.h"
 #include "ZipCrudo.h"
 
-#include "platform/Libro.h"
+#include "formats/Libro.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,16 +14,16 @@
 #include <cmath>
 #include <limits>
 
-using platform::celda;
-using platform::Libro;
-namespace bordes = platform::bordes;
+using formatos::celda;
+using formatos::Libro;
+namespace bordes = formatos::bordes;
 
 namespace {
 
 QString fuente(const QString& relativa) {
     return QStringLiteral(TELPA_DIR_FUENTES "/") + relativa;
 }
-const QString kRara = fuente(QStringLiteral("tests/platform/datos/Rara.xlsx"));
+const QString kRara = fuente(QStringLiteral("tests/formats/datos/Rara.xlsx"));
 const std::string kHoja1Rara = "xl/worksheets/sheet2.xml";
 const std::string kResumenRara = "xl/worksheets/sheet1.xml";
 
@@ -136,7 +136,7 @@ private slots:
                                    << QStringLiteral("No se encontró la plantilla");
         QTest::newRow("no es zip") << basura << QStringLiteral("está dañada");
         QTest::newRow("cortada") << cortada << QStringLiteral("está dañada");
-        QTest::newRow("sin Hoja1") << fuente(QStringLiteral("tests/platform/datos/SinHoja1.xlsx"))
+        QTest::newRow("sin Hoja1") << fuente(QStringLiteral("tests/formats/datos/SinHoja1.xlsx"))
                                    << QStringLiteral("no tiene una hoja llamada «Hoja1»");
 
         // The template's parts written again: once with a second workbook part whose name
@@ -276,7 +276,7 @@ private slots:
             filaAnterior = r;
             int colAnterior = 0;
             for (const auto& c : fila.node().children("c")) {
-                const platform::Celda cel = celda(c.attribute("r").value());
+                const formatos::Celda cel = celda(c.attribute("r").value());
                 QCOMPARE(cel.fila, r);
                 QVERIFY(cel.columna > colAnterior);
                 colAnterior = cel.columna;
@@ -531,7 +531,7 @@ private slots:
         QFETCH(double, maximo);
         Libro libro;
         QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
-        const platform::Celda c = celda(ref.toLatin1().constData());
+        const formatos::Celda c = celda(ref.toLatin1().constData());
         libro.escribir(c, texto);
         libro.ajustarAltoFilas(1, 100);
         const QString salida = dir.filePath(QStringLiteral("altos.xlsx"));
@@ -570,7 +570,7 @@ private slots:
         QFETCH(bool, crece);
         Libro libro;
         QVERIFY(libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))));
-        const platform::Celda c = celda(ref.toLatin1().constData());
+        const formatos::Celda c = celda(ref.toLatin1().constData());
         libro.escribir(c, texto);
         if (ocultar)
             libro.ocultarFilas(c.fila, c.fila);

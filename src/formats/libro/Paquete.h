@@ -13,7 +13,7 @@ struct zip;
 
 // The zip package of a workbook: its parts by name, the relationships between them, and a copy
 // written with some parts replaced.
-namespace platform::libro {
+namespace formatos::libro {
 
 constexpr const char* kTiposContenido = "[Content_Types].xml";
 
@@ -69,4 +69,4 @@ std::string carpetaDe(const std::string& parte);
 // "xl/workbook.xml" -> "xl/_rels/workbook.xml.rels".
 std::string relacionesDe(const std::string& parte);
 
-} // namespace platform::libro
+} // namespace formatos::libro

@@ -1,9 +1,9 @@
-#include "platform/HojaXlsx.h"
+#include "formats/HojaXlsx.h"
 
-#include "platform/ListaProblemas.h"
-#include "platform/libro/Lectura.h"
-#include "platform/libro/Paquete.h"
-#include "platform/libro/Xml.h"
+#include "formats/ListaProblemas.h"
+#include "formats/libro/Lectura.h"
+#include "formats/libro/Paquete.h"
+#include "formats/libro/Xml.h"
 
 #include <QDate>
 #include <QFile>
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace formatos {
 
 namespace {
 
@@ -780,4 +780,4 @@ double HojaXlsx::avance() const {
     return d->filas.avance();
 }
 
-} // namespace platform
+} // namespace formatos

@@ -1,9 +1,9 @@
 #include "RegistroPruebas.h"
 #include "ZipCrudo.h"
 
-#include "platform/HojaXlsx.h"
-#include "platform/LectorTabla.h"
-#include "platform/libro/Lectura.h"
+#include "formats/HojaXlsx.h"
+#include "formats/LectorTabla.h"
+#include "formats/libro/Lectura.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,9 +11,9 @@
 
 #include <functional>
 
-using platform::FilaTabla;
-using platform::HojaXlsx;
-using platform::LectorTabla;
+using formatos::FilaTabla;
+using formatos::HojaXlsx;
+using formatos::LectorTabla;
 using pruebas::ParteZip;
 
 Q_DECLARE_METATYPE(std::vector<pruebas::ParteZip>)
@@ -193,7 +193,7 @@ private slots:
         QTest::newRow("dos partes que solo difieren en mayúsculas")
             << mayusculas << QStringLiteral("dos partes llamadas «xl/workbook.xml»") << qint64(0);
         Partes muchas = pruebas::libroSimple(fila);
-        for (int i = 0; i < platform::libro::kMaximoEntradas; ++i)
+        for (int i = 0; i < formatos::libro::kMaximoEntradas; ++i)
             muchas.push_back(pruebas::parteZip("x/" + std::to_string(i), {}, false));
         QTest::newRow("más de 10.000 partes")
             << muchas

@@ -1,6 +1,6 @@
-#include "platform/ListaProblemas.h"
+#include "formats/ListaProblemas.h"
 
-namespace platform {
+namespace formatos {
 
 QString cantidad(qint64 n) {
     QString digitos = QString::number(n < 0 ? -n : n);
@@ -20,4 +20,4 @@ QString citar(const QString& celda) {
     return c;
 }
 
-} // namespace platform
+} // namespace formatos

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace formatos {
 
 // A header or name as compared by people: without regard to case, accents or the blanks
 // around and between words ("  Año  Postulación " and "ano postulacion" give the same key).
@@ -110,4 +110,4 @@ private:
     QString error_;
 };
 
-} // namespace platform
+} // namespace formatos

@@ -1,6 +1,6 @@
-#include "platform/libro/Lectura.h"
+#include "formats/libro/Lectura.h"
 
-#include "platform/ListaProblemas.h"
+#include "formats/ListaProblemas.h"
 
 #include <QSet>
 
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform::libro {
+namespace formatos::libro {
 
 QString revisarEntradas(zip_t* z) {
     const zip_int64_t n = zip_get_num_entries(z, 0);
@@ -78,4 +78,4 @@ QString megas(std::uint64_t bytes) {
     return QStringLiteral("%1 MB").arg(cantidad(qint64(bytes / (1024u * 1024u))));
 }
 
-} // namespace platform::libro
+} // namespace formatos::libro

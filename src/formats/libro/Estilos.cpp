@@ -1,11 +1,11 @@
-#include "platform/libro/Estilos.h"
+#include "formats/libro/Estilos.h"
 
-#include "platform/Libro.h"
-#include "platform/libro/Xml.h"
+#include "formats/Libro.h"
+#include "formats/libro/Xml.h"
 
 #include <algorithm>
 
-namespace platform::libro {
+namespace formatos::libro {
 
 namespace {
 
@@ -183,4 +183,4 @@ Estilos::Letra Estilos::letra(int xf) const {
     return l;
 }
 
-} // namespace platform::libro
+} // namespace formatos::libro
