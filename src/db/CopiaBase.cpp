@@ -118,12 +118,18 @@ qint64 contarProyectos(const QSqlDatabase& bd, QString* error) {
 } // namespace
 
 bool ajustarNumeracion(const QSqlDatabase& bd, QString* error) {
-    return motor(bd) != Motor::PostgreSQL ||
-           ejecutar(bd,
-                    QStringLiteral("SELECT setval(pg_get_serial_sequence('\"InformacionTerreno\"',"
-                                   " 'idProyecto'), COALESCE(MAX(idProyecto), 0) + 1, false)"
-                                   " FROM InformacionTerreno"),
-                    {}, error);
+    if (motor(bd) != Motor::PostgreSQL)
+        return true;
+    // Projects and sections are the tables the database numbers.
+    for (const auto& [tabla, columna] :
+         {std::pair{"InformacionTerreno", "idProyecto"}, std::pair{"Tramos", "idTramo"}})
+        if (!ejecutar(bd,
+                      QStringLiteral("SELECT setval(pg_get_serial_sequence('\"%1\"', '%2'),"
+                                     " COALESCE(MAX(%2), 0) + 1, false) FROM %1")
+                          .arg(QLatin1String(tabla), QLatin1String(columna)),
+                      {}, error))
+            return false;
+    return true;
 }
 
 ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destino,

@@ -22,8 +22,8 @@ struct ResultadoCopia {
 // current schema version (opening brings them there).
 ResultadoCopia copiarBase(const QSqlDatabase& origen, const QSqlDatabase& destino, bool reemplazar);
 
-// After rows were stored with project numbers of their own: the server's next number follows the
-// highest one (the file's AUTOINCREMENT does this by itself).
+// After rows were stored with project or section numbers of their own: the server's next number
+// follows the highest one (the file's AUTOINCREMENT does this by itself).
 bool ajustarNumeracion(const QSqlDatabase& bd, QString* error);
 
 // Why `migrar` may not copy `origen` into `destino` (the same database twice; a destination

@@ -12,7 +12,7 @@ namespace db {
 
 // Schema version of a file made now; kept in the file (PRAGMA user_version for SQLite, the table
 // VersionEsquema on a PostgreSQL server).
-inline constexpr int kVersionEsquema = 5;
+inline constexpr int kVersionEsquema = 6;
 
 // One rung: brings a file from version `desde` to `desde` + 1. It runs inside the climb's
 // transaction and must not commit; false + a Spanish reason in *error stops the climb.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 // The survey record of one road section, as read from the form (or from a campaign file).
@@ -37,6 +38,11 @@ struct RegistroEncuesta {
     // Derived by the lists: rugosity class 1..5 (position in the list) and rutting coefficient.
     unsigned char claseRugosidad = 3;
     float coefAhuellamiento = 2.0f;
+
+    // The inspection this survey is: its application year and the day it was made. Unset (0,
+    // invalid) the save takes the day of the save and that day's year.
+    int anoPostulacion = 0;
+    QDate fechaInspeccion;
 
     bool operator==(const RegistroEncuesta&) const = default;
 

@@ -90,6 +90,25 @@ QString claveComparacion(const QString& texto) {
     return r.simplified();
 }
 
+namespace {
+
+// claveComparacion without its decomposition for plain ASCII text, where it changes nothing:
+// most street names are, and a campaign or an upgrade compares tens of thousands of them.
+QString claveTexto(const QString& texto) {
+    for (const QChar c : texto)
+        if (c.unicode() >= 0x80)
+            return claveComparacion(texto);
+    return texto.toLower().simplified();
+}
+
+} // namespace
+
+QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
+                   const QString& hasta) {
+    return claveTexto(calle) + QLatin1Char('\t') + claveTexto(calzada) + QLatin1Char('\t') +
+           claveTexto(desde) + QLatin1Char('\t') + claveTexto(hasta);
+}
+
 const QString& CeldasFila::at(qsizetype i) const {
     static const QString vacio;
     if (i < 0 || i >= ancho_)

@@ -11,6 +11,13 @@ namespace formatos {
 // around and between words ("  Año  Postulación " and "ano postulacion" give the same key).
 QString claveComparacion(const QString& texto);
 
+// The identity of a road section within its commune: street, carriageway, from and to, each
+// compared as claveComparacion does ("Av.  Perú", "AV. PERU"), joined by tabs. It lives here,
+// below the database, because the schema's upgrade links stored projects with it too;
+// survey::claveTramo is this function.
+QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
+                   const QString& hasta);
+
 // The cells of one record by position. Only the cells given are stored: a workbook row holding
 // one value in column XFD costs one cell, not 16 384, and a reader of the record walks the cells
 // present rather than every position up to the last.

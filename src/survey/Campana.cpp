@@ -12,6 +12,7 @@
 #include "survey/Guardado.h"
 #include "survey/PlantillaCampana.h"
 #include "survey/SalidaCampana.h"
+#include "survey/Tramos.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -210,39 +211,11 @@ QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& b
     return partes.join(QStringLiteral("; "));
 }
 
-namespace {
-
-// formatos::claveComparacion, without its decomposition for plain ASCII text, where it changes
-// nothing: most street names are, and a campaign compares tens of thousands of them.
-QString claveTexto(const QString& texto) {
-    for (const QChar c : texto)
-        if (c.unicode() >= 0x80)
-            return formatos::claveComparacion(texto);
-    return texto.toLower().simplified();
-}
-
-QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
-                   const QString& hasta) {
-    // The carriageway is one of a few list entries, "ÚNICA" among them: their keys are known.
-    static const QHash<QString, QString> calzadas = [] {
-        QHash<QString, QString> c;
-        for (const QString& e : encuesta::kCalzadas)
-            c.insert(e, formatos::claveComparacion(e));
-        return c;
-    }();
-    const auto lista = calzadas.constFind(calzada);
-    return claveTexto(calle) + QLatin1Char('\t') +
-           (lista != calzadas.cend() ? *lista : claveTexto(calzada)) + QLatin1Char('\t') +
-           claveTexto(desde) + QLatin1Char('\t') + claveTexto(hasta);
-}
-
-} // namespace
-
 TramosGuardados::TramosGuardados(const QSqlDatabase& bd, QString ano)
     : bd_(bd), ano_(std::move(ano)) {}
 
 QString TramosGuardados::clave(const RegistroEncuesta& r) {
-    return claveTramo(r.calleCalz, r.identifCalz, r.inicioTramo, r.finTramo);
+    return survey::claveTramo(r.calleCalz, r.identifCalz, r.inicioTramo, r.finTramo);
 }
 
 bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
@@ -257,8 +230,9 @@ bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
                                            " = ?"));
         if (q.ejecutar({comuna, ano_}))
             while (q.siguiente()) {
-                qint64& id = claves[claveTramo(q.valor(1).toString(), q.valor(2).toString(),
-                                               q.valor(3).toString(), q.valor(4).toString())];
+                qint64& id =
+                    claves[survey::claveTramo(q.valor(1).toString(), q.valor(2).toString(),
+                                              q.valor(3).toString(), q.valor(4).toString())];
                 const qint64 este = q.valor(0).toLongLong();
                 if (id == 0 || este < id)
                     id = este;

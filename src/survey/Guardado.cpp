@@ -6,6 +6,7 @@
 #include "evaluation/ColumnasEncuesta.h"
 #include "fields/TextoNumero.h"
 #include "survey/Correccion.h"
+#include "survey/Tramos.h"
 
 #include <QSet>
 #include <QVariant>
@@ -76,9 +77,11 @@ QList<std::pair<QString, double>> cantidades(const Resultado& r) {
     return l;
 }
 
-// Every survey column, then the date of the save.
+// Every survey column, the date of the save, then the inspection's section, year and day.
 QStringList columnasTerreno() {
-    return evaluation::nombresColumnasEncuesta() << QStringLiteral("AnoInform");
+    return evaluation::nombresColumnasEncuesta()
+           << QStringLiteral("AnoInform") << QStringLiteral("idTramo")
+           << QStringLiteral("AnoPostulacion") << QStringLiteral("FechaInspeccion");
 }
 
 QStringList columnasProcesada() {
@@ -110,20 +113,28 @@ int filasPorSentencia(const QSqlDatabase& bd) {
     return db::InsercionLotes::filasPorSentencia(columnasConNumero().size(), bd);
 }
 
+// Up to this many sections a save looks each one's network section up by itself; a longer run
+// reads each commune's sections whole.
+constexpr qsizetype kPocos = 20;
+
 // Writes sections inside a transaction opened by the caller. Rows are gathered and written many
 // per statement, so terminar() must run before the commit.
 class Escritor {
 public:
-    // `previstos`: how many sections will be written, when the caller knows.
-    Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj, qsizetype previstos = 0)
+    // `previstos`: how many sections will be written, when the caller knows; `muchos`: a run of
+    // unknown length that may be long (a campaign).
+    Escritor(const QSqlDatabase& bd, const platform::Reloj& reloj, qsizetype previstos = 0,
+             bool muchos = false)
         : bd_(bd), terreno_(bd, QStringLiteral("InformacionTerreno"), columnasConNumero(),
                             filasPorSentencia(bd)),
           procesada_(bd, QStringLiteral("InformacionProcesada"), columnasProcesada(),
                      filasPorSentencia(bd)),
           resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado(),
                      filasPorSentencia(bd)),
-          numeracion_(bd, previstos), anoInform_(reloj.hoy().toString(QStringLiteral("dd-MM-yy"))) {
-    }
+          numeracion_(bd, previstos), tramos_(bd, muchos || previstos > kPocos), hoy_(reloj.hoy()),
+          anoInform_(hoy_.toString(QStringLiteral("dd-MM-yy"))) {}
+
+    const EnlaceTramos& tramos() const { return tramos_; }
 
     // Reads the communes' codes: a campaign's sections share a few, and on a server every
     // question is a round trip.
@@ -145,8 +156,12 @@ public:
         ValoresGuardados v;
         if (!comprobar(e, r, &v, error, calculados))
             return 0;
+        const qint64 tramo = tramos_.enlazar(e.idOficial, nombreTramo(e), error);
+        if (tramo == 0)
+            return 0;
         const qint64 id = numeracion_.siguiente(error);
-        if (id == 0 || !terreno_.agregar(QVariantList{id} + valoresTerreno(e), error) ||
+        if (id == 0 ||
+            !terreno_.agregar(QVariantList{id} + valoresTerreno(e, tramo, Fechas::DelDia), error) ||
             !agregarResultado(id, r, v, false, error))
             return 0;
         return id;
@@ -165,13 +180,21 @@ public:
         ValoresGuardados v;
         if (!comprobar(e, r, &v, error))
             return false;
+        // The section follows the corrected street; a year or day left unset keeps the stored.
+        const qint64 tramo = tramos_.enlazar(e.idOficial, nombreTramo(e), error);
+        if (tramo == 0)
+            return false;
         QStringList asignaciones;
         for (const QString& c : columnasTerreno())
-            asignaciones << db::identificador(c) + QStringLiteral(" = ?");
+            asignaciones << db::identificador(c) +
+                                (c == QLatin1String("AnoPostulacion") ||
+                                         c == QLatin1String("FechaInspeccion")
+                                     ? QStringLiteral(" = COALESCE(?, %1)").arg(c)
+                                     : QStringLiteral(" = ?"));
         db::Consulta terreno(bd_, QStringLiteral("UPDATE InformacionTerreno SET %1"
                                                  " WHERE idProyecto = ?")
                                       .arg(asignaciones.join(QStringLiteral(", "))));
-        if (!ejecutar(terreno, valoresTerreno(e) << id, error))
+        if (!ejecutar(terreno, valoresTerreno(e, tramo, Fechas::Guardadas) << id, error))
             return false;
         for (const char* tabla : {"InformacionProcesada", "ResultProcesam"})
             if (!db::ejecutar(
@@ -213,11 +236,23 @@ private:
         return true;
     }
 
-    QVariantList valoresTerreno(const RegistroEncuesta& e) const {
+    // What an unset year or day of the inspection becomes: the day of the save, or (for a
+    // correction) the stored ones.
+    enum class Fechas { DelDia, Guardadas };
+
+    QVariantList valoresTerreno(const RegistroEncuesta& e, qint64 tramo, Fechas fechas) const {
         QVariantList terreno;
         for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
             terreno << c.acceso.guardado(e);
-        terreno << anoInform_;
+        const QDate fecha = e.fechaInspeccion.isValid() ? e.fechaInspeccion : hoy_;
+        const bool delDia = fechas == Fechas::DelDia;
+        terreno << anoInform_ << tramo
+                << (e.anoPostulacion > 0 ? QVariant(e.anoPostulacion)
+                    : delDia             ? QVariant(fecha.year())
+                                         : QVariant(QMetaType(QMetaType::Int)))
+                << (e.fechaInspeccion.isValid() || delDia
+                        ? QVariant(fecha.toString(Qt::ISODate))
+                        : QVariant(QMetaType(QMetaType::QString)));
         return terreno;
     }
 
@@ -255,6 +290,8 @@ private:
     db::InsercionLotes procesada_;
     db::InsercionLotes resultado_;
     db::NumeracionProyectos numeracion_;
+    EnlaceTramos tramos_;
+    QDate hoy_;
     QString anoInform_;
 };
 
@@ -275,7 +312,7 @@ template <typename F> QString enTransaccion(const QSqlDatabase& bd, F escribir) 
 } // namespace
 
 struct EscritorProyectos::Impl {
-    Impl(const QSqlDatabase& bd, const platform::Reloj& reloj) : escritor(bd, reloj) {}
+    Impl(const QSqlDatabase& bd, const platform::Reloj& reloj) : escritor(bd, reloj, 0, true) {}
     Escritor escritor;
 };
 
@@ -309,6 +346,14 @@ bool EscritorProyectos::reescribirEvaluacion(qint64 idProyecto,
 
 bool EscritorProyectos::terminar(QString* error) {
     return d->escritor.terminar(error);
+}
+
+int EscritorProyectos::tramosNuevos() const {
+    return d->escritor.tramos().nuevos();
+}
+
+int EscritorProyectos::tramosConocidos() const {
+    return d->escritor.tramos().conocidos();
 }
 
 ValoresGuardados valoresGuardados(const evaluation::Resultado& r) {

@@ -51,8 +51,10 @@ struct Guardado {
     bool ok() const { return error.isEmpty(); }
 };
 
-// Stores one section in one transaction: all three rows or none. AnoInform is the clock's day
-// as "dd-mm-yy". Indices and indicators are stored with the precision the result panels show.
+// Stores one section in one transaction: all three rows or none, linked to its network section
+// (created when new). AnoInform is the clock's day as "dd-mm-yy"; the inspection's year and
+// day are the record's, or that day's when unset. Indices and indicators are stored with the
+// precision the result panels show.
 Guardado guardarProyecto(const RegistroEncuesta& registro, const evaluation::Resultado& resultado,
                          const platform::Reloj& reloj, const QSqlDatabase& bd);
 
@@ -81,6 +83,9 @@ public:
     bool reescribirEvaluacion(qint64 idProyecto, const evaluation::Resultado& resultado,
                               const ValoresGuardados& valores, bool enPrograma, QString* error);
     bool terminar(QString* error);
+    // Network sections the run created, and those already known it linked, each counted once.
+    int tramosNuevos() const;
+    int tramosConocidos() const;
 
 private:
     struct Impl;

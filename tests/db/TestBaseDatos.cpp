@@ -8,12 +8,14 @@
 #include "db/Migraciones.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -113,10 +115,12 @@ private slots:
         QVERIFY(abrir(dir.filePath(QStringLiteral("c.sqlite"))).ok);
         const QSqlDatabase bd = conexion();
         const QSqlRecord terreno = bd.record(QStringLiteral("InformacionTerreno"));
-        QCOMPARE(terreno.count(), 33);
+        QCOMPARE(terreno.count(), 36);
         QCOMPARE(terreno.fieldName(0), QStringLiteral("idProyecto"));
         QCOMPARE(terreno.fieldName(27), QStringLiteral("C+2Efp"));
         QCOMPARE(terreno.fieldName(32), QStringLiteral("LocColect"));
+        QCOMPARE(terreno.fieldName(33), QStringLiteral("idTramo"));
+        QCOMPARE(terreno.fieldName(35), QStringLiteral("FechaInspeccion"));
         const QSqlRecord resultado = bd.record(QStringLiteral("ResultProcesam"));
         QCOMPARE(resultado.count(), 20);
         QCOMPARE(resultado.fieldName(14), QStringLiteral("Presupuesto"));
@@ -313,6 +317,110 @@ private slots:
         QCOMPARE(leer(ruta), antes);
     }
 
+    // A database of version 5, on either engine: every project becomes an inspection of the
+    // section its street, carriageway and ends name, of the year and day of its stored date;
+    // numbers, ticks, unit costs and budgets stay as they were.
+    void version5GanaTramosEInspecciones() {
+        BaseTemporal base;
+        QString error;
+        const auto ejecutar = [&](const QString& sentencia, const QVariantList& valores = {}) {
+            QVERIFY2(db::ejecutar(base.bd(), sentencia, valores, &error), qPrintable(error));
+        };
+        for (const char* s :
+             {"DROP INDEX InformacionTerrenoAno", "DROP INDEX InformacionTerrenoTramo",
+              "DROP TABLE Ejecuciones", "ALTER TABLE InformacionTerreno DROP COLUMN idTramo",
+              "ALTER TABLE InformacionTerreno DROP COLUMN AnoPostulacion",
+              "ALTER TABLE InformacionTerreno DROP COLUMN FechaInspeccion", "DROP TABLE Tramos"})
+            ejecutar(QLatin1String(s));
+        using fixtura::Proyecto;
+        const QList<qint64> ids = fixtura::insertar(
+            {fixtura::tramo(
+                 Proyecto(QStringLiteral("13101"), QStringLiteral("AV. MATTA"), 1000, 1.5, true),
+                 QStringLiteral("ÚNICA"), QStringLiteral("SAN DIEGO"),
+                 QStringLiteral("ARTURO PRAT")),
+             fixtura::tramo(
+                 Proyecto(QStringLiteral("13101"), QStringLiteral("av.  Matta"), 2000, 2.5, false),
+                 QStringLiteral("unica"), QStringLiteral("San Diego"),
+                 QStringLiteral("Arturo Prat")),
+             Proyecto(QStringLiteral("13101"), QStringLiteral("BANDERA"), 300, 0.5, true),
+             Proyecto(QStringLiteral("13114"), QStringLiteral("AV. MATTA"), 400, 1.0, false)});
+        const QStringList guardados{QStringLiteral("15-03-25"), QStringLiteral("02-11-26"),
+                                    QStringLiteral("sin fecha"), QStringLiteral("31-12-26")};
+        for (int i = 0; i < ids.size(); ++i)
+            ejecutar(QStringLiteral("UPDATE InformacionTerreno SET AnoInform = ?"
+                                    " WHERE idProyecto = ?"),
+                     {guardados.at(i), ids.at(i)});
+        ejecutar(QStringLiteral("INSERT INTO PresupuestoPrograma (idOficial, Ano, Presupuesto)"
+                                " VALUES ('13101', 2026, 5000)"));
+        const auto cuentas = [&] {
+            QList<int> c;
+            for (const char* t : {"CostosUnitarios", "PresupuestoPrograma", "InformacionTerreno",
+                                  "InformacionProcesada", "ResultProcesam"}) {
+                db::Consulta q(base.bd(),
+                               QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t)));
+                c.append(q.ejecutar() && q.siguiente() ? q.valor(0).toInt() : -1);
+            }
+            return c;
+        };
+        const QList<int> antes = cuentas();
+        QVERIFY2(db::escribirVersion(base.bd(), 5, &error), qPrintable(error));
+        Module1::cerrar();
+
+        const db::Apertura a = Module1::abrir(base.ruta);
+        QVERIFY2(a.ok, qPrintable(a.error));
+        QCOMPARE(db::leerVersion(base.bd(), &error), db::kVersionEsquema);
+        QCOMPARE(cuentas(), antes);
+        QCOMPARE(fixtura::incluidos(ids), (QList<int>{1, 0, 1, 0}));
+        db::Consulta q(base.bd(),
+                       QStringLiteral("SELECT t.idTramo, t.AnoPostulacion, t.FechaInspeccion,"
+                                      " s.idOficial, s.CalleCalz, s.IdentifCalz, r.Presupuesto"
+                                      " FROM InformacionTerreno t"
+                                      " JOIN Tramos s ON s.idTramo = t.idTramo"
+                                      " JOIN ResultProcesam r ON r.idProyecto = t.idProyecto"
+                                      " WHERE t.idProyecto = ?"));
+        struct Fila {
+            qint64 tramo;
+            QVariant ano;
+            QString fecha;
+            QString comuna;
+            QString calle;
+            QString calzada;
+            double presupuesto;
+        };
+        QList<Fila> filas;
+        for (const qint64 id : ids) {
+            QVERIFY2(q.ejecutar({id}) && q.siguiente(), qPrintable(q.error()));
+            filas.append({q.valor(0).toLongLong(), q.valor(1), q.valor(2).toString(),
+                          q.valor(3).toString(), q.valor(4).toString(), q.valor(5).toString(),
+                          q.valor(6).toDouble()});
+            q.terminar();
+        }
+        // One section for both spellings of Matta, which shows the later one.
+        QCOMPARE(filas.at(0).tramo, filas.at(1).tramo);
+        QCOMPARE(filas.at(0).calle, QStringLiteral("av.  Matta"));
+        QCOMPARE(filas.at(0).calzada, QStringLiteral("unica"));
+        QCOMPARE(filas.at(0).ano.toInt(), 2025);
+        QCOMPARE(filas.at(0).fecha, QStringLiteral("2025-03-15"));
+        QCOMPARE(filas.at(1).ano.toInt(), 2026);
+        QCOMPARE(filas.at(1).fecha, QStringLiteral("2026-11-02"));
+        QCOMPARE(filas.at(0).presupuesto, 1000.0);
+        // A date that cannot be read leaves the year and day unknown, the section linked.
+        QVERIFY(filas.at(2).ano.isNull());
+        QVERIFY(filas.at(2).fecha.isEmpty());
+        QCOMPARE(filas.at(2).calle, QStringLiteral("BANDERA"));
+        QCOMPARE(filas.at(3).comuna, QStringLiteral("13114"));
+        QVERIFY(filas.at(3).tramo != filas.at(0).tramo);
+        QCOMPARE(QSet<qint64>({filas.at(0).tramo, filas.at(2).tramo, filas.at(3).tramo}).size(), 3);
+
+        // A section created now takes a number of its own.
+        db::Consulta nuevo(base.bd(),
+                           QStringLiteral("INSERT INTO Tramos (idOficial, Clave)"
+                                          " VALUES ('13101', 'nueva') RETURNING idTramo"));
+        QVERIFY2(nuevo.ejecutar() && nuevo.siguiente(), qPrintable(nuevo.error()));
+        QVERIFY(nuevo.valor(0).toLongLong() >
+                std::max({filas.at(0).tramo, filas.at(2).tramo, filas.at(3).tramo}));
+    }
+
     // A database of the version before the programme's budgets gains their table, one budget
     // per commune and year, on a file and on a server.
     void presupuestoDelProgramaAlSubir_data() {
@@ -336,8 +444,7 @@ private slots:
         QVERIFY2(
             db::ejecutar(conexion(), QStringLiteral("DROP TABLE PresupuestoPrograma"), {}, &error),
             qPrintable(error));
-        QVERIFY2(db::escribirVersion(conexion(), db::kVersionEsquema - 1, &error),
-                 qPrintable(error));
+        QVERIFY2(db::escribirVersion(conexion(), 4, &error), qPrintable(error));
         db::cerrarBaseDatos(kConexion);
 
         const db::Apertura a = abrir(ruta);
