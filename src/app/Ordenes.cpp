@@ -8,6 +8,7 @@
 #include "db/Revision.h"
 #include "evaluation/TablaIndicadores.h"
 #include "plan/ComandoPrograma.h"
+#include "plan/ComandoRed.h"
 #include "plan/OrdenExportar.h"
 #include "platform/Salidas.h"
 #include "survey/Campana.h"
@@ -98,8 +99,9 @@ const QList<Opcion>& opciones() {
                         "\"Guardar\"; todos o ninguno. programa: deja la programación de la\n"
                         "comuna exactamente en los proyectos elegidos.")},
         {QStringLiteral("--salida"), QStringLiteral("ARCHIVO"),
-         QStringLiteral("evaluar, programa: escribe los resultados en ARCHIVO y no en la\n"
-                        "pantalla. exportar: el libro .xlsx a escribir (lo reemplaza).")},
+         QStringLiteral("evaluar, programa, historial: escribe los resultados en ARCHIVO y no\n"
+                        "en la pantalla. exportar: el libro .xlsx a escribir (lo reemplaza).\n"
+                        "red: el libro .xlsx o el .csv a escribir.")},
         {QStringLiteral("--comuna"), QStringLiteral("CODIGO"),
          QStringLiteral("Código de 5 dígitos de la comuna.")},
         {QStringLiteral("--presupuesto"), QStringLiteral("UF"),
@@ -107,7 +109,8 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
          QStringLiteral("Selección por B/C o la óptima (por omisión).")},
         {QStringLiteral("--ano"), QStringLiteral("AAAA"),
-         QStringLiteral("Año de postulación del programa exportado; por omisión, el actual.")},
+         QStringLiteral("Año de postulación del programa exportado; por omisión, el actual.\n"
+                        "red: el año del libro, o el único del .csv; por omisión, todos.")},
         {QStringLiteral("--proyecto"), QStringLiteral("N"),
          QStringLiteral("Número del proyecto (idProyecto), el de la lista de proyectos.")},
         {QStringLiteral("--reemplazar"),
@@ -213,6 +216,42 @@ const QList<Orden>& ordenes() {
          {QStringLiteral("--salida")},
          [](const Contexto& c) {
              return platform::rechazoSalida(c.valor(QStringLiteral("--salida")));
+         }},
+        {QStringLiteral("red"),
+         {},
+         {},
+         {QStringLiteral("--comuna"), QStringLiteral("--ano"), QStringLiteral("--salida")},
+         QStringLiteral("Escribe el estado de la red de la comuna por año (tramos, largo y área "
+                        "por pavimento,\ncondición y acción; programado y pendiente) en un libro "
+                        ".xlsx o un .csv."),
+         true,
+         [](Contexto& c) {
+             return plan::ordenRed({c.valor(QStringLiteral("--comuna")),
+                                    c.valor(QStringLiteral("--ano")),
+                                    c.valor(QStringLiteral("--salida"))},
+                                   c.reloj, c.salida, c.errores, c.bd);
+         },
+         &plan::ayudaRed,
+         {QStringLiteral("--comuna"), QStringLiteral("--salida")},
+         [](const Contexto& c) {
+             return plan::comprobarSalidaRed(c.valor(QStringLiteral("--salida")), true);
+         }},
+        {QStringLiteral("historial"),
+         {},
+         {},
+         {QStringLiteral("--comuna"), QStringLiteral("--salida")},
+         QStringLiteral("Escribe cada inspección de la comuna con su tramo, por tramo y fecha, en "
+                        "CSV o en\n--salida ARCHIVO (.csv o .xlsx)."),
+         true,
+         [](Contexto& c) {
+             return plan::ordenHistorial(
+                 {c.valor(QStringLiteral("--comuna")), {}, c.valor(QStringLiteral("--salida"))},
+                 c.salida, c.errores, c.bd);
+         },
+         {},
+         {QStringLiteral("--comuna")},
+         [](const Contexto& c) {
+             return plan::comprobarSalidaRed(c.valor(QStringLiteral("--salida")), false);
          }},
         {QStringLiteral("migrar"),
          {QStringLiteral("ORIGEN"), QStringLiteral("DESTINO")},

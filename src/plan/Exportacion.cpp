@@ -62,10 +62,10 @@ void avisarLibroGuardado(const QString& ruta, platform::Plataforma& plataforma) 
 QString exportarConDialogo(
     platform::Plataforma& plataforma, const QString& titulo, const QString& nombre,
     const QStringList& entradas,
-    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir) {
-    const std::optional<platform::SalidaPermitida> salida =
-        platform::elegirSalida(plataforma, titulo, QDir(carpetaExportaciones()).filePath(nombre),
-                               QStringLiteral("Libros de Excel (*.xlsx)"), entradas);
+    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir,
+    const QString& filtro) {
+    const std::optional<platform::SalidaPermitida> salida = platform::elegirSalida(
+        plataforma, titulo, QDir(carpetaExportaciones()).filePath(nombre), filtro, entradas);
     if (!salida)
         return {};
     const ResultadoExportacion r = escribir(*salida);

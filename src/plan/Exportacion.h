@@ -36,11 +36,13 @@ struct ResultadoExportacion {
 // proposed; the guard refuses `entradas`, the files the export reads), then `escribir` into the
 // chosen file. A failure is shown and leaves nothing under the chosen name; a written workbook
 // is told as "Libro guardado en …" with "Abrir" and "Abrir carpeta", and its folder is
-// remembered for the next export. Returns the path written; empty when cancelled or failed.
+// remembered for the next export; `filtro` the dialog's file types. Returns the path written; empty
+// when cancelled or failed.
 QString exportarConDialogo(
     platform::Plataforma& plataforma, const QString& titulo, const QString& nombre,
     const QStringList& entradas,
-    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir);
+    const std::function<ResultadoExportacion(const platform::SalidaPermitida&)>& escribir,
+    const QString& filtro = QStringLiteral("Libros de Excel (*.xlsx)"));
 
 // Says where the workbook went and offers to open it or its folder; when nothing can open the
 // workbook (no spreadsheet program), the folder is still offered.
