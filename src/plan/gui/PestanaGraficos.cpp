@@ -1,9 +1,8 @@
 #include "plan/gui/PestanaGraficos.h"
 
+#include "plan/gui/VistaGraficos.h"
+
 #include "fields/TextoNumero.h"
-#include "plan/Exportacion.h"
-#include "platform/Archivos.h"
-#include "platform/Rutas.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -11,7 +10,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
@@ -20,46 +18,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScatterSeries>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 namespace {
 
-// Every label in full: a chart narrower than its labels gives the plot less room, not the
-// labels fewer letters.
-void sinRecortar(QAbstractAxis* eje) {
-    eje->setTruncateLabels(false);
-}
-
-QChart* nuevoGrafico(const QString& titulo) {
-    auto* g = new QChart;
-    g->setTitle(titulo);
-    QFont f = g->titleFont();
-    f.setBold(true);
-    g->setTitleFont(f);
-    // Axis labels as the user writes numbers: 1.234,5.
-    g->setLocalizeNumbers(true);
-    g->setLocale(QLocale(QLocale::Spanish, QLocale::Chile));
-    g->setAnimationOptions(QChart::NoAnimation);
-    g->legend()->setAlignment(Qt::AlignBottom);
-    g->setMargins(QMargins(2, 2, 2, 2));
-    g->setBackgroundRoundness(0);
-    return g;
-}
-
-QValueAxis* eje(const QString& titulo, double maximo) {
-    auto* e = new QValueAxis;
-    e->setTitleText(titulo);
-    QFont f = e->titleFont();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    e->setTitleFont(f);
-    e->setLabelFormat(QStringLiteral("%.0f"));
-    e->setRange(0, maximo > 0 ? maximo * 1.05 : 1);
-    e->applyNiceNumbers();
-    sinRecortar(e);
-    return e;
-}
+using plan::vistas::eje;
+using plan::vistas::nuevoGrafico;
+using plan::vistas::sinRecortar;
 
 QChart* curva(const plan::graficos::Datos& d) {
     QChart* g = nuevoGrafico(PestanaGraficos::titulo(PestanaGraficos::Curva));
@@ -123,10 +89,7 @@ QChart* grupos(PestanaGraficos::Grafico cual, const QList<plan::graficos::Grupo>
     // Count in the category, amount in the bar: one axis serves both.
     QValueAxis* valores = eje(QStringLiteral("UF (N° de proyectos entre paréntesis)"), maximo);
     g->legend()->hide();
-    g->addAxis(cat, Qt::AlignLeft);
-    g->addAxis(valores, Qt::AlignBottom);
-    serie->attachAxis(cat);
-    serie->attachAxis(valores);
+    plan::vistas::unirEjes(g, serie, cat, valores, true);
     return g;
 }
 
@@ -155,10 +118,7 @@ QChart* distribucionP(const plan::graficos::Datos& d) {
     if (d.sinP == 0)
         g->legend()->hide();
     QValueAxis* valores = eje(QStringLiteral("N° de tramos"), maximo);
-    g->addAxis(cat, Qt::AlignBottom);
-    g->addAxis(valores, Qt::AlignLeft);
-    serie->attachAxis(cat);
-    serie->attachAxis(valores);
+    plan::vistas::unirEjes(g, serie, cat, valores);
     return g;
 }
 
@@ -202,28 +162,10 @@ PestanaGraficos::PestanaGraficos(platform::Plataforma plataforma, QWidget* paren
     rejilla->setContentsMargins(0, 0, 0, 0);
     columnaPrincipal->addLayout(rejilla, 1);
     for (int i = 0; i < NumGraficos; ++i) {
-        auto* celda = new QWidget(this);
-        // Buttons beside the chart: height is what the four charts lack.
-        auto* columna = new QHBoxLayout(celda);
-        columna->setContentsMargins(0, 0, 0, 0);
-        auto* vista = new QChartView(nuevoGrafico(titulo(Grafico(i))), celda);
-        vista->setRenderHint(QPainter::Antialiasing);
-        vista->setObjectName(QStringLiteral("grafico%1").arg(i));
-        vista->setMinimumSize(320, 220);
-        columna->addWidget(vista, 1);
-        auto* botones = new QVBoxLayout;
-        for (const bool svg : {false, true}) {
-            auto* b = new QPushButton(svg ? QStringLiteral("SVG") : QStringLiteral("PNG"), celda);
-            b->setToolTip(QStringLiteral("Guardar «%1» como %2 en la carpeta de documentos")
-                              .arg(titulo(Grafico(i)), b->text()));
-            b->setAccessibleName(
-                QStringLiteral("Guardar %1 como %2").arg(titulo(Grafico(i)), b->text()));
-            connect(b, &QPushButton::clicked, this,
-                    [this, i, svg] { exportarElegido(Grafico(i), svg); });
-            botones->addWidget(b);
-        }
-        botones->addStretch();
-        columna->addLayout(botones);
+        QChartView* vista = nullptr;
+        QWidget* celda = plan::vistas::celdaConBotones(
+            this, titulo(Grafico(i)), QStringLiteral("grafico%1").arg(i), &vista,
+            [this, i](bool svg) { exportarElegido(Grafico(i), svg); });
         rejilla->addWidget(celda, i / 2, i % 2);
         vistas_ << vista;
     }
@@ -254,55 +196,9 @@ void PestanaGraficos::mostrar(const plan::graficos::Datos& datos, const QString&
 
 QString PestanaGraficos::exportar(Grafico g, const platform::SalidaPermitida& salida,
                                   bool svg) const {
-    QString error;
-    platform::escribirPorRuta(
-        salida,
-        [&](const QString& temporal, QString* e) {
-            QFile archivo(temporal);
-            if (archivo.open(QIODevice::WriteOnly) && dibujar(g, archivo, svg) && archivo.flush())
-                return true;
-            *e =
-                QStringLiteral("No se pudo escribir «%1»: %2")
-                    .arg(QDir::toNativeSeparators(salida.ruta()), platform::motivoArchivo(archivo));
-            return false;
-        },
-        &error);
-    return error;
-}
-
-bool PestanaGraficos::dibujar(Grafico g, QIODevice& archivo, bool svg) const {
-    QChartView* vista = vistas_.at(g);
-    bool escrito = true;
-    if (svg) {
-        QSvgGenerator generador;
-        generador.setOutputDevice(&archivo);
-        generador.setSize(vista->size());
-        generador.setViewBox(vista->rect());
-        generador.setTitle(titulo(g));
-        QPainter pintor(&generador);
-        vista->render(&pintor);
-        escrito = pintor.end();
-    } else {
-        escrito = vista->grab().save(&archivo, "PNG");
-    }
-    return escrito;
+    return plan::vistas::exportar(vistas_.at(g), titulo(g), salida, svg);
 }
 
 void PestanaGraficos::exportarElegido(Grafico g, bool svg) {
-    QString error;
-    const QString ruta = plan::detalle::rutaSalida(
-        platform::carpetaDocumentos(), grafico(g)->title() + u' ' + comuna_,
-        plataforma_.reloj.ahora(), &error, svg ? QStringLiteral(".svg") : QStringLiteral(".png"));
-    if (error.isEmpty()) {
-        if (const std::optional<platform::SalidaPermitida> salida =
-                platform::permitirSalida(ruta, {}, &error, platform::Nombrada::PorPrograma))
-            error = exportar(g, *salida, svg);
-    }
-    if (!error.isEmpty()) {
-        plataforma_.mensajes.error(platform::kTituloAplicacion, error);
-        return;
-    }
-    plataforma_.mensajes.informar(
-        platform::kTituloInformacion,
-        QStringLiteral("El gráfico quedó guardado en:\n%1").arg(QDir::toNativeSeparators(ruta)));
+    plan::vistas::guardarEnDocumentos(plataforma_, vistas_.at(g), comuna_, svg);
 }

@@ -38,7 +38,6 @@ public:
 
 private:
     void exportarElegido(Grafico g, bool svg);
-    bool dibujar(Grafico g, QIODevice& archivo, bool svg) const;
 
     platform::Plataforma plataforma_;
     QComboBox* cbxConjunto_ = nullptr;

@@ -8,13 +8,17 @@
 #include "plan/ExportarPrograma.h"
 #include "plan/PlanInversion.h"
 #include "plan/PlanModelos.h"
+#include "plan/RedAnual.h"
 #include "plan/Seleccion.h"
 #include "plan/Vigencias.h"
+#include "plan/gui/DialogoHistorial.h"
 #include "plan/gui/PestanaGraficos.h"
+#include "plan/gui/PestanaRed.h"
 #include "plan/gui/ReevaluarProyectos.h"
 #include "platform/Salidas.h"
 #include "platform/gui/Accesibilidad.h"
 #include "platform/gui/Pantalla.h"
+#include "scope/Territorio.h"
 #include "survey/Correccion.h"
 
 #include <QApplication>
@@ -202,6 +206,9 @@ void frmPlanInv::construir() {
                  QStringLiteral("Exportar a archivo excel el programa de inversión postulado"));
     obGraficos = selector("obGraficos", QStringLiteral("Gráficos"),
                           QStringLiteral("Curva de eficiencia y distribuciones de la comuna"));
+    obEstadoRed = selector("obEstadoRed", QStringLiteral("Estado de la red"),
+                           QStringLiteral("La red de la comuna por condición, pavimento y acción, "
+                                          "año a año"));
     obTerminar = selector("obTerminar", QStringLiteral("Volver"),
                           QStringLiteral("Volver a ventana principal"));
     obFichaProyecto->setChecked(true);
@@ -224,12 +231,17 @@ void frmPlanInv::construir() {
     Picture3->setObjectName(QStringLiteral("Picture3"));
     connect(Picture3, &PestanaGraficos::conjuntoCambiado, this, &frmPlanInv::graficosElegido);
     raiz->addWidget(Picture3, 1);
+    Picture4 = new PestanaRed(plataforma_, this);
+    Picture4->setObjectName(QStringLiteral("Picture4"));
+    raiz->addWidget(Picture4, 1);
     Picture2->hide();
     Picture3->hide();
+    Picture4->hide();
 
     connect(obFichaProyecto, &QPushButton::clicked, this, &frmPlanInv::fichaProyectosElegida);
     connect(obProgrComunal, &QPushButton::clicked, this, &frmPlanInv::programaComunalElegido);
     connect(obGraficos, &QPushButton::clicked, this, &frmPlanInv::graficosElegido);
+    connect(obEstadoRed, &QPushButton::clicked, this, &frmPlanInv::estadoRedElegido);
     connect(obTerminar, &QPushButton::clicked, this, &frmPlanInv::volverElegido);
 
     platform::enterPulsaBotones(this);
@@ -286,6 +298,9 @@ QWidget* frmPlanInv::construirFicha() {
                                        "para corregirla"));
     cmdEliminar = boton("cmdEliminar", QStringLiteral("Eliminar"),
                         QStringLiteral("Eliminar el proyecto marcado"));
+    cmdHistorial = boton("cmdHistorial", QStringLiteral("Historial"),
+                         QStringLiteral("Todas las inspecciones del tramo del proyecto marcado, "
+                                        "con el índice P año a año"));
     columna->addLayout(pie);
 
     lvwVisorProyecto->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -295,6 +310,7 @@ QWidget* frmPlanInv::construirFicha() {
     connect(suprimir, &QShortcut::activated, this, &frmPlanInv::eliminarElegido);
     connect(cmdCorregir, &QPushButton::clicked, this, &frmPlanInv::corregirElegido);
     connect(cmdEliminar, &QPushButton::clicked, this, &frmPlanInv::eliminarElegido);
+    connect(cmdHistorial, &QPushButton::clicked, this, &frmPlanInv::historialElegido);
 
     connect(lvwVisorProyecto->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmPlanInv::refrescarProyectoMarcado);
@@ -617,6 +633,7 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     obExportarExcel->setEnabled(!texto.isEmpty());
     cmdCorregir->setEnabled(!texto.isEmpty());
     cmdEliminar->setEnabled(!texto.isEmpty());
+    cmdHistorial->setEnabled(!texto.isEmpty());
 }
 
 void frmPlanInv::rellenarAmbas() {
@@ -647,17 +664,21 @@ qint64 frmPlanInv::proyectoMarcado() const {
 // ---------------------------------------------------------------------------------------------
 // Selectors
 
+void frmPlanInv::mostrarPanel(QWidget* visible) {
+    for (QWidget* panel : {Picture1, static_cast<QWidget*>(Picture2),
+                           static_cast<QWidget*>(Picture3), static_cast<QWidget*>(Picture4)})
+        if (panel != visible)
+            panel->hide();
+    visible->show();
+}
+
 void frmPlanInv::fichaProyectosElegida() {
-    Picture2->hide();
-    Picture3->hide();
-    Picture1->show();
+    mostrarPanel(Picture1);
     llenarlvw();
 }
 
 void frmPlanInv::programaComunalElegido() {
-    Picture1->hide();
-    Picture3->hide();
-    Picture2->show();
+    mostrarPanel(Picture2);
     // Ticks and a budget not yet stored are the programme the user is making: coming back from
     // another panel shows them as they were left.
     const bool pendientes = cambiosSinGuardar();
@@ -670,9 +691,7 @@ void frmPlanInv::programaComunalElegido() {
 }
 
 void frmPlanInv::graficosElegido() {
-    Picture1->hide();
-    Picture2->hide();
-    Picture3->show();
+    mostrarPanel(Picture3);
     const QString comuna = lblComuna->text();
     // The programme list already holds the commune's projects unless "Volver" emptied it.
     plan::Lectura<plan::FilaPrograma> proyectos;
@@ -691,6 +710,27 @@ void frmPlanInv::graficosElegido() {
                                             fields::leerNumero(txtPresupuesto->text()),
                                             Picture3->conjunto()),
                       comuna);
+}
+
+void frmPlanInv::estadoRedElegido() {
+    mostrarPanel(Picture4);
+    const QString comuna = lblComuna->text();
+    const plan::Lectura<plan::red::Inspeccion> l = plan::red::leerInspecciones(
+        scope::codigoComuna(comuna, Module1::conexion()), Module1::conexion());
+    if (!l.ok())
+        plataforma_.mensajes.error(platform::kTituloAplicacion, l.error);
+    Picture4->mostrar(plan::red::calcular(l.filas), comuna);
+}
+
+void frmPlanInv::historialElegido() {
+    const qint64 id = proyectoMarcado();
+    if (id <= 0) {
+        plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                      QStringLiteral("Marque un proyecto de la lista para ver el "
+                                                     "historial de su tramo."));
+        return;
+    }
+    DialogoHistorial::abrir(plataforma_, plan::red::tramoDeProyecto(id, Module1::conexion()), this);
 }
 
 void frmPlanInv::seleccionar(bool optima) {
@@ -857,6 +897,7 @@ void frmPlanInv::menuFicha(const QPoint& punto) {
     menu.setObjectName(QStringLiteral("menuFicha"));
     menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
     menu.addAction(cmdEliminar->text(), this, &frmPlanInv::eliminarElegido);
+    menu.addAction(QStringLiteral("Historial del tramo"), this, &frmPlanInv::historialElegido);
     menu.exec(lvwVisorProyecto->viewport()->mapToGlobal(punto));
 }
 

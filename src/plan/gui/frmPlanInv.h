@@ -10,6 +10,7 @@
 #include <optional>
 
 class PestanaGraficos;
+class PestanaRed;
 class ReevaluarProyectos;
 class QButtonGroup;
 class QComboBox;
@@ -96,6 +97,12 @@ private:
     void refrescarProyectoMarcado();
     void fijarProyectoMarcado(const QString& texto);
     void graficosElegido();
+    // "Estado de la red": the commune's network per year, read anew each time it is chosen.
+    void estadoRedElegido();
+    // "Historial": the history of the marked project's section.
+    void historialElegido();
+    // Only `visible` of the four panels is shown.
+    void mostrarPanel(QWidget* visible);
     void recalcularCosto();
     // "Seleccionar por B/C" or "Selección óptima" over the budget typed.
     void seleccionar(bool optima);
@@ -133,6 +140,7 @@ private:
     QPushButton* obFichaProyecto = nullptr;
     QPushButton* obProgrComunal = nullptr;
     QPushButton* obGraficos = nullptr;
+    QPushButton* obEstadoRed = nullptr;
     QPushButton* obTerminar = nullptr;
     QPushButton* cmdReevaluar = nullptr;
     ReevaluarProyectos* reevaluador_ = nullptr;
@@ -145,6 +153,7 @@ private:
     QPushButton* obExportarExcel = nullptr;
     QPushButton* cmdCorregir = nullptr;
     QPushButton* cmdEliminar = nullptr;
+    QPushButton* cmdHistorial = nullptr;
 
     // "Programa Comunal".
     QWidget* Picture2 = nullptr;
@@ -164,6 +173,8 @@ private:
 
     // "Gráficos".
     PestanaGraficos* Picture3 = nullptr;
+    // "Estado de la red".
+    PestanaRed* Picture4 = nullptr;
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
     std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
