@@ -41,10 +41,11 @@ int leerComuna(const QString& codigo, QString& nombre, QTextStream& errores,
 
 // The commune's name and inspections, or 1/2 with the message written.
 int leerInspecciones(const QString& codigo, QString& nombre, QList<red::Inspeccion>& filas,
+                     Lectura<red::Inspeccion> (*leer)(const QString&, const QSqlDatabase&),
                      QTextStream& errores, const QSqlDatabase& bd) {
     if (const int r = leerComuna(codigo, nombre, errores, bd); r != kBien)
         return r;
-    Lectura<red::Inspeccion> l = red::leerInspecciones(codigo, bd);
+    Lectura<red::Inspeccion> l = leer(codigo, bd);
     if (!l.ok()) {
         errores << l.error << '\n';
         return kNoPuede;
@@ -91,7 +92,8 @@ int ordenRed(const OpcionesRed& o, const platform::Reloj& reloj, QTextStream& sa
     }
     QString nombre;
     QList<red::Inspeccion> filas;
-    if (const int r = leerInspecciones(o.comuna, nombre, filas, errores, bd); r != kBien)
+    if (const int r = leerInspecciones(o.comuna, nombre, filas, &red::leerParaRed, errores, bd);
+        r != kBien)
         return r;
     const red::EstadoRed estado = red::calcular(std::move(filas));
     if (ano != 0 && !estado.ano(ano)) {
@@ -130,7 +132,9 @@ int ordenHistorial(const OpcionesRed& o, QTextStream& salida, QTextStream& error
     }
     QString nombre;
     QList<red::Inspeccion> filas;
-    if (const int r = leerInspecciones(o.comuna, nombre, filas, errores, bd); r != kBien)
+    if (const int r =
+            leerInspecciones(o.comuna, nombre, filas, &red::leerInspecciones, errores, bd);
+        r != kBien)
         return r;
     QString error;
     if (o.salida.isEmpty()) {

@@ -33,6 +33,7 @@ const QString kColumnas = QStringLiteral(
     " LEFT JOIN InformacionProcesada p ON p.idProyecto = t.idProyecto"
     " LEFT JOIN ResultProcesam r ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
     " LEFT JOIN Ejecuciones e ON e.idProyecto = t.idProyecto");
+const QString kOrden = QStringLiteral(" ORDER BY t.idTramo, t.FechaInspeccion, t.idProyecto");
 
 std::optional<double> numero(const QVariant& v) {
     if (v.isNull())
@@ -77,13 +78,44 @@ Inspeccion leerFila(const db::Consulta& q) {
     return i;
 }
 
-Lectura<Inspeccion> leer(const QString& donde, const QVariant& valor, const QSqlDatabase& bd) {
+// What the report needs and no more: a commune's 50 000 inspections are read in a fraction of
+// the time the history's columns would take.
+const QString kColumnasRed = QStringLiteral(
+    "SELECT t.idProyecto, t.idTramo, t.AnoPostulacion, t.FechaInspeccion, t.TipoPav,"
+    " t.LargTramo, t.AnchoTramo, p.P, r.PolMantenc, r.Presupuesto, r.InclProgram, e.Ano,"
+    " e.CostoReal"
+    " FROM InformacionTerreno t"
+    " LEFT JOIN InformacionProcesada p ON p.idProyecto = t.idProyecto"
+    " LEFT JOIN ResultProcesam r ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
+    " LEFT JOIN Ejecuciones e ON e.idProyecto = t.idProyecto"
+    " WHERE t.idOficial = ?");
+
+Inspeccion leerFilaRed(const db::Consulta& q) {
+    Inspeccion i;
+    i.idProyecto = q.valor(0).toLongLong();
+    i.idTramo = q.valor(1).toLongLong();
+    i.ano = q.valor(2).toInt();
+    i.fecha = fechaIso(q.valor(3).toString());
+    i.pavimento = q.valor(4).toString();
+    i.largo = q.valor(5).toDouble();
+    i.ancho = q.valor(6).toDouble();
+    i.p = numero(q.valor(7));
+    i.accion = q.valor(8).toString();
+    i.presupuesto = numero(q.valor(9));
+    i.programado = q.valor(10).toBool();
+    if (!q.valor(11).isNull())
+        i.anoEjecucion = q.valor(11).toInt();
+    i.costoReal = numero(q.valor(12));
+    return i;
+}
+
+Lectura<Inspeccion> leer(const QString& sql, const QVariant& valor,
+                         Inspeccion (*fila)(const db::Consulta&), const QSqlDatabase& bd) {
     Lectura<Inspeccion> r;
-    db::Consulta q(bd, kColumnas + donde +
-                           QStringLiteral(" ORDER BY t.idTramo, t.FechaInspeccion, t.idProyecto"));
+    db::Consulta q(bd, sql);
     if (q.ejecutar({valor}))
         while (q.siguiente())
-            r.filas.append(leerFila(q));
+            r.filas.append(fila(q));
     if (!q.ok()) {
         r.filas.clear();
         r.error = QStringLiteral("No se pudieron leer las inspecciones de la base de datos: %1")
@@ -145,11 +177,17 @@ QString rangoClase(int clase) {
 }
 
 Lectura<Inspeccion> leerHistorial(qint64 idTramo, const QSqlDatabase& bd) {
-    return leer(QStringLiteral(" WHERE t.idTramo = ?"), idTramo, bd);
+    return leer(kColumnas + QStringLiteral(" WHERE t.idTramo = ?") + kOrden, idTramo, &leerFila,
+                bd);
 }
 
 Lectura<Inspeccion> leerInspecciones(const QString& idOficial, const QSqlDatabase& bd) {
-    return leer(QStringLiteral(" WHERE t.idOficial = ?"), idOficial, bd);
+    return leer(kColumnas + QStringLiteral(" WHERE t.idOficial = ?") + kOrden, idOficial, &leerFila,
+                bd);
+}
+
+Lectura<Inspeccion> leerParaRed(const QString& idOficial, const QSqlDatabase& bd) {
+    return leer(kColumnasRed, idOficial, &leerFilaRed, bd);
 }
 
 qint64 tramoDeProyecto(qint64 idProyecto, const QSqlDatabase& bd) {

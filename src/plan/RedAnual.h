@@ -54,6 +54,9 @@ struct Inspeccion {
 Lectura<Inspeccion> leerHistorial(qint64 idTramo, const QSqlDatabase& bd);
 // Every inspection of the commune (code `idOficial`), by section, date and project number.
 Lectura<Inspeccion> leerInspecciones(const QString& idOficial, const QSqlDatabase& bd);
+// The same with only what `calcular` reads (no street, carriageway, ends, IGr, C1 to C3), in no
+// particular order: what the report reads.
+Lectura<Inspeccion> leerParaRed(const QString& idOficial, const QSqlDatabase& bd);
 // The section an inspection belongs to; 0 when it has none or cannot be read.
 qint64 tramoDeProyecto(qint64 idProyecto, const QSqlDatabase& bd);
 

@@ -715,7 +715,7 @@ void frmPlanInv::graficosElegido() {
 void frmPlanInv::estadoRedElegido() {
     mostrarPanel(Picture4);
     const QString comuna = lblComuna->text();
-    const plan::Lectura<plan::red::Inspeccion> l = plan::red::leerInspecciones(
+    const plan::Lectura<plan::red::Inspeccion> l = plan::red::leerParaRed(
         scope::codigoComuna(comuna, Module1::conexion()), Module1::conexion());
     if (!l.ok())
         plataforma_.mensajes.error(platform::kTituloAplicacion, l.error);
