@@ -82,7 +82,7 @@ private slots:
             << QStringList{"--salida", "r.csv"} << A::Ventanas << QString() << QStringList{}
             << QStringList{"--salida=r.csv"} << QString()
             << "--salida es una opción de «telpavidu evaluar» o «telpavidu programa» o "
-               "«telpavidu exportar».";
+               "«telpavidu exportar» o «telpavidu red» o «telpavidu historial».";
         QTest::newRow("programa") << QStringList{"programa", "--comuna", "13101", "--presupuesto",
                                                  "12.345,6", "--metodo", "bc",    "--guardar"}
                                   << A::Orden << "programa" << QStringList{}
@@ -101,7 +101,7 @@ private slots:
             << QStringList{"evaluar", "c.csv", "--comuna", "13101"} << A::Orden << "evaluar"
             << QStringList{"c.csv"} << QStringList{"--comuna=13101"} << QString()
             << "--comuna es una opción de «telpavidu programa» o «telpavidu exportar» o "
-               "«telpavidu reevaluar».";
+               "«telpavidu red» o «telpavidu historial» o «telpavidu reevaluar».";
         QTest::newRow("reevaluar")
             << QStringList{"reevaluar", "--comuna", "13101", "--todas"} << A::Orden << "reevaluar"
             << QStringList{} << QStringList{"--comuna=13101", "--todas="} << QString() << sinError;
@@ -128,6 +128,18 @@ private slots:
             << QStringList{"exportar", "ficha", "--proyecto", "7"} << A::Orden << "exportar"
             << QStringList{"ficha"} << QStringList{"--proyecto=7"} << QString()
             << "Indique --salida ARCHIVO: telpavidu exportar";
+        QTest::newRow("red") << QStringList{"red",  "--comuna", "13101", "--ano",
+                                            "2027", "--salida", "r.csv"}
+                             << A::Orden << "red" << QStringList{}
+                             << QStringList{"--ano=2027", "--comuna=13101", "--salida=r.csv"}
+                             << QString() << sinError;
+        QTest::newRow("red sin salida")
+            << QStringList{"red", "--comuna", "13101"} << A::Orden << "red" << QStringList{}
+            << QStringList{} << QString() << "Indique --salida ARCHIVO: telpavidu red";
+        QTest::newRow("historial sin año")
+            << QStringList{"historial", "--comuna", "13101", "--ano", "2027"} << A::Orden
+            << "historial" << QStringList{} << QStringList{} << QString()
+            << "--ano es una opción de «telpavidu exportar» o «telpavidu red».";
         QTest::newRow("indicadores")
             << QStringList{"indicadores", "importar", "t.xlsx", "--base-datos", "b.sqlite"}
             << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"} << QStringList{}
