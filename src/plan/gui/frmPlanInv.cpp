@@ -15,6 +15,7 @@
 #include "plan/gui/PestanaGraficos.h"
 #include "plan/gui/PestanaRed.h"
 #include "plan/gui/ReevaluarProyectos.h"
+#include "plan/gui/VentanaTramos.h"
 #include "platform/Salidas.h"
 #include "platform/gui/Accesibilidad.h"
 #include "platform/gui/Pantalla.h"
@@ -217,6 +218,11 @@ void frmPlanInv::construir() {
                            QStringLiteral("Evaluar de nuevo los proyectos calculados con costos "
                                           "unitarios o indicadores anteriores"),
                            this, selectores);
+    cmdTramos = comando("cmdTramos", QStringLiteral("Tramos…"),
+                        QStringLiteral("Los tramos de la comuna con su última inspección: "
+                                       "historial, nueva inspección, renombrar y fusionar"),
+                        this, selectores);
+    connect(cmdTramos, &QPushButton::clicked, this, &frmPlanInv::tramosElegido);
     reevaluador_ = new ReevaluarProyectos(this, plataforma_);
     connect(cmdReevaluar, &QPushButton::clicked, this,
             [this] { reevaluador_->reevaluar(lblComuna->text(), Module1::conexion()); });
@@ -731,6 +737,25 @@ void frmPlanInv::historialElegido() {
         return;
     }
     DialogoHistorial::abrir(plataforma_, plan::red::tramoDeProyecto(id, Module1::conexion()), this);
+}
+
+void frmPlanInv::tramosElegido() {
+    const QString comuna = lblComuna->text();
+    VentanaTramos ventana(plataforma_, this);
+    qint64 tramo = 0, ultimo = 0;
+    connect(&ventana, &VentanaTramos::nuevaInspeccion, this, [&](qint64 t, qint64 u) {
+        tramo = t;
+        ultimo = u;
+    });
+    if (!ventana.cargar(scope::codigoComuna(comuna, Module1::conexion()), comuna,
+                        Module1::conexion()))
+        return;
+    ventana.exec();
+    if (ventana.cambiado())
+        refrescarListas();
+    // The form takes the section only once the programme on screen may be left.
+    if (tramo > 0 && puedeSalir())
+        emit nuevaInspeccion(tramo, ultimo);
 }
 
 void frmPlanInv::seleccionar(bool optima) {

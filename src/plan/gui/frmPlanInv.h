@@ -63,6 +63,9 @@ signals:
     void volver();
     // "Corregir": the window is left, and the main window takes the project's survey.
     void corregir(qint64 idProyecto);
+    // "Nueva inspección" of a section from "Tramos de la comuna": the window is left, and the
+    // main window is to open its form with the section's last survey (project `ultimoProyecto`).
+    void nuevaInspeccion(qint64 idTramo, qint64 ultimoProyecto);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -101,6 +104,8 @@ private:
     void estadoRedElegido();
     // "Historial": the history of the marked project's section.
     void historialElegido();
+    // "Tramos…": the commune's section list; the lists are read again after a rename or merge.
+    void tramosElegido();
     // Only `visible` of the four panels is shown.
     void mostrarPanel(QWidget* visible);
     void recalcularCosto();
@@ -143,6 +148,7 @@ private:
     QPushButton* obEstadoRed = nullptr;
     QPushButton* obTerminar = nullptr;
     QPushButton* cmdReevaluar = nullptr;
+    QPushButton* cmdTramos = nullptr;
     ReevaluarProyectos* reevaluador_ = nullptr;
 
     // "Ficha de Proyectos".
