@@ -86,7 +86,8 @@ DialogoHistorial::DialogoHistorial(platform::Plataforma plataforma, QWidget* par
     vista_->setMinimumSize(480, 260);
     columna->addWidget(vista_, 1);
 
-    auto* botones = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* botones = new QDialogButtonBox(this);
+    botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
     auto* exportar = botones->addButton(QStringLiteral("Exportar…"), QDialogButtonBox::ActionRole);
     exportar->setObjectName(QStringLiteral("cmdExportarHistorial"));
     exportar->setToolTip(QStringLiteral("Guardar el historial como libro .xlsx o texto .csv"));
@@ -208,6 +209,7 @@ void DialogoHistorial::mostrar(const QList<plan::red::Inspeccion>& inspecciones)
     auto* y = new QValueAxis;
     y->setTitleText(QStringLiteral("Índice P"));
     y->setRange(0, 5);
+    y->setTickCount(6);
     y->setLabelFormat(QStringLiteral("%.1f"));
     g->addAxis(x, Qt::AlignBottom);
     g->addAxis(y, Qt::AlignLeft);

@@ -46,8 +46,8 @@ QChart* condicion(const plan::red::EstadoRed& e) {
     auto* serie = new QStackedBarSeries;
     double maximo = 0;
     for (int c = 0; c < plan::red::kClases; ++c) {
-        auto* set = new QBarSet(
-            QStringLiteral("%1 (%2)").arg(plan::red::nombreClase(c), plan::red::rangoClase(c)));
+        // The class alone: a legend cuts longer names; the table beside gives the ranges.
+        auto* set = new QBarSet(plan::red::nombreClase(c));
         set->setColor(kColores[std::size_t(c)]);
         for (const plan::red::EstadoAno& a : e.anos)
             *set << a.porClase[std::size_t(c)].largo / 1000;
@@ -145,6 +145,8 @@ PestanaRed::PestanaRed(platform::Plataforma plataforma, QWidget* parent)
                              QStringLiteral("% del largo"), QStringLiteral("UF")});
     tabla_->setRootIsDecorated(false);
     tabla_->setUniformRowHeights(true);
+    // UF beside the other figures, not pushed to the far edge.
+    tabla_->header()->setStretchLastSection(false);
     cuerpo->addWidget(tabla_, 1);
 
     auto* graficos = new QVBoxLayout;

@@ -79,7 +79,8 @@ VentanaTramos::VentanaTramos(platform::Plataforma plataforma, QWidget* parent)
                          QStringLiteral("Unir dos tramos que un error de escritura separó; se "
                                         "conservan todas sus inspecciones"));
     botones->addStretch();
-    auto* cerrar = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    auto* cerrar = new QDialogButtonBox(this);
+    cerrar->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
     connect(cerrar, &QDialogButtonBox::rejected, this, &QDialog::reject);
     botones->addWidget(cerrar);
     columna->addLayout(botones);
@@ -212,6 +213,7 @@ void VentanaTramos::renombrarElegido() {
     }
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Renombrar"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     forma->addRow(botones);
     connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
