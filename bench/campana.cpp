@@ -1,7 +1,8 @@
 // Campaign files taken in through the command's own code: 10 000 sections from a workbook
-// (checked and evaluated; then also stored), 200 000 sections from CSV with their peak memory,
+// (checked and evaluated; then also stored), 100 000 sections from a workbook stored into the
+// file with the processor time they take, 200 000 sections from CSV with their peak memory,
 // and a 2 MB file of 1 000 000 bad lines. Each case runs in a child process of its own, so its
-// peak memory is its own.
+// peak memory is its own. `bench_campana cpu` runs one case.
 #include "survey/Campana.h"
 #include "Campanas.h"
 #include "Dobles.h"
@@ -57,7 +58,10 @@ void generarXlsx(const QString& ruta, int secciones) {
         qFatal("%s", qUtf8Printable(error));
 }
 
-double correr(const QString& archivo, bool guardar, int esperado) {
+double procesador();
+
+// Wall milliseconds of one run; `cpu` gets its processor seconds.
+double correr(const QString& archivo, bool guardar, int esperado, double* cpu = nullptr) {
     QSqlDatabase bd = Module1::conexion();
     // Each store starts from a commune without projects: the same sections stored again would
     // be refused as duplicates.
@@ -71,13 +75,24 @@ double correr(const QString& archivo, bool guardar, int esperado) {
     QTextStream out(&salida), err(&errores);
     QElapsedTimer t;
     t.start();
+    const double cpu0 = procesador();
     const int estado = campana::evaluarCampana(
         {archivo, QFileInfo(archivo).absolutePath() + QStringLiteral("/salida.csv"), guardar},
         reloj, out, err, bd);
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cpu)
+        *cpu = procesador() - cpu0;
     if (estado != esperado)
         qFatal("estado %d: %s", estado, qUtf8Printable(errores.left(2000)));
     return ms;
+}
+
+// Processor time of this process so far, user and system, in seconds.
+double procesador() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 double memoriaMaxima() {
@@ -106,6 +121,25 @@ int caso(const QString& nombre) {
                     mediana(evaluar));
         std::printf("10 000 tramos de .xlsx, además guardados: %.0f ms (mediana)\n",
                     mediana(guardar));
+    } else if (nombre == QLatin1String("cpu")) {
+        // Processor time, not wall time: the machine may be shared.
+        // TELPA_BENCH_TRAMOS: fewer sections and one run, to profile it under callgrind.
+        const int tramos = qEnvironmentVariableIntValue("TELPA_BENCH_TRAMOS");
+        const QString archivo = dir.filePath(QStringLiteral("campana.xlsx"));
+        generarXlsx(archivo, tramos > 0 ? tramos : 100000);
+        std::vector<double> segundos;
+        for (int i = 0; i < (tramos > 0 ? 1 : 3); ++i) {
+            double cpu = 0;
+            correr(archivo, true, 0, &cpu);
+            segundos.push_back(cpu);
+        }
+        if (tramos > 0)
+            std::printf("%d tramos de .xlsx evaluados y guardados: %.2f s de procesador\n", tramos,
+                        segundos.front());
+        else
+            std::printf("100 000 tramos de .xlsx evaluados y guardados: %.2f s de procesador "
+                        "(mediana; límite 5 s) %s\n",
+                        mediana(segundos), mediana(segundos) <= 5 ? "cumple" : "NO CUMPLE");
     } else if (nombre == QLatin1String("csv")) {
         const QString archivo = dir.filePath(QStringLiteral("campana.csv"));
         generarCsv(archivo, 200000);
@@ -137,10 +171,14 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() > 2 && args.at(1) == QLatin1String("--caso"))
         return caso(args.at(2));
-    for (const char* c : {"xlsx", "csv", "malas"}) {
+    QStringList casos = args.mid(1);
+    if (casos.isEmpty())
+        casos = {QStringLiteral("xlsx"), QStringLiteral("cpu"), QStringLiteral("csv"),
+                 QStringLiteral("malas")};
+    for (const QString& c : casos) {
         QProcess hijo;
         hijo.setProcessChannelMode(QProcess::ForwardedChannels);
-        hijo.start(app.applicationFilePath(), {QStringLiteral("--caso"), QLatin1String(c)});
+        hijo.start(app.applicationFilePath(), {QStringLiteral("--caso"), c});
         if (!hijo.waitForFinished(-1) || hijo.exitCode() != 0)
             return 1;
     }

@@ -1,9 +1,14 @@
 #include "db/InsercionLotes.h"
 
+#include "db/Causas.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -66,7 +71,100 @@ void anexarElemento(QString& arreglo, const QVariant& v) {
     arreglo += u'"';
 }
 
+// The file's connection as the engine knows it; null when the driver is not the engine's.
+sqlite3* conexionArchivo(const QSqlDatabase& bd) {
+    const QVariant h = bd.driver() ? bd.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// What the driver would report for a failure of `codigo`, so its cause is told the same way.
+QString errorArchivo(sqlite3* conexion, const char* paso, int codigo) {
+    return explicar(QSqlError(QLatin1String(paso),
+                              QString(reinterpret_cast<const QChar*>(sqlite3_errmsg16(conexion))),
+                              QSqlError::StatementError, QString::number(codigo)));
+}
+
+// A value bound as the Qt driver binds it (a float or another type as its text), so what is
+// stored does not depend on the path it took. A text is not copied: it lives until the step.
+int enlazar(sqlite3_stmt* s, int i, const QVariant& v) {
+    const bool nulo = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
+                      (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull()) ||
+                      (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) ||
+                      (v.typeId() == QMetaType::QTime && !v.toTime().isValid()) ||
+                      (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
+    if (nulo)
+        return sqlite3_bind_null(s, i);
+    const auto texto = [&](const QString& t) {
+        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    };
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return sqlite3_bind_blob(s, i, b->constData(), int(b->size()), SQLITE_STATIC);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(s, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(s, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(s, i, v.toLongLong());
+    case QMetaType::QDateTime:
+        return texto(v.toDateTime().toString(Qt::ISODateWithMs));
+    case QMetaType::QTime:
+        return texto(v.toTime().toString(u"hh:mm:ss.zzz"));
+    case QMetaType::QString: {
+        const auto* t = static_cast<const QString*>(v.constData());
+        return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
+    }
+    default:
+        return texto(v.toString());
+    }
+}
+
 } // namespace
+
+// One prepared INSERT of the file, kept for the batches of a run.
+struct InsercionLotes::Archivo {
+    sqlite3* conexion = nullptr;
+    sqlite3_stmt* llena = nullptr;
+
+    ~Archivo() { sqlite3_finalize(llena); }
+
+    bool preparar(const QString& sql, sqlite3_stmt** sentencia, QString* error) const {
+        const QByteArray texto = sql.toUtf8();
+        const int r =
+            sqlite3_prepare_v2(conexion, texto.constData(), int(texto.size()), sentencia, nullptr);
+        if (r == SQLITE_OK)
+            return true;
+        *error = errorArchivo(conexion, "Unable to execute statement", r);
+        return false;
+    }
+
+    // Binds `valores` in order and runs the statement once; it is left reset for the next batch.
+    bool ejecutar(sqlite3_stmt* s, const QVariantList& valores, QString* error) const {
+        int r = SQLITE_OK;
+        for (qsizetype i = 0; i < valores.size() && r == SQLITE_OK; ++i)
+            r = enlazar(s, int(i + 1), valores.at(i));
+        if (r != SQLITE_OK) {
+            *error = errorArchivo(conexion, "Unable to bind parameters", r);
+            sqlite3_reset(s);
+            sqlite3_clear_bindings(s);
+            return false;
+        }
+        r = sqlite3_step(s);
+        // The reset gives the step's own cause (a trigger's message, a constraint).
+        const int reinicio = sqlite3_reset(s);
+        if (r != SQLITE_DONE)
+            *error = errorArchivo(conexion, "Unable to fetch row", reinicio);
+        sqlite3_clear_bindings(s);
+        return r == SQLITE_DONE;
+    }
+};
 
 int InsercionLotes::filasPorSentencia(qsizetype columnas, const QSqlDatabase& bd) {
     if (motor(bd) == Motor::PostgreSQL)
@@ -80,6 +178,11 @@ InsercionLotes::InsercionLotes(const QSqlDatabase& bd, const QString& tabla,
     : bd_(bd), tabla_(tabla), columnas_(columnas), servidor_(motor(bd) == Motor::PostgreSQL),
       porSentencia_(filas > 0 ? filas : filasPorSentencia(columnas.size(), bd)) {
     valores_.reserve(columnas.size() * porSentencia_);
+    if (!servidor_ && motor(bd) == Motor::SQLite)
+        if (sqlite3* c = conexionArchivo(bd)) {
+            archivo_ = std::make_unique<Archivo>();
+            archivo_->conexion = c;
+        }
 }
 
 InsercionLotes::~InsercionLotes() = default;
@@ -93,7 +196,9 @@ bool InsercionLotes::agregar(const QVariantList& fila, QString* error) {
     valores_ += fila;
     if (++filas_ < porSentencia_)
         return true;
-    return servidor_ ? escribirArreglos(error) : escribirFilas(error);
+    return servidor_  ? escribirArreglos(error)
+           : archivo_ ? escribirArchivo(error)
+                      : escribirFilas(error);
 }
 
 bool InsercionLotes::vaciar(QString* error) {
@@ -103,7 +208,9 @@ bool InsercionLotes::vaciar(QString* error) {
     }
     if (filas_ == 0)
         return true;
-    return servidor_ ? escribirArreglos(error) : escribirFilas(error);
+    return servidor_  ? escribirArreglos(error)
+           : archivo_ ? escribirArchivo(error)
+                      : escribirFilas(error);
 }
 
 bool InsercionLotes::escribirFilas(QString* error) {
@@ -114,6 +221,31 @@ bool InsercionLotes::escribirFilas(QString* error) {
     if (!llena_)
         llena_ = std::make_unique<Consulta>(bd_, insercion(tabla_, columnas_, porSentencia_));
     return escribir(*llena_, valores_, error);
+}
+
+bool InsercionLotes::escribirArchivo(QString* error) {
+    const auto fallar = [&] {
+        error_ = *error;
+        return false;
+    };
+    sqlite3_stmt* sentencia = nullptr;
+    if (filas_ < porSentencia_) {
+        if (!archivo_->preparar(insercion(tabla_, columnas_, filas_), &sentencia, error))
+            return fallar();
+        const bool bien = archivo_->ejecutar(sentencia, valores_, error);
+        sqlite3_finalize(sentencia);
+        if (!bien)
+            return fallar();
+    } else {
+        if (!archivo_->llena && !archivo_->preparar(insercion(tabla_, columnas_, porSentencia_),
+                                                    &archivo_->llena, error))
+            return fallar();
+        if (!archivo_->ejecutar(archivo_->llena, valores_, error))
+            return fallar();
+    }
+    valores_.clear();
+    filas_ = 0;
+    return true;
 }
 
 bool InsercionLotes::escribirArreglos(QString* error) {

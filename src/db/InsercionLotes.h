@@ -15,7 +15,10 @@ namespace db {
 // every statement is a round trip. The file takes about kValoresPorSentencia values per
 // statement (well under its limit of 32 766), so a wide table goes in fewer rows than a narrow
 // one. A server takes kFilasMaximas rows per statement as one array per column, unnested into
-// rows: it reads an array's elements many times faster than as many separate values.
+// rows: it reads an array's elements many times faster than as many separate values. The file's
+// statements are prepared and bound through the engine's own interface, with plain positional
+// parameters: Qt names every one, which makes a statement of thousands cost the square of their
+// number to prepare and each value a name to build, many times what storing it costs.
 class InsercionLotes {
 public:
     static constexpr int kValoresPorSentencia = 10000;
@@ -39,6 +42,7 @@ public:
 
 private:
     bool escribirFilas(QString* error);
+    bool escribirArchivo(QString* error);
     bool escribirArreglos(QString* error);
     bool escribir(Consulta& sentencia, const QVariantList& valores, QString* error);
 
@@ -47,7 +51,9 @@ private:
     QStringList columnas_;
     bool servidor_;
     std::unique_ptr<Consulta> llena_; // prepared at the first write that needs it
-    QStringList tipos_;               // a server's column types, read at the first write
+    struct Archivo;
+    std::unique_ptr<Archivo> archivo_; // the file's engine, when the driver gives its handle
+    QStringList tipos_;                // a server's column types, read at the first write
     int porSentencia_;
     QVariantList valores_;
     int filas_ = 0;

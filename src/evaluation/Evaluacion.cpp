@@ -90,7 +90,16 @@ Evaluacion evaluar(const RegistroEncuesta& r, const QString& codigoComuna, const
     res.presupuesto = CalcularPresupuesto(r.hormigon, res.nomPolitica, res.cantidades, res.costos);
 
     // What the project will store to tell later whether its costs or indicators changed.
-    res.huellaCostos = huellaCostos(costos.clave, costos.costos);
+    // A hash per section would cost more than the evaluation: once per commune of a run.
+    if (memoria) {
+        auto h = memoria->huellasCostos.constFind(codigoComuna);
+        if (h == memoria->huellasCostos.cend())
+            h = memoria->huellasCostos.insert(codigoComuna,
+                                              huellaCostos(costos.clave, costos.costos));
+        res.huellaCostos = *h;
+    } else {
+        res.huellaCostos = huellaCostos(costos.clave, costos.costos);
+    }
     QString error;
     res.huellaIndicadores = memoria ? memoria->huellaIndicadores : QString();
     if (res.huellaIndicadores.isEmpty())

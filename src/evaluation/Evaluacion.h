@@ -31,6 +31,7 @@ struct Evaluacion {
 struct Memoria {
     std::optional<TablasEvaluacion> tablas;
     QHash<QString, ResolucionCostos> costos;
+    QHash<QString, QString> huellasCostos; // by commune, as costos
     QHash<QString, BusquedaIndicadores> indicadores;
     QString huellaIndicadores; // once read
 };

@@ -1,16 +1,45 @@
 #include "fields/TextoNumero.h"
 
+#include <QByteArray>
 #include <QList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace fields {
 
 namespace {
 
-// |valor| as 15 significant decimal digits d1..d15 and the count of digits before the decimal
-// point (value = 0.d1d2...d15 x 10^enteros). Zero gives all zeros and enteros = 1.
+// |a| (finite, not zero) rounded to `significativas` (at most 17) digits, as
+// QString::number(a, 'e', significativas - 1) rounds it: the digits into `cifras` and the power
+// of ten of the first. std::to_chars rounds exactly as that does, save a tie, which it rounds
+// to even and Qt away from zero; a tie shows as a 5 in the next digit, and only then is Qt
+// asked (its conversion costs many times more, and most values are written several times).
+void redondear(double a, int significativas, char* cifras, int* exponente) {
+    char e[48];
+    char* fin =
+        std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, significativas).ptr;
+    if (e[significativas + 1] == '5') {
+        const QByteArray qt = QString::number(a, 'e', significativas - 1).toLatin1();
+        std::memcpy(e, qt.constData(), std::size_t(qt.size()));
+        fin = e + qt.size();
+    } else {
+        fin = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, significativas - 1)
+                  .ptr;
+    }
+    // "d.dddde+XX", or "de+XX" for a single digit.
+    int n = 0;
+    const char* p = e;
+    for (; *p != 'e'; ++p)
+        if (*p != '.')
+            cifras[n++] = *p;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), fin, *exponente);
+}
+
+// |valor| as `significativas` significant decimal digits d1..dn and the count of digits before
+// the decimal point (value = 0.d1d2...dn x 10^enteros). Zero gives all zeros and enteros = 1.
 struct Digitos {
     QString cifras;
     int enteros = 1;
@@ -23,11 +52,11 @@ Digitos digitos(double valor, int significativas) {
         d.cifras = QString(significativas, QLatin1Char('0'));
         return d;
     }
-    // Scientific notation is locale-independent here: "d.dddde+XX".
-    const QString e = QString::number(a, 'e', significativas - 1);
-    const qsizetype pos = e.indexOf(QLatin1Char('e'));
-    d.cifras = e.left(pos).remove(QLatin1Char('.'));
-    d.enteros = e.mid(pos + 1).toInt() + 1;
+    char cifras[24];
+    int exponente = 0;
+    redondear(a, significativas, cifras, &exponente);
+    d.cifras = QString::fromLatin1(cifras, significativas);
+    d.enteros = exponente + 1;
     return d;
 }
 
@@ -100,19 +129,32 @@ QString plano(double valor, int significativas) {
         return {};
     if (valor == 0)
         return QStringLiteral("0");
-    const Digitos d = digitos(valor, significativas);
-    QString cifras = d.cifras;
-    while (cifras.endsWith(QLatin1Char('0')))
-        cifras.chop(1);
-    QString texto = valor < 0 ? QStringLiteral("-") : QString();
-    if (d.enteros <= 0) {
-        texto += QStringLiteral("0,") + QString(-d.enteros, QLatin1Char('0')) + cifras;
-    } else if (d.enteros >= cifras.size()) {
-        texto += cifras + QString(d.enteros - cifras.size(), QLatin1Char('0'));
+    char cifras[24];
+    int exponente = 0;
+    redondear(std::fabs(valor), significativas, cifras, &exponente);
+    int n = significativas;
+    while (n > 1 && cifras[n - 1] == '0')
+        --n;
+    const int enteros = exponente + 1;
+    // Up to 309 digits before the comma, 323 zeros after it: a double's range.
+    char texto[360];
+    char* t = texto;
+    if (valor < 0)
+        *t++ = '-';
+    if (enteros <= 0) {
+        *t++ = '0';
+        *t++ = ',';
+        t = std::fill_n(t, -enteros, '0');
+        t = std::copy_n(cifras, n, t);
+    } else if (enteros >= n) {
+        t = std::copy_n(cifras, n, t);
+        t = std::fill_n(t, enteros - n, '0');
     } else {
-        texto += cifras.left(d.enteros) + QLatin1Char(',') + cifras.mid(d.enteros);
+        t = std::copy_n(cifras, enteros, t);
+        *t++ = ',';
+        t = std::copy_n(cifras + enteros, n - enteros, t);
     }
-    return texto;
+    return QString::fromLatin1(texto, t - texto);
 }
 
 } // namespace
@@ -140,6 +182,43 @@ bool gruposDeMiles(QStringView entero) {
         if (grupos[i].size() != 3)
             return false;
     return true;
+}
+
+// The value of checked digits, before and after the comma. std::from_chars rounds exactly as
+// QString::toDouble does and costs a fraction of it; a value it cannot give as a normal double
+// (zero aside) goes to Qt, whose way with overflow and underflow the readers rely on.
+std::optional<double> valorCifras(const QString& cifras, QStringView decimales) {
+    char texto[64];
+    const qsizetype n = cifras.size() + 1 + decimales.size();
+    if (n < qsizetype(sizeof texto)) {
+        char* t = texto;
+        bool ceros = true;
+        for (const QChar c : cifras) {
+            ceros = ceros && c == u'0';
+            *t++ = char(c.unicode());
+        }
+        if (cifras.isEmpty())
+            *t++ = '0';
+        *t++ = '.';
+        for (const QChar c : decimales) {
+            ceros = ceros && c == u'0';
+            *t++ = char(c.unicode());
+        }
+        if (ceros)
+            return 0.0;
+        double v = 0;
+        const auto [fin, ec] = std::from_chars(texto, t, v);
+        if (ec == std::errc() && fin == t && std::isnormal(v))
+            return v;
+    }
+    QString normal = cifras.isEmpty() ? QStringLiteral("0") : cifras;
+    if (!decimales.isEmpty())
+        normal += QLatin1Char('.') + decimales.toString();
+    bool ok = false;
+    const double v = normal.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -187,14 +266,10 @@ LecturaNumero leer(const QString& texto, const ReglaNumero& regla) {
     }
     if (regla.cifrasEnteras >= 0 && significativas > regla.cifrasEnteras)
         return falla(FallaNumero::Cifras);
-    QString normal = cifras.isEmpty() ? QStringLiteral("0") : cifras;
-    if (!decimales.isEmpty())
-        normal += QLatin1Char('.') + decimales.toString();
-    bool ok = false;
-    const double v = normal.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    std::optional<double> v = valorCifras(cifras, decimales);
+    if (!v)
         return falla(FallaNumero::NoEsNumero);
-    r.valor = negativo ? -v : v;
+    r.valor = negativo ? -*v : *v;
     return r;
 }
 

@@ -442,7 +442,7 @@ struct Proceso::Impl {
                                                : noEsDeLaLista(*c.lista, celda);
                     });
                 else
-                    numero = valor.toDouble();
+                    numero = numeroDeEntrada(valor);
                 break;
             case TipoColumna::Comuna:
                 // A spreadsheet that took the code for a number dropped its leading zero.
@@ -499,6 +499,15 @@ struct Proceso::Impl {
                                 o.motivo});
         }
         return registro;
+    }
+
+    // The number of a list entry ("2", "10"; 0 for "5,1 a 10 mm"): a few entries, read once.
+    QHash<QString, double> numerosEntradas;
+    double numeroDeEntrada(const QString& entrada) {
+        auto n = numerosEntradas.constFind(entrada);
+        if (n == numerosEntradas.cend())
+            n = numerosEntradas.insert(entrada, entrada.toDouble());
+        return *n;
     }
 
     // How the file heads a survey column.
