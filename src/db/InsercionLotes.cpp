@@ -89,18 +89,22 @@ QString errorArchivo(sqlite3* conexion, const char* paso, int codigo) {
 // A value bound as the Qt driver binds it (a float or another type as its text), so what is
 // stored does not depend on the path it took. A text is not copied: it lives until the step.
 int enlazar(sqlite3_stmt* s, int i, const QVariant& v) {
-    const bool nulo = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
-                      (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull()) ||
-                      (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) ||
-                      (v.typeId() == QMetaType::QTime && !v.toTime().isValid()) ||
-                      (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
+    const int tipo = v.typeId();
+    const bool nulo =
+        v.isNull() ||
+        (tipo == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
+        (tipo == QMetaType::QByteArray &&
+         static_cast<const QByteArray*>(v.constData())->isNull()) ||
+        (tipo == QMetaType::QDate && !v.toDate().isValid()) ||
+        (tipo == QMetaType::QTime && !v.toTime().isValid()) ||
+        (tipo == QMetaType::QDateTime && !v.toDateTime().isValid());
     if (nulo)
         return sqlite3_bind_null(s, i);
     const auto texto = [&](const QString& t) {
         return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)),
                                    SQLITE_TRANSIENT);
     };
-    switch (v.typeId()) {
+    switch (tipo) {
     case QMetaType::QByteArray: {
         const auto* b = static_cast<const QByteArray*>(v.constData());
         return sqlite3_bind_blob(s, i, b->constData(), int(b->size()), SQLITE_STATIC);

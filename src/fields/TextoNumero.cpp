@@ -19,8 +19,22 @@ namespace {
 // asked (its conversion costs many times more, and most values are written several times).
 void redondear(double a, int significativas, char* cifras, int* exponente) {
     char e[48];
-    char* fin =
-        std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, significativas).ptr;
+    // The shortest text that reads back as a normal `a` is within half a unit of its last binary
+    // place; with at most 15 digits it is then the nearest value of 15 digits too, far from a
+    // tie. Cheaper than rounding, and most values are short.
+    char* fin = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific).ptr;
+    const char* marca = std::find(e, fin, 'e');
+    const int corta = int(marca - e) - (marca - e > 1 ? 1 : 0);
+    if (significativas == 15 && corta <= 15 && std::isnormal(a)) {
+        int n = 0;
+        for (const char* p = e; p != marca; ++p)
+            if (*p != '.')
+                cifras[n++] = *p;
+        std::fill(cifras + n, cifras + significativas, '0');
+        std::from_chars(marca + (marca[1] == '+' ? 2 : 1), fin, *exponente);
+        return;
+    }
+    fin = std::to_chars(e, e + sizeof e, a, std::chars_format::scientific, significativas).ptr;
     if (e[significativas + 1] == '5') {
         const QByteArray qt = QString::number(a, 'e', significativas - 1).toLatin1();
         std::memcpy(e, qt.constData(), std::size_t(qt.size()));

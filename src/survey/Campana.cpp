@@ -751,14 +751,31 @@ QStringList dividirLinea(const QString& linea) {
 }
 
 QString unirLinea(const QStringList& campos) {
-    QStringList salida;
-    for (QString c : campos) {
-        if (c.contains(kSeparador) || c.contains(QLatin1Char('"')) || c.contains(QLatin1Char('\n')))
-            c = QLatin1Char('"') + c.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                QLatin1Char('"');
-        salida << c;
+    // One pass into one text: a campaign writes a line of some thirty fields per section.
+    qsizetype largo = campos.size();
+    for (const QString& c : campos)
+        largo += c.size() + 2;
+    QString linea;
+    linea.reserve(largo);
+    for (qsizetype i = 0; i < campos.size(); ++i) {
+        const QString& c = campos.at(i);
+        if (i > 0)
+            linea += kSeparador;
+        const bool comillas = std::any_of(
+            c.begin(), c.end(), [](QChar x) { return x == kSeparador || x == u'"' || x == u'\n'; });
+        if (!comillas) {
+            linea += c;
+            continue;
+        }
+        linea += u'"';
+        for (const QChar x : c) {
+            if (x == u'"')
+                linea += u'"';
+            linea += x;
+        }
+        linea += u'"';
     }
-    return salida.join(kSeparador);
+    return linea;
 }
 
 namespace {
