@@ -1,7 +1,9 @@
 // The two exports on a fresh case database: a communal programme of 1 000 projects
 // (target: median at most 60 ms) and one project sheet (at most 30 ms), query, filling and
-// saving included, opening the spreadsheet application not.
+// saving included, opening the spreadsheet application not. Then, in a child process of its
+// own, the peak memory of exporting a programme of 33 000 projects (target: at most 150 MB).
 // Usage: bench_exportar [folder to keep the last two workbooks in]
+//        bench_exportar --memoria [projects]   (only the peak memory)
 
 #include "app/Module1.h"
 #include "plan/ExportarFicha.h"
@@ -10,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -100,10 +103,51 @@ Tiempos mediana(const std::function<bool()>& f, int vueltas) {
     return {reloj[reloj.size() / 2], cpu[cpu.size() / 2]};
 }
 
+// "VmHWM" of /proc/self/status in MB: the peak resident memory so far.
+double memoriaMaxima() {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& linea : f.readAll().split('\n'))
+        if (linea.startsWith("VmHWM:"))
+            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// One export of a programme of `proyectos` projects: the process's peak memory, before and
+// after it.
+int memoria(int proyectos) {
+    const QString plantillas = QStringLiteral(TELPA_DIR_FUENTES "/templates/");
+    QTemporaryDir dir;
+    if (!Module1::abrir(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(proyectos))
+        return 1;
+    const double antes = memoriaMaxima();
+    QElapsedTimer t;
+    t.start();
+    const plan::ResultadoExportacion r = plan::exportarPrograma(
+        {QStringLiteral("Metropolitana de Santiago"), QStringLiteral("Santiago"),
+         QStringLiteral("Ñuñoa"), QStringLiteral("2027")},
+        dir.filePath(QStringLiteral("salida")), QDateTime::currentDateTime(), Module1::conexion(),
+        plantillas + plan::kPlantillaPrograma);
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(r.error));
+        return 1;
+    }
+    const double pico = memoriaMaxima();
+    std::printf("programa comunal, %d proyectos: memoria máxima %.1f MB (meta 150; %.1f MB antes "
+                "de exportar), %.0f ms\n",
+                proyectos, pico, antes, double(t.nsecsElapsed()) / 1e6);
+    Module1::cerrar();
+    return pico <= 150 ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() > 1 && args.at(1) == QLatin1String("--memoria"))
+        return memoria(args.size() > 2 ? args.at(2).toInt() : 33000);
     const QString plantillas = QStringLiteral(TELPA_DIR_FUENTES "/templates/");
     QTemporaryDir dir;
     if (!Module1::abrir(dir.filePath(QStringLiteral("bench.sqlite"))).ok || !poblar(1000))
@@ -143,5 +187,10 @@ int main(int argc, char** argv) {
     std::printf("ficha de proyecto: mediana %.1f ms (meta 30), CPU %.1f ms\n", ficha.reloj,
                 ficha.cpu);
     Module1::cerrar();
+    // Its own process, so that its peak is its own.
+    QProcess hijo;
+    hijo.setProcessChannelMode(QProcess::ForwardedChannels);
+    hijo.start(app.applicationFilePath(), {QStringLiteral("--memoria")});
+    hijo.waitForFinished(-1);
     return 0;
 }
