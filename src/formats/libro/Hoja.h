@@ -1,6 +1,7 @@
 #pragma once
 
 #include "formats/Libro.h"
+#include "formats/libro/Xml.h"
 
 #include <pugixml.hpp>
 
@@ -14,6 +15,13 @@
 namespace formatos::libro {
 
 class Estilos;
+
+// Column of a cell reference's letters, either case ("AB12" -> 28); 0 without letters.
+int columnaReferencia(const char* ref);
+// The text of an <si> or <is>, phonetic runs left out.
+std::string textoCadena(const pugi::xml_node& contenedor);
+// The order of a worksheet's children.
+extern const OrdenHijos kOrdenHoja;
 
 // "B15" into buf (at least 24 bytes); returns its length.
 int escribirReferencia(char* buf, int fila, int columna);
