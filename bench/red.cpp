@@ -15,6 +15,7 @@
 
 #include "app/Module1.h"
 #include "app/Ordenes.h"
+#include "db/Consulta.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,13 +132,25 @@ int main(int argc, char** argv) {
 
     const QString campana = dir.filePath(QStringLiteral("campana.csv"));
     bancos::generarCsv(campana, kSecciones);
-    const double ms = medir(
-        std::min(veces, 3), [] {},
-        [&] {
-            orden({QStringLiteral("evaluar"), campana, QStringLiteral("--guardar"),
-                   QStringLiteral("--salida"), dir.filePath(QStringLiteral("salida.csv")),
-                   QStringLiteral("--base-datos"), lejana});
-        });
+    // Each store starts from the commune alone: the sections stored by the run before would
+    // be refused as duplicates.
+    const auto quitarCampana = [&] {
+        if (const db::Apertura a = Module1::abrir(base); !a.ok)
+            qFatal("%s", qUtf8Printable(a.error));
+        QString error;
+        for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+            if (!db::ejecutar(
+                    Module1::conexion(),
+                    QStringLiteral("DELETE FROM %1 WHERE idProyecto > ?").arg(QLatin1String(tabla)),
+                    {kProyectos}, &error))
+                qFatal("%s", qUtf8Printable(error));
+        Module1::cerrar();
+    };
+    const double ms = medir(std::min(veces, 3), quitarCampana, [&] {
+        orden({QStringLiteral("evaluar"), campana, QStringLiteral("--guardar"),
+               QStringLiteral("--salida"), dir.filePath(QStringLiteral("salida.csv")),
+               QStringLiteral("--base-datos"), lejana});
+    });
     ok &= informar("evaluar --guardar, 10 000 tramos de CSV", ms, 3000);
     std::printf("  %s\n", qUtf8Printable(sentencias()));
 
