@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace fields {
 
@@ -201,17 +203,17 @@ bool gruposDeMiles(QStringView entero) {
 // The value of checked digits, before and after the comma. std::from_chars rounds exactly as
 // QString::toDouble does and costs a fraction of it; a value it cannot give as a normal double
 // (zero aside) goes to Qt, whose way with overflow and underflow the readers rely on.
-std::optional<double> valorCifras(const QString& cifras, QStringView decimales) {
+std::optional<double> valorCifras(std::string_view cifras, QStringView decimales) {
     char texto[64];
-    const qsizetype n = cifras.size() + 1 + decimales.size();
+    const qsizetype n = qsizetype(cifras.size()) + 1 + decimales.size();
     if (n < qsizetype(sizeof texto)) {
         char* t = texto;
         bool ceros = true;
-        for (const QChar c : cifras) {
-            ceros = ceros && c == u'0';
-            *t++ = char(c.unicode());
+        for (const char c : cifras) {
+            ceros = ceros && c == '0';
+            *t++ = c;
         }
-        if (cifras.isEmpty())
+        if (cifras.empty())
             *t++ = '0';
         *t++ = '.';
         for (const QChar c : decimales) {
@@ -225,7 +227,8 @@ std::optional<double> valorCifras(const QString& cifras, QStringView decimales) 
         if (ec == std::errc() && fin == t && std::isnormal(v))
             return v;
     }
-    QString normal = cifras.isEmpty() ? QStringLiteral("0") : cifras;
+    QString normal = cifras.empty() ? QStringLiteral("0")
+                                    : QString::fromLatin1(cifras.data(), qsizetype(cifras.size()));
     if (!decimales.isEmpty())
         normal += QLatin1Char('.') + decimales.toString();
     bool ok = false;
@@ -251,30 +254,31 @@ LecturaNumero leer(const QString& texto, const ReglaNumero& regla) {
     const qsizetype coma = resto.indexOf(u',');
     const QStringView entero = coma < 0 ? resto : resto.left(coma);
     const QStringView decimales = coma < 0 ? QStringView() : resto.mid(coma + 1);
-    QString cifras;
+    // The digits without their grouping points; most numbers hold them without allocating.
+    std::string cifras;
     for (const QChar c : entero) {
         if (c >= u'0' && c <= u'9')
-            cifras += c;
+            cifras += char(c.unicode());
         else if (c != u'.')
             return falla(FallaNumero::NoEsNumero);
     }
-    if (!sonCifras(decimales) || (cifras.isEmpty() && decimales.isEmpty()))
+    if (!sonCifras(decimales) || (cifras.empty() && decimales.isEmpty()))
         return falla(FallaNumero::NoEsNumero);
-    if (cifras.size() != entero.size() && !gruposDeMiles(entero)) {
+    if (qsizetype(cifras.size()) != entero.size() && !gruposDeMiles(entero)) {
         // "12.5", "0.25": one point between digits and no comma is a decimal point.
         const qsizetype punto = entero.indexOf(u'.');
         if (coma < 0 && entero.count(u'.') == 1 && punto > 0 && punto < entero.size() - 1)
             return falla(FallaNumero::PuntoDecimal);
-        return falla(cifras.isEmpty() ? FallaNumero::NoEsNumero : FallaNumero::Miles);
+        return falla(cifras.empty() ? FallaNumero::NoEsNumero : FallaNumero::Miles);
     }
     if (negativo && !regla.negativos)
         return falla(FallaNumero::Negativo);
     if (regla.decimales >= 0 &&
         (decimales.size() > regla.decimales || (regla.decimales == 0 && coma >= 0)))
         return falla(FallaNumero::Decimales);
-    qsizetype significativas = cifras.size();
-    for (const QChar c : cifras) {
-        if (c != u'0')
+    qsizetype significativas = qsizetype(cifras.size());
+    for (const char c : cifras) {
+        if (c != '0')
             break;
         --significativas;
     }
