@@ -63,10 +63,11 @@ double procesador();
 // Wall milliseconds of one run; `cpu` gets its processor seconds.
 double correr(const QString& archivo, bool guardar, int esperado, double* cpu = nullptr) {
     QSqlDatabase bd = Module1::conexion();
-    // Each store starts from a commune without projects: the same sections stored again would
-    // be refused as duplicates.
+    // Each store starts from a commune without projects or network sections: the same sections
+    // stored again would be refused as duplicates.
     QString error;
-    for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+    for (const char* tabla :
+         {"ResultProcesam", "InformacionProcesada", "InformacionTerreno", "Tramos"})
         if (guardar && !db::ejecutar(bd, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabla)),
                                      {}, &error))
             qFatal("%s", qUtf8Printable(error));

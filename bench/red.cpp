@@ -133,9 +133,9 @@ int main(int argc, char** argv) {
     const QString campana = dir.filePath(QStringLiteral("campana.csv"));
     bancos::generarCsv(campana, kSecciones);
     // Each store starts from the commune alone: the sections stored by the run before would
-    // be refused as duplicates.
+    // be refused as duplicates. Through the relay, whose port the password file now names.
     const auto quitarCampana = [&] {
-        if (const db::Apertura a = Module1::abrir(base); !a.ok)
+        if (const db::Apertura a = Module1::abrir(lejana); !a.ok)
             qFatal("%s", qUtf8Printable(a.error));
         QString error;
         for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
@@ -144,6 +144,12 @@ int main(int argc, char** argv) {
                     QStringLiteral("DELETE FROM %1 WHERE idProyecto > ?").arg(QLatin1String(tabla)),
                     {kProyectos}, &error))
                 qFatal("%s", qUtf8Printable(error));
+        // The network sections the run created, so that the next creates them again.
+        if (!db::ejecutar(Module1::conexion(),
+                          QStringLiteral("DELETE FROM Tramos WHERE idTramo NOT IN (SELECT idTramo"
+                                         " FROM InformacionTerreno WHERE idTramo IS NOT NULL)"),
+                          {}, &error))
+            qFatal("%s", qUtf8Printable(error));
         Module1::cerrar();
     };
     const double ms = medir(std::min(veces, 3), quitarCampana, [&] {
