@@ -5,6 +5,7 @@
 #include "db/Consulta.h"
 #include "db/Postgres.h"
 #include "db/Respaldo.h"
+#include "platform/Rutas.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -76,13 +76,6 @@ QString tablaDanada(const QString& tabla, const QStringList& lineas) {
 
 // ---- The record of files checked and the marks of files open ----
 
-QString carpetaDatos() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return QDir(dir).filePath(QStringLiteral("TelpaVidu"));
-}
-
 QString clave(const QString& canonica) {
     return QString::fromLatin1(
         QCryptographicHash::hash(canonica.toUtf8(), QCryptographicHash::Sha1).toHex().left(20));
@@ -106,7 +99,7 @@ QString identidad(const QString& canonica) {
 class Registro {
 public:
     Registro()
-        : ajustes_(QDir(carpetaDatos()).filePath(QStringLiteral("ArchivosRevisados.ini")),
+        : ajustes_(QDir(platform::carpetaDatos()).filePath(QStringLiteral("ArchivosRevisados.ini")),
                    QSettings::IniFormat) {}
     bool revisado(const QString& canonica) {
         return ajustes_.value(QStringLiteral("archivos/") + clave(canonica)).toString() ==
@@ -260,7 +253,7 @@ void SeguimientoArchivo::marcarAbierto() {
 }
 
 QString carpetaMarcas() {
-    return QDir(carpetaDatos()).filePath(QStringLiteral("abiertas"));
+    return QDir(platform::carpetaDatos()).filePath(QStringLiteral("abiertas"));
 }
 
 Revision revisarIntegridad(const QSqlDatabase& bd) {

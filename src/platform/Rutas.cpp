@@ -21,11 +21,21 @@ QString buscarArchivoDatos(const QString& nombreRelativo) {
     return {};
 }
 
+QString carpetaDatosEn(const QString& carpetaSistema, const QString& personal) {
+    // Joined as text: a cleaned path would lose the "//" that begins a share on Linux's rules.
+    QString carpeta = carpetaSistema.isEmpty() ? personal : carpetaSistema;
+    while (carpeta.size() > 1 && carpeta.endsWith(u'/'))
+        carpeta.chop(1);
+    return carpeta + QStringLiteral("/TelpaVidu");
+}
+
+QString carpetaDatos() {
+    return carpetaDatosEn(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                          QDir::homePath());
+}
+
 QString rutaBaseDatosPredeterminada() {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath();
-    return QDir(dir).filePath(QStringLiteral("TelpaVidu/CasosTipicos.sqlite"));
+    return QDir(carpetaDatos()).filePath(QStringLiteral("CasosTipicos.sqlite"));
 }
 
 QString carpetaDocumentos() {

@@ -18,6 +18,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <QThread>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace platform {
 
@@ -50,21 +55,69 @@ bool sincronizarRuta(const QString& ruta) {
     ::close(fd);
     return ok;
 #else
+    // A folder cannot be flushed on Windows; the rename is written through instead.
+    if (QFileInfo(ruta).isDir())
+        return true;
     QFile f(ruta);
-    return f.open(QIODevice::ReadWrite) && f.flush();
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    return ::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(f.handle())));
 #endif
 }
 
-// A rename that replaces an existing target in one step.
-bool renombrar(const QString& desde, const QString& hasta) {
-    std::error_code ec;
+// A rename that replaces an existing target in one step; false + *motivo (Spanish).
+bool renombrar(const QString& desde, const QString& hasta, QString* motivo) {
 #ifdef Q_OS_WIN
-    std::filesystem::rename(desde.toStdWString(), hasta.toStdWString(), ec);
+    const QString d = QDir::toNativeSeparators(desde);
+    const QString h = QDir::toNativeSeparators(hasta);
+    const auto w = [](const QString& r) { return reinterpret_cast<const wchar_t*>(r.utf16()); };
+    // An indexer or antivirus holds a new file for a moment; a program the user has the file
+    // open in holds it until closed.
+    DWORD codigo = 0;
+    for (int intento = 0; intento < 5; ++intento) {
+        if (::MoveFileExW(w(d), w(h), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        codigo = ::GetLastError();
+        if (codigo != ERROR_SHARING_VIOLATION && codigo != ERROR_LOCK_VIOLATION &&
+            codigo != ERROR_ACCESS_DENIED)
+            break;
+        QThread::msleep(200);
+    }
+    *motivo = motivoRenombrarWindows(codigo);
+    return false;
 #else
+    std::error_code ec;
     std::filesystem::rename(QFile::encodeName(desde).toStdString(),
                             QFile::encodeName(hasta).toStdString(), ec);
-#endif
+    if (ec)
+        *motivo = QStringLiteral("no se pudo dar su nombre final al archivo.");
     return !ec;
+#endif
+}
+
+enum class Tipo { Ninguno, Carpeta, Comun, Dispositivo, Especial };
+
+// What `ruta` is now, following links.
+Tipo tipoArchivo(const QString& ruta) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(ruta).constData(), &st) != 0)
+        return Tipo::Ninguno;
+    if (S_ISDIR(st.st_mode))
+        return Tipo::Carpeta;
+    if (S_ISREG(st.st_mode))
+        return Tipo::Comun;
+    // Writing into /dev/null or a pipe the user named harms nothing; replacing it would.
+    return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) ? Tipo::Dispositivo : Tipo::Especial;
+#else
+    // By name first: "NUL" or "C:\datos\nul.txt" is the null device, whatever the folder holds.
+    if (nombraDispositivo(ruta, reglasDelSistema()))
+        return Tipo::Dispositivo;
+    const QFileInfo f(ruta);
+    if (!f.exists())
+        return Tipo::Ninguno;
+    return f.isDir() ? Tipo::Carpeta : f.isFile() ? Tipo::Comun : Tipo::Especial;
+#endif
 }
 
 } // namespace
@@ -111,35 +164,28 @@ std::optional<SalidaPermitida> permitirSalida(const QString& ruta, const QString
                                      "perdería. Elija otro archivo.")
                           .arg(n));
 
-    const QByteArray nombre = QFile::encodeName(ruta);
     bool enSitio = false;
-    struct stat st {};
-    if (::stat(nombre.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return no(QStringLiteral("«%1» es una carpeta: indique el nombre de un archivo dentro "
-                                     "de ella.")
+    const Tipo tipo = tipoArchivo(ruta);
+    if (tipo == Tipo::Carpeta)
+        return no(QStringLiteral("«%1» es una carpeta: indique el nombre de un archivo dentro "
+                                 "de ella.")
+                      .arg(n));
+    if (tipo == Tipo::Dispositivo || tipo == Tipo::Especial) {
+        if (tipo == Tipo::Especial || nombrada == Nombrada::PorPrograma)
+            return no(QStringLiteral("«%1» no es un archivo común (es un dispositivo u otro "
+                                     "archivo especial del sistema): no se escribirá sobre "
+                                     "él. Elija otro archivo.")
                           .arg(n));
-        if (!S_ISREG(st.st_mode)) {
-#ifdef Q_OS_UNIX
-            // Writing into /dev/null or a pipe the user named harms nothing; replacing it would.
-            const bool dispositivo = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
-#else
-            const bool dispositivo = false;
-#endif
-            if (!dispositivo || nombrada == Nombrada::PorPrograma)
-                return no(QStringLiteral("«%1» no es un archivo común (es un dispositivo u otro "
-                                         "archivo especial del sistema): no se escribirá sobre "
-                                         "él. Elija otro archivo.")
-                              .arg(n));
-            enSitio = true;
-        }
-        if (!QFileInfo(ruta).isWritable())
-            return no(enSitio ? QStringLiteral("No hay permiso para escribir en «%1».").arg(n)
-                              : QStringLiteral("«%1» es de solo lectura: no se reemplazará. "
-                                               "Elija otro nombre o quite la protección del "
-                                               "archivo.")
-                                    .arg(n));
+        enSitio = true;
     }
+    // Windows' device names exist in no folder, so their permissions tell nothing.
+    const bool porNombre = nombraDispositivo(ruta, reglasDelSistema());
+    if (tipo != Tipo::Ninguno && !porNombre && !QFileInfo(ruta).isWritable())
+        return no(enSitio ? QStringLiteral("No hay permiso para escribir en «%1».").arg(n)
+                          : QStringLiteral("«%1» es de solo lectura: no se reemplazará. "
+                                           "Elija otro nombre o quite la protección del "
+                                           "archivo.")
+                                .arg(n));
     if (!enSitio) {
         const QFileInfo carpeta(QFileInfo(ruta).absolutePath());
         const QString c = nativa(carpeta.filePath());
@@ -155,6 +201,25 @@ std::optional<SalidaPermitida> permitirSalida(const QString& ruta, const QString
                           .arg(c, n));
     }
     return SalidaPermitida(ruta, enSitio);
+}
+
+QString motivoRenombrarWindows(unsigned long codigo) {
+    switch (codigo) {
+    case 32: // ERROR_SHARING_VIOLATION
+    case 33: // ERROR_LOCK_VIOLATION
+        return QStringLiteral("el archivo está abierto en otro programa (por ejemplo, Excel). "
+                              "Ciérrelo allí y vuelva a intentarlo; el archivo anterior quedó "
+                              "como estaba.");
+    case 5: // ERROR_ACCESS_DENIED: open without sharing its deletion, or protected
+        return QStringLiteral("el archivo está abierto en otro programa (por ejemplo, Excel) o "
+                              "no hay permiso para reemplazarlo. Ciérrelo allí y vuelva a "
+                              "intentarlo; el archivo anterior quedó como estaba.");
+    case 112: // ERROR_DISK_FULL
+        return QStringLiteral("no queda espacio en el disco.");
+    default:
+        return QStringLiteral("no se pudo dar su nombre final al archivo (error %1 de Windows).")
+            .arg(codigo);
+    }
 }
 
 QString rechazoSalida(const QString& ruta, const QStringList& entradas) {
@@ -247,8 +312,9 @@ bool EscrituraAparte::publicar() {
     QFile::setPermissions(temporal_->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                      QFileDevice::ReadGroup |
                                                      QFileDevice::ReadOther);
-    if (!renombrar(temporal_->fileName(), salida_.ruta()))
-        return fallar(QStringLiteral("no se pudo dar su nombre final al archivo."));
+    QString motivo;
+    if (!renombrar(temporal_->fileName(), salida_.ruta(), &motivo))
+        return fallar(motivo);
     publicado_ = true;
     sincronizarRuta(QFileInfo(salida_.ruta()).absolutePath()); // the rename itself, best effort
     return true;
@@ -319,6 +385,18 @@ void limpiarTemporales(const QString& carpeta) {
         // A process that exists (even another user's) may still be writing it.
         if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
             continue;
+#elif defined(Q_OS_WIN)
+        // Gone when it cannot be opened because no such process is there; one that exists,
+        // running or not ours to open, may still be writing it.
+        if (const HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid))) {
+            DWORD codigo = 0;
+            const bool vivo = ::GetExitCodeProcess(h, &codigo) && codigo == STILL_ACTIVE;
+            ::CloseHandle(h);
+            if (vivo)
+                continue;
+        } else if (::GetLastError() != ERROR_INVALID_PARAMETER) {
+            continue;
+        }
 #else
         continue; // without a reliable test of another process, leave it
 #endif

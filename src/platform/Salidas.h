@@ -49,6 +49,11 @@ private:
     bool enSitio_ = false;
 };
 
+// Why a finished file could not take the name of an existing one on Windows, from the
+// system's error code: a file another program holds open (a workbook open in Excel) is told
+// as such, with what to do.
+QString motivoRenombrarWindows(unsigned long codigo);
+
 // The refusal alone (empty when `ruta` may be written), for checks made before anything opens.
 QString rechazoSalida(const QString& ruta, const QStringList& entradas = {});
 

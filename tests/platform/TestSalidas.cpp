@@ -4,6 +4,7 @@
 
 #include "platform/Salidas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -50,6 +56,7 @@ private slots:
         QVERIFY(escribir(base, "base"));
         QVERIFY(escribir(entrada, "campana"));
         QVERIFY(escribir(dir.filePath(QStringLiteral("otro.csv")), "otro"));
+#ifdef Q_OS_UNIX
         QVERIFY(QFile::link(base, dir.filePath(QStringLiteral("enlace.sqlite"))));
         const auto duro = [&](const QString& a, const QString& b) {
             return ::link(QFile::encodeName(a).constData(),
@@ -59,6 +66,7 @@ private slots:
         QVERIFY(duro(entrada, QStringLiteral("duro.csv")));
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("tubo"))).constData(),
                          0600) == 0);
+#endif
         platform::protegerBaseDatos(base);
     }
 
@@ -76,19 +84,36 @@ private slots:
         fila("la base", "datos/casos.sqlite", true, "base de datos de casos");
         fila("la base por otro camino", "datos/../datos/./casos.sqlite", true,
              "base de datos de casos");
+#ifdef Q_OS_UNIX
         fila("la base por un enlace simbólico", "enlace.sqlite", true, "base de datos de casos");
         fila("la base por un enlace duro", "duro.sqlite", true, "base de datos de casos");
+#endif
         fila("su registro de escritura, aún sin crear", "datos/casos.sqlite-wal", true,
              "archivo de trabajo");
         fila("su memoria compartida", "datos/casos.sqlite-shm", true, "archivo de trabajo");
         fila("su diario", "datos/casos.sqlite-journal", true, "archivo de trabajo");
         fila("el archivo que se lee", "campana.csv", true, "que se está leyendo");
+#ifdef Q_OS_UNIX
         fila("el archivo que se lee, por un enlace duro", "duro.csv", true, "que se está leyendo");
+#endif
         fila("una carpeta", "datos", true, "es una carpeta");
         fila("una carpeta que no existe", "no/existe/libro.xlsx", true, "No existe la carpeta");
+#ifdef Q_OS_UNIX
         fila("un dispositivo que el usuario nombró", "/dev/null", true, "", true);
         fila("un dispositivo que nombra el programa", "/dev/null", false, "no es un archivo común");
         fila("una tubería que el usuario nombró", "tubo", true, "", true);
+#endif
+#ifdef Q_OS_WIN
+        // Windows ignores case, takes either slash and names its devices in any folder.
+        fila("la base en mayúsculas", "DATOS\\CASOS.SQLITE", true, "base de datos de casos");
+        fila("su registro en mayúsculas, aún sin crear", "Datos/Casos.sqlite-WAL", true,
+             "archivo de trabajo");
+        fila("el archivo que se lee, con punto final", "campana.csv.", true, "que se está leyendo");
+        fila("el dispositivo nulo que el usuario nombró", "NUL", true, "", true);
+        fila("el dispositivo nulo en una carpeta", "datos/nul.csv", true, "", true);
+        fila("el dispositivo nulo que nombra el programa", "datos/nul.csv", false,
+             "no es un archivo común");
+#endif
         fila("un archivo nuevo", "libro.xlsx", true, "");
         fila("un archivo existente", "datos/../otro.csv", true, "");
         fila("sin nombre", "", true, "No se indicó");
@@ -99,8 +124,9 @@ private slots:
         QFETCH(bool, delUsuario);
         QFETCH(QString, motivo);
         QFETCH(bool, enSitio);
-        const QString ruta =
-            salida.isEmpty() || QDir::isAbsolutePath(salida) ? salida : dir.filePath(salida);
+        const bool tal =
+            salida.isEmpty() || QDir::isAbsolutePath(salida) || salida == QLatin1String("NUL");
+        const QString ruta = tal ? salida : dir.filePath(salida);
         QString rechazo;
         const std::optional<platform::SalidaPermitida> permitida = platform::permitirSalida(
             ruta, {entrada}, &rechazo,
@@ -153,6 +179,29 @@ private slots:
         QCOMPARE(restos(dir.path(), conocidos), QStringList());
     }
 
+#ifdef Q_OS_WIN
+    // A workbook open in another program (Excel holds it without sharing) stays as it was and
+    // the user is told to close it; once closed, it is replaced.
+    void archivoAbiertoEnOtroPrograma() {
+        const QString destino = dir.filePath(QStringLiteral("abierto.xlsx"));
+        QVERIFY(escribir(destino, "anterior"));
+        const HANDLE h = ::CreateFileW(
+            reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(destino).utf16()),
+            GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        QVERIFY(h != INVALID_HANDLE_VALUE);
+        QString error;
+        const bool escrito = platform::escribirArchivo(pruebas::salida(destino), "nuevo", &error);
+        ::CloseHandle(h);
+        QVERIFY(!escrito);
+        QVERIFY2(error.contains(QStringLiteral("abierto en otro programa")), qPrintable(error));
+        QCOMPARE(contenido(destino), QByteArray("anterior"));
+        QVERIFY2(platform::escribirArchivo(pruebas::salida(destino), "nuevo", &error),
+                 qPrintable(error));
+        QCOMPARE(contenido(destino), QByteArray("nuevo"));
+    }
+#endif
+
+#ifdef Q_OS_UNIX
     // A device the user named gets the bytes and stays a device.
     void dispositivoNoSeReemplaza() {
         QString error;
@@ -173,16 +222,23 @@ private slots:
         }
     }
 
+#endif
+
     // Temporary files of a program that died are removed; a running program's stay.
     void temporalesDeProgramasMuertos() {
         const QString carpeta = dir.filePath(QStringLiteral("respaldos"));
         QVERIFY(QDir().mkpath(carpeta));
         QProcess muerto;
+#ifdef Q_OS_WIN
+        muerto.start(QStringLiteral("cmd"), {QStringLiteral("/c"), QStringLiteral("exit")});
+#else
         muerto.start(QStringLiteral("true"), {});
+#endif
         QVERIFY(muerto.waitForFinished());
         const qint64 pidMuerto = muerto.processId() > 0 ? muerto.processId() : 999999;
         const QString viejo = QStringLiteral("b.sqlite.telpa-%1-aBcDeF.parcial").arg(pidMuerto);
-        const QString vivo = QStringLiteral("b.sqlite.telpa-%1-aBcDeF.parcial").arg(::getpid());
+        const QString vivo = QStringLiteral("b.sqlite.telpa-%1-aBcDeF.parcial")
+                                 .arg(QCoreApplication::applicationPid());
         const QString ajeno = QStringLiteral("b.sqlite");
         for (const QString& n : {viejo, vivo, ajeno})
             QVERIFY(escribir(QDir(carpeta).filePath(n), ""));
