@@ -49,8 +49,48 @@ install(FILES ${telpa_generados}/telpavidu.1.gz DESTINATION share/man/man1)
 install(FILES ${telpa_dist}/copyright ${telpa_generados}/changelog.gz
     DESTINATION share/doc/telpavidu)
 
-# Relocations resolved at start-up, then read-only (Debian's hardening default).
-target_link_options(telpavidu PRIVATE LINKER:-z,relro LINKER:-z,now)
+if(WIN32)
+    # The program's icon in Explorer, the Start menu and the installer: the same PNG sizes in
+    # one .ico (256 px kept as PNG, as Windows expects), compiled into both executables.
+    find_program(TELPA_ICOTOOL icotool REQUIRED)
+    set(telpa_ico ${telpa_generados}/telpavidu.ico)
+    set(telpa_iconos_ico ${telpa_iconos_png})
+    list(POP_BACK telpa_iconos_ico telpa_icono_grande)
+    add_custom_command(OUTPUT ${telpa_ico}
+        COMMAND ${TELPA_ICOTOOL} -c -o ${telpa_ico} ${telpa_iconos_ico} -r ${telpa_icono_grande}
+        DEPENDS ${telpa_iconos_png}
+        VERBATIM)
+    string(REPLACE "." "," telpa_version_rc "${PROJECT_VERSION}.0")
+    file(GENERATE OUTPUT ${telpa_generados}/telpavidu.rc CONTENT
+"IDI_ICON1 ICON \"${telpa_ico}\"
+1 VERSIONINFO
+FILEVERSION ${telpa_version_rc}
+PRODUCTVERSION ${telpa_version_rc}
+BEGIN
+  BLOCK \"StringFileInfo\"
+  BEGIN
+    BLOCK \"340A04B0\"
+    BEGIN
+      VALUE \"FileDescription\", \"TelpaVidu\"
+      VALUE \"ProductName\", \"TelpaVidu\"
+      VALUE \"ProductVersion\", \"${PROJECT_VERSION}\"
+      VALUE \"FileVersion\", \"${PROJECT_VERSION}\"
+    END
+  END
+  BLOCK \"VarFileInfo\"
+  BEGIN
+    VALUE \"Translation\", 0x340A, 1200
+  END
+END
+")
+    set_source_files_properties(${telpa_generados}/telpavidu.rc PROPERTIES
+        OBJECT_DEPENDS ${telpa_ico})
+    target_sources(telpavidu PRIVATE ${telpa_generados}/telpavidu.rc)
+    target_sources(telpavidu_consola PRIVATE ${telpa_generados}/telpavidu.rc)
+else()
+    # Relocations resolved at start-up, then read-only (Debian's hardening default).
+    target_link_options(telpavidu PRIVATE LINKER:-z,relro LINKER:-z,now)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME telpavidu)

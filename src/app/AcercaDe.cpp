@@ -14,18 +14,37 @@ QString version() {
     return QStringLiteral(TELPA_VERSION);
 }
 
-QStringList lineasAcercaDe() {
+namespace {
+
+QStringList lineasPrograma() {
     return {QStringLiteral("TelpaVidu %1").arg(version()),
             QStringLiteral("Aplicación simplificada de la metodología TELPA de conservación de "
                            "pavimentos urbanos."),
             QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()))};
 }
 
+// What this build cannot do that the Debian one does.
+QStringList lineasSistema() {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("Versión para Windows: abre solo archivos SQLite (no incluye el "
+                           "controlador de PostgreSQL para una base compartida en un servidor).")};
+#else
+    return {};
+#endif
+}
+
+} // namespace
+
+QStringList lineasAcercaDe() {
+    return lineasPrograma() + lineasSistema();
+}
+
 QStringList lineasAcercaDe(const QSqlDatabase& bd) {
-    QStringList l = lineasAcercaDe();
+    QStringList l = lineasPrograma();
     QString error;
     const int esquema = db::leerVersion(bd, &error);
     l.last() += QStringLiteral(", %1").arg(db::versionMotor(bd));
+    l << lineasSistema();
     l << QString()
       << QStringLiteral("Base de datos: %1")
              .arg(db::motor(bd) == db::Motor::PostgreSQL

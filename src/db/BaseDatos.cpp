@@ -241,9 +241,19 @@ Apertura abrirServidor(const QString& ruta, const QString& conexion) {
     }
     const QString nombre = d.descripcion();
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+#ifdef Q_OS_WIN
+        r.error = QStringLiteral("No se puede usar la %1 como base de datos de casos: "
+                                 "TelpaVidu para Windows abre solo archivos SQLite (no incluye "
+                                 "el controlador de PostgreSQL). Use un archivo .sqlite, también "
+                                 "en una carpeta compartida del servidor (\\\\servidor\\"
+                                 "recurso\\…), o copie la base del servidor a un archivo con "
+                                 "«telpavidu migrar» en un equipo Debian.")
+                      .arg(nombre);
+#else
         r.error = QStringLiteral("No se puede usar la %1 como base de datos de casos: falta el"
                                  " controlador de PostgreSQL de Qt (paquete libqt6sql6-psql).")
                       .arg(nombre);
+#endif
         return r;
     }
     {

@@ -16,6 +16,12 @@
 #include <csignal>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -62,13 +68,47 @@ int ejecutarVentanas(int argc, char** argv, const QString& rutaBase) {
     return estado;
 }
 
+// The arguments after the program's name. Windows hands argv in the ANSI code page, which
+// loses a path's letters outside it (a "ñ" may pass, a "ő" not): its wide command line keeps
+// them all.
+QStringList argumentos(int argc, char** argv) {
+    QStringList args;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argv);
+    int n = 0;
+    if (wchar_t** w = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
+        for (int i = 1; i < n && i < argc; ++i)
+            args << QString::fromWCharArray(w[i]);
+        ::LocalFree(w);
+        return args;
+    }
+#endif
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+#ifdef Q_OS_WIN
+// A console shows the program's UTF-8 texts as such while it runs, and gets its own code page
+// back afterwards.
+struct ConsolaUtf8 {
+    UINT anterior = ::GetConsoleOutputCP();
+    ConsolaUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+    ~ConsolaUtf8() {
+        if (anterior != 0)
+            ::SetConsoleOutputCP(anterior);
+    }
+};
+#endif
+
 } // namespace
 
 int ejecutar(int argc, char** argv) {
     qInstallMessageHandler(&mensajeDeQt);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+#ifdef Q_OS_WIN
+    const ConsolaUtf8 consola;
+#endif
+    const QStringList args = argumentos(argc, argv);
     const Llamada llamada = analizar(args);
     if (!llamada.error.isEmpty()) {
         std::fprintf(stderr, "%s\nAyuda: telpavidu --help\n", qUtf8Printable(llamada.error));
@@ -88,7 +128,9 @@ int ejecutar(int argc, char** argv) {
         QCoreApplication aplicacion(argc, argv);
         // A reader of the output that went away is a failed write to report, not a signal
         // that ends the program before it can roll back.
+#ifdef SIGPIPE
         std::signal(SIGPIPE, SIG_IGN);
+#endif
         QTextStream salida(stdout);
         QTextStream errores(stderr);
         platform::RelojSistema reloj;
