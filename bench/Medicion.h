@@ -9,6 +9,14 @@
 #include <iterator>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <psapi.h>
+#else
+#include <sys/resource.h>
+#endif
+
 // Median of a set of timings (the mean of the two middle ones for an even count).
 template <typename Contenedor> double mediana(Contenedor tiempos) {
     std::vector<double> v(std::begin(tiempos), std::end(tiempos));
@@ -40,4 +48,36 @@ inline bool informar(const char* que, double ms, double limite) {
         std::printf("%-58s %8.2f ms  (límite %5.0f ms)  %s\n", que, ms, limite,
                     ok ? "cumple" : "NO CUMPLE");
     return ok;
+}
+
+// Processor time of this process so far, user and system, in seconds: on a busy machine the
+// time on the clock counts the other programs too.
+inline double procesador() {
+#ifdef Q_OS_WIN
+    FILETIME creado{}, terminado{}, sistema{}, usuario{};
+    ::GetProcessTimes(::GetCurrentProcess(), &creado, &terminado, &sistema, &usuario);
+    const auto segundos = [](const FILETIME& t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return segundos(usuario) + segundos(sistema);
+#else
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+#endif
+}
+
+// The largest memory this process has held so far, in MB (its peak resident set; on Windows
+// its peak working set).
+inline double memoriaMaxima() {
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS c{};
+    ::GetProcessMemoryInfo(::GetCurrentProcess(), &c, sizeof c);
+    return double(c.PeakWorkingSetSize) / (1024.0 * 1024.0);
+#else
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return double(uso.ru_maxrss) / 1024.0;
+#endif
 }

@@ -21,8 +21,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 namespace {
@@ -58,8 +56,6 @@ void generarXlsx(const QString& ruta, int secciones) {
         qFatal("%s", qUtf8Printable(error));
 }
 
-double procesador();
-
 // Wall milliseconds of one run; `cpu` gets its processor seconds.
 double correr(const QString& archivo, bool guardar, int esperado, double* cpu = nullptr) {
     QSqlDatabase bd = Module1::conexion();
@@ -86,20 +82,6 @@ double correr(const QString& archivo, bool guardar, int esperado, double* cpu = 
     if (estado != esperado)
         qFatal("estado %d: %s", estado, qUtf8Printable(errores.left(2000)));
     return ms;
-}
-
-// Processor time of this process so far, user and system, in seconds.
-double procesador() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
-           double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-}
-
-double memoriaMaxima() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_maxrss) / 1024.0;
 }
 
 int caso(const QString& nombre) {

@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,12 +48,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kVeces; ++i)
         existentes.push_back(arrancar(ruta));
 
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
     std::printf("inicio con base existente: mediana %.1f ms (%d veces)\n", mediana(existentes),
                 kVeces);
     std::printf("primer inicio (crea la base): mediana %.1f ms (%d veces)\n", mediana(primeros),
                 kVeces);
-    std::printf("memoria máxima del proceso: %.1f MB\n", uso.ru_maxrss / 1024.0);
+    std::printf("memoria máxima del proceso: %.1f MB\n", memoriaMaxima());
     return 0;
 }

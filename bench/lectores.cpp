@@ -6,6 +6,7 @@
 // Usage: bench_lectores [case...]   (every case when none is named)
 
 #include "Dobles.h"
+#include "Medicion.h"
 #include "ZipCrudo.h"
 #include "app/Module1.h"
 #include "evaluation/ColumnasEncuesta.h"
@@ -218,13 +219,8 @@ const QList<Caso>& casos() {
     return c;
 }
 
-// Processor time of this process so far, user and system, in milliseconds: on a busy machine
-// the time on the clock counts the other programs too.
 double cpu() {
-    rusage uso{};
-    getrusage(RUSAGE_SELF, &uso);
-    return double(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 +
-           double(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
+    return procesador() * 1e3;
 }
 
 double kilobytes(const char* campo) {
