@@ -251,18 +251,32 @@ bool EscrituraAparte::abrir() {
     // the temporary folder.
     const QString base = salida_.enSitio() ? QDir::temp().filePath(QStringLiteral("telpavidu"))
                                            : QFileInfo(salida_.ruta()).absoluteFilePath();
-    auto t = std::make_unique<QTemporaryFile>(base + kMarca +
-                                              QString::number(QCoreApplication::applicationPid()) +
-                                              QStringLiteral("-XXXXXX") + kSufijoTemporal);
-    t->setAutoRemove(false); // removed by name: a library may put another file there
-    if (!t->open())
-        return fallar(*t);
-    temporal_ = std::move(t);
+    QString nombre;
+    {
+        QTemporaryFile t(base + kMarca + QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral("-XXXXXX") + kSufijoTemporal);
+        t.setAutoRemove(false); // removed by name: a library may put another file there
+        if (!t.open())
+            return fallar(t);
+        nombre = t.fileName();
+    }
+    // Written through a plain file: a QTemporaryFile keeps its handle until destroyed, even
+    // after close(), and Windows neither renames nor replaces a file that is open.
+    auto f = std::make_unique<QFile>(nombre);
+    if (!f->open(QIODevice::WriteOnly)) {
+        QFile::remove(nombre);
+        return fallar(*f);
+    }
+    temporal_ = std::move(f);
     return true;
 }
 
-QString EscrituraAparte::rutaTemporal() const {
-    return temporal_ ? temporal_->fileName() : QString();
+QString EscrituraAparte::rutaTemporal() {
+    if (!temporal_)
+        return {};
+    // The library opens, replaces or removes it by name: no handle of ours may hold it.
+    temporal_->close();
+    return temporal_->fileName();
 }
 
 bool EscrituraAparte::escribir(const QByteArray& bytes) {

@@ -68,8 +68,9 @@ public:
     EscrituraAparte& operator=(const EscrituraAparte&) = delete;
 
     bool abrir();
-    // For libraries that write by path (zip, SQLite): the temporary file, empty and existing.
-    QString rutaTemporal() const;
+    // For libraries that write by path (zip, SQLite): the temporary file, empty and existing,
+    // and no longer open here (escribir() is then for nothing).
+    QString rutaTemporal();
     bool escribir(const QByteArray& bytes);
     // Whatever is at rutaTemporal() has reached the disk; a device has received it.
     bool completar();
