@@ -7,6 +7,7 @@
 #include "db/Consulta.h"
 #include "db/Migraciones.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
@@ -195,7 +196,7 @@ private slots:
         }
         const db::Apertura a = abrir(ruta);
         QVERIFY(!a.ok);
-        QVERIFY2(a.error.contains(ruta), qPrintable(a.error));
+        QVERIFY2(a.error.contains(QDir::toNativeSeparators(ruta)), qPrintable(a.error));
         QVERIFY2(a.error.contains(motivo), qPrintable(a.error));
         // The engine's own (English) words only on the last line, as a detail.
         const QStringList lineas = a.error.split(QLatin1Char('\n'));

@@ -6,12 +6,14 @@
 #include "db/CopiaBase.h"
 #include "db/Respaldo.h"
 #include "db/Revision.h"
+#include "platform/Rutas.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +105,11 @@ private slots:
             QSKIP("reading a database file whole: the file's run only");
         datosAntes = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", datos.path().toUtf8());
+#ifdef Q_OS_WIN
+        // Windows has no XDG folders: Qt's test folders keep the user's record apart.
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(platform::carpetaDatos()).removeRecursively();
+#endif
     }
     void cleanupTestCase() {
         if (datosAntes.isEmpty())
@@ -124,6 +131,9 @@ private slots:
         danarProyectos(ruta);
         const db::Apertura a = db::abrirBaseDatos(ruta, kConexion);
         QVERIFY2(a.ok, qPrintable(a.error));
+#ifdef Q_OS_WIN
+        QSKIP("no marks of open files on Windows (they are locked with flock)");
+#endif
         QCOMPARE(QDir(db::carpetaMarcas()).entryList({QStringLiteral("*.marca")}).size(), 1);
         db::cerrarBaseDatos(kConexion);
         QVERIFY(QDir(db::carpetaMarcas()).entryList({QStringLiteral("*.marca")}).isEmpty());
@@ -135,7 +145,9 @@ private slots:
         QTest::addColumn<QString>("donde");
         QTest::newRow("nunca revisado en este equipo") << "nuevo";
         QTest::newRow("otro archivo con el mismo nombre") << "reemplazado";
+#ifndef Q_OS_WIN // no marks of open files there (flock)
         QTest::newRow("un programa terminó sin cerrarlo") << "abandonado";
+#endif
         QTest::newRow("migrar desde él") << "migrar";
         QTest::newRow("restaurar desde él") << "restaurar";
         QTest::newRow("telpavidu comprobar") << "comprobar";
@@ -198,6 +210,9 @@ private slots:
     // Once a file is found sound where a program ended without closing it, its mark goes and
     // the next opening no longer reads it whole.
     void marcaAbandonadaSeQuitaTrasRevisar() {
+#ifdef Q_OS_WIN
+        QSKIP("no marks of open files on Windows (they are locked with flock)");
+#endif
         QTemporaryDir dir;
         const QString ruta = archivoSano(dir.filePath(QStringLiteral("c.sqlite")));
         marcaAbandonada(ruta);
