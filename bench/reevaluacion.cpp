@@ -196,16 +196,17 @@ int main(int argc, char** argv) {
     QList<RegistroEncuesta> campana;
     for (int i = 0; i < kProyectos; ++i)
         campana.append(seccion(i, kComuna, QStringLiteral("CAMPAÑA")));
-    const QString ano = reloj.hoy().toString(QStringLiteral("yy"));
+    const int ano = reloj.hoy().year();
     Tiempos duplicados;
     for (int i = 0; i < veces; ++i)
         duplicados.medir([&] {
-            campana::TramosGuardados guardados(bd, ano);
+            campana::TramosGuardados guardados(bd);
             QString error;
             int encontrados = 0;
             for (const RegistroEncuesta& r : campana) {
                 std::optional<qint64> p;
-                if (!guardados.buscar(r.idOficial, campana::TramosGuardados::clave(r), &p, &error))
+                if (!guardados.buscar(r.idOficial, campana::TramosGuardados::clave(r), ano, &p,
+                                      &error))
                     qFatal("%s", qUtf8Printable(error));
                 encontrados += p ? 1 : 0;
             }

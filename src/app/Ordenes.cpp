@@ -109,8 +109,10 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
          QStringLiteral("Selección por B/C o la óptima (por omisión).")},
         {QStringLiteral("--ano"), QStringLiteral("AAAA"),
-         QStringLiteral("Año de postulación del programa exportado; por omisión, el actual.\n"
-                        "red: el año del libro, o el único del .csv; por omisión, todos.")},
+         QStringLiteral("exportar: año de postulación del programa exportado; por omisión,\n"
+                        "el actual. red: el año del libro, o el único del .csv; por omisión,\n"
+                        "todos. evaluar: año de postulación de los tramos cuya columna\n"
+                        "«Año postulación» falta o está vacía; por omisión, el actual.")},
         {QStringLiteral("--proyecto"), QStringLiteral("N"),
          QStringLiteral("Número del proyecto (idProyecto), el de la lista de proyectos.")},
         {QStringLiteral("--reemplazar"),
@@ -118,7 +120,7 @@ const QList<Opcion>& opciones() {
          QStringLiteral("Sustituye el contenido de un destino que ya tiene proyectos.")},
         {QStringLiteral("--duplicados"), QStringLiteral("omitir|reemplazar"),
          QStringLiteral("evaluar --guardar: qué hacer con los tramos\n"
-                        "ya guardados (la misma comuna, calle, calzada, inicio, fin y año):\n"
+                        "ya guardados (el mismo tramo, con el mismo año de postulación):\n"
                         "omitirlos, o reemplazar los proyectos guardados, que conservan su\n"
                         "número y su programación. Sin esta opción, si hay alguno no se\n"
                         "guarda nada.")},
@@ -138,7 +140,8 @@ namespace {
 
 campana::Opciones opcionesCampana(const Contexto& c) {
     return {c.argumentos.at(0), c.valor(QStringLiteral("--salida")),
-            c.tiene(QStringLiteral("--guardar")), c.valor(QStringLiteral("--duplicados"))};
+            c.tiene(QStringLiteral("--guardar")), c.valor(QStringLiteral("--duplicados")),
+            c.valor(QStringLiteral("--ano"))};
 }
 
 } // namespace
@@ -148,7 +151,8 @@ const QList<Orden>& ordenes() {
         {QStringLiteral("evaluar"),
          {QStringLiteral("ARCHIVO")},
          QStringLiteral("un archivo de campaña"),
-         {QStringLiteral("--guardar"), QStringLiteral("--salida"), QStringLiteral("--duplicados")},
+         {QStringLiteral("--guardar"), QStringLiteral("--salida"), QStringLiteral("--duplicados"),
+          QStringLiteral("--ano")},
          QStringLiteral("Evalúa sin ventanas cada tramo de una campaña de encuestas, con el mismo "
                         "cálculo que\nel botón \"Evaluar\"."),
          true,

@@ -124,6 +124,22 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
     return c;
 }
 
+const QList<ColumnaEncuesta>& columnasInspeccion() {
+    static const QList<ColumnaEncuesta> c{
+        {"AnoPostulacion", "Año postulación", T::Entero, nullptr, true, 0, false, "2027", {}},
+        {"FechaInspeccion",
+         "Fecha de inspección",
+         T::Texto,
+         nullptr,
+         false,
+         10,
+         false,
+         "15-09-2026",
+         {}},
+    };
+    return c;
+}
+
 QStringList nombresColumnasEncuesta() {
     QStringList n;
     for (const ColumnaEncuesta& c : columnasEncuesta())

@@ -47,4 +47,9 @@ const QList<ColumnaEncuesta>& columnasEncuesta();
 // Their names, in the same order.
 QStringList nombresColumnasEncuesta();
 
+// The campaign's optional columns beside them: the inspection's application year
+// (AnoPostulacion) and survey day (FechaInspeccion). Their cells are read by the campaign,
+// which knows the day; they have no accessors.
+const QList<ColumnaEncuesta>& columnasInspeccion();
+
 } // namespace evaluation

@@ -4,6 +4,8 @@
 #include "evaluation/TablaIndicadores.h"
 #include "formats/Libro.h"
 
+#include <QDate>
+
 namespace plan {
 
 namespace {
@@ -153,7 +155,11 @@ void llenarFicha(formatos::Libro& libro, const DatosFicha& d, const QDate& emisi
         libro.escribir({37, 3 + i}, d.resultado.value(i)); // F37:Q37
 
     // The survey row (idOficial and TipoPav are not shown).
-    libro.escribir(celda("C41"), d.terreno.value(1));
+    // The day the section was surveyed (not the day it was stored), as the sheet writes dates.
+    const QDate inspeccion = QDate::fromString(d.terreno.value(1).toString(), Qt::ISODate);
+    libro.escribir(celda("C41"), inspeccion.isValid()
+                                     ? QVariant(inspeccion.toString(QStringLiteral("dd-MM-yyyy")))
+                                     : d.terreno.value(1));
     for (int i = 3; i <= 11; ++i)
         libro.escribir({44, 2 + i}, d.terreno.value(i)); // E44:M44
     // Rutting is an asphalt reading; a concrete sheet keeps the template's text.

@@ -25,14 +25,17 @@ inline const QStringList kColumnasResultadoFicha{
     QStringLiteral("RepavAsf"),    QStringLiteral("ReferidoPol"), QStringLiteral("AnoPol"),
     QStringLiteral("BNA"),         QStringLiteral("BC"),          QStringLiteral("TIR")};
 inline const QStringList kColumnasTerrenoFicha{
-    QStringLiteral("idOficial"), QStringLiteral("AnoInform"),  QStringLiteral("TipoPav"),
-    QStringLiteral("NoLosas"),   QStringLiteral("AnchoLosas"), QStringLiteral("LargoLosas"),
-    QStringLiteral("GrieFisu"),  QStringLiteral("ReempLosas"), QStringLiteral("EstadoSellos"),
-    QStringLiteral("baches"),    QStringLiteral("Grietas"),    QStringLiteral("Desprendim"),
-    QStringLiteral("Ahuellam"),  QStringLiteral("Rugosidad"),  QStringLiteral("VLfp"),
-    QStringLiteral("BUfp"),      QStringLiteral("C2Efp"),      QStringLiteral("C+2Efp"),
-    QStringLiteral("VLpp"),      QStringLiteral("BUpp"),       QStringLiteral("C2Epp"),
-    QStringLiteral("C+2Epp")};
+    QStringLiteral("idOficial"),    QStringLiteral("FechaInspeccion"),
+    QStringLiteral("TipoPav"),      QStringLiteral("NoLosas"),
+    QStringLiteral("AnchoLosas"),   QStringLiteral("LargoLosas"),
+    QStringLiteral("GrieFisu"),     QStringLiteral("ReempLosas"),
+    QStringLiteral("EstadoSellos"), QStringLiteral("baches"),
+    QStringLiteral("Grietas"),      QStringLiteral("Desprendim"),
+    QStringLiteral("Ahuellam"),     QStringLiteral("Rugosidad"),
+    QStringLiteral("VLfp"),         QStringLiteral("BUfp"),
+    QStringLiteral("C2Efp"),        QStringLiteral("C+2Efp"),
+    QStringLiteral("VLpp"),         QStringLiteral("BUpp"),
+    QStringLiteral("C2Epp"),        QStringLiteral("C+2Epp")};
 
 // What the project sheet shows of one project, as stored.
 struct DatosFicha {

@@ -192,6 +192,26 @@ QString comunaPrincipal(const QMap<QString, qint64>& comunas) {
     return mejor;
 }
 
+QString textoTramos(const Resumen& r, const QDate& hoy) {
+    QStringList partes;
+    if (r.tramosNuevos + r.tramosConocidos > 0)
+        partes << QStringLiteral("%1 %2, %3 ya %4")
+                      .arg(fields::textoAgrupado(double(r.tramosNuevos)),
+                           r.tramosNuevos == 1 ? QStringLiteral("tramo nuevo")
+                                               : QStringLiteral("tramos nuevos"),
+                           fields::textoAgrupado(double(r.tramosConocidos)),
+                           r.tramosConocidos == 1 ? QStringLiteral("conocido")
+                                                  : QStringLiteral("conocidos"));
+    if (r.fechasDelDia > 0)
+        partes << QStringLiteral("fecha de inspección %1 (la de hoy) en %2")
+                      .arg(hoy.toString(QStringLiteral("dd-MM-yyyy")),
+                           r.fechasDelDia == 1
+                               ? QStringLiteral("1 tramo sin fecha en el archivo")
+                               : QStringLiteral("%1 tramos sin fecha en el archivo")
+                                     .arg(fields::textoAgrupado(double(r.fechasDelDia))));
+    return partes.join(QStringLiteral("; "));
+}
+
 QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& bd) {
     QList<std::pair<QString, qint64>> orden;
     for (auto it = comunas.cbegin(); it != comunas.cend(); ++it)
@@ -211,28 +231,27 @@ QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& b
     return partes.join(QStringLiteral("; "));
 }
 
-TramosGuardados::TramosGuardados(const QSqlDatabase& bd, QString ano)
-    : bd_(bd), ano_(std::move(ano)) {}
+TramosGuardados::TramosGuardados(const QSqlDatabase& bd) : bd_(bd) {}
 
 QString TramosGuardados::clave(const RegistroEncuesta& r) {
     return survey::claveTramo(r.calleCalz, r.identifCalz, r.inicioTramo, r.finTramo);
 }
 
-bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
+bool TramosGuardados::buscar(const QString& comuna, const QString& clave, int ano,
                              std::optional<qint64>* proyecto, QString* error) {
     auto it = porComuna_.constFind(comuna);
     if (it == porComuna_.cend()) {
-        // Only what the key needs: on a server, ten thousand rows are read at once.
+        // Only what the key needs: on a server, ten thousand rows are read at once. A section's
+        // key is its own, whatever spelling each inspection was stored with.
         QHash<QString, qint64> claves;
-        db::Consulta q(bd_, QStringLiteral("SELECT idProyecto, CalleCalz, IdentifCalz,"
-                                           " InicioTramo, FinTramo FROM InformacionTerreno"
-                                           " WHERE idOficial = ? AND substr(AnoInform, 7, 2)"
-                                           " = ?"));
-        if (q.ejecutar({comuna, ano_}))
+        db::Consulta q(bd_, QStringLiteral("SELECT t.idProyecto, s.Clave, t.AnoPostulacion"
+                                           " FROM InformacionTerreno t"
+                                           " JOIN Tramos s ON s.idTramo = t.idTramo"
+                                           " WHERE t.idOficial = ?"));
+        if (q.ejecutar({comuna}))
             while (q.siguiente()) {
-                qint64& id =
-                    claves[survey::claveTramo(q.valor(1).toString(), q.valor(2).toString(),
-                                              q.valor(3).toString(), q.valor(4).toString())];
+                qint64& id = claves[q.valor(1).toString() + QLatin1Char('\t') +
+                                    QString::number(q.valor(2).toInt())];
                 const qint64 este = q.valor(0).toLongLong();
                 if (id == 0 || este < id)
                     id = este;
@@ -244,7 +263,7 @@ bool TramosGuardados::buscar(const QString& comuna, const QString& clave,
         }
         it = porComuna_.insert(comuna, std::move(claves));
     }
-    const auto p = it->constFind(clave);
+    const auto p = it->constFind(clave + QLatin1Char('\t') + QString::number(ano));
     *proyecto = p == it->cend() ? std::nullopt : std::optional<qint64>(*p);
     return true;
 }
@@ -282,6 +301,9 @@ struct Proceso::Impl {
     QHash<size_t, qint64> vistas;
     QList<Duplicado> duplicados;
 
+    int ano = 0;           // application year of sections the file gives none
+    QList<int> opcionales; // file position of each optional column of the inspection
+    QList<QString> encabezadosOpcionales;
     QList<int> posiciones;   // file position of each survey column
     QStringList encabezados; // as the file heads each survey column
     qsizetype anchoEncabezado = 0;
@@ -323,6 +345,9 @@ struct Proceso::Impl {
             claves << claveEncabezado(c.nombre);
             titulos << claveEncabezado(c.titulo);
         }
+        const QList<ColumnaEncuesta>& inspeccion = evaluation::columnasInspeccion();
+        opcionales = QList<int>(inspeccion.size(), -1);
+        encabezadosOpcionales = QList<QString>(inspeccion.size());
         const bool libro = lector.esLibro();
         for (const formatos::CeldasFila::Celda& celda : fila.celdas.presentes()) {
             const int i = int(celda.posicion);
@@ -330,6 +355,22 @@ struct Proceso::Impl {
             if (texto.isEmpty())
                 continue;
             const QString clave = claveEncabezado(texto);
+            bool opcional = false;
+            for (qsizetype o = 0; o < inspeccion.size() && !opcional; ++o)
+                if (clave == claveEncabezado(inspeccion[o].nombre) ||
+                    clave == claveEncabezado(inspeccion[o].titulo)) {
+                    opcional = true;
+                    conTitulo[i] = true;
+                    if (opcionales[o] >= 0)
+                        problema(fila.numero, citar(texto), [&] {
+                            return QStringLiteral("la columna %1 aparece dos veces")
+                                .arg(inspeccion[o].nombre);
+                        });
+                    opcionales[o] = i;
+                    encabezadosOpcionales[o] = texto;
+                }
+            if (opcional)
+                continue;
             qsizetype k = claves.indexOf(clave);
             if (k < 0)
                 k = titulos.indexOf(clave);
@@ -460,6 +501,7 @@ struct Proceso::Impl {
             if (valida)
                 c.acceso.asignar(registro, valor, numero);
         }
+        revisarInspeccion(fila, registro);
         if (problemas.total() != antes)
             return std::nullopt;
         if (registro.hormigon) {
@@ -510,6 +552,36 @@ struct Proceso::Impl {
         return *n;
     }
 
+    // The inspection's year and day: the file's when it gives them, else the year chosen for
+    // the import and the import day.
+    void revisarInspeccion(const formatos::FilaTabla& fila, RegistroEncuesta& registro) {
+        const QDate hoy = reloj.hoy();
+        registro.anoPostulacion = ano > 0 ? ano : hoy.year();
+        registro.fechaInspeccion = hoy;
+        const QString celdaAno = fila.celdas.value(opcionales.at(0)).trimmed();
+        if (opcionales.at(0) >= 0 && !celdaAno.isEmpty()) {
+            QString motivo;
+            const std::optional<double> v = leerNumero(celdaAno, TipoColumna::Entero, &motivo);
+            if (v && (*v < 2000 || *v > hoy.year() + 2))
+                motivo = QStringLiteral("el año de postulación %1 debe estar entre 2000 y %2")
+                             .arg(celdaAno)
+                             .arg(hoy.year() + 2);
+            if (motivo.isEmpty())
+                registro.anoPostulacion = int(*v);
+            else
+                problema(fila.numero, encabezadosOpcionales.at(0), [&] { return motivo; });
+        }
+        const QString celdaFecha = fila.celdas.value(opcionales.at(1)).trimmed();
+        if (opcionales.at(1) >= 0 && !celdaFecha.isEmpty()) {
+            QString motivo;
+            registro.fechaInspeccion = survey::leerFechaInspeccion(celdaFecha, hoy, &motivo);
+            if (!motivo.isEmpty())
+                problema(fila.numero, encabezadosOpcionales.at(1), [&] { return motivo; });
+        } else {
+            ++resumen.fechasDelDia;
+        }
+    }
+
     // How the file heads a survey column.
     QString encabezado(const QString& nombre) const {
         const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
@@ -524,7 +596,11 @@ struct Proceso::Impl {
         if (!registro)
             return;
         const QString clave = TramosGuardados::clave(*registro);
-        const size_t huella = qHash(registro->idOficial + QLatin1Char('\t') + clave, size_t(0));
+        // One inspection of a section per year: the same section for two years is no repeat.
+        const size_t huella =
+            qHash(registro->idOficial + QLatin1Char('\t') + clave + QLatin1Char('\t') +
+                      QString::number(registro->anoPostulacion),
+                  size_t(0));
         if (const auto previa = vistas.constFind(huella); previa != vistas.cend()) {
             problema(fila.numero, QStringLiteral("-"), [&] {
                 return QStringLiteral("repite el tramo de la %1 %2 (la misma comuna, calle, "
@@ -553,7 +629,8 @@ struct Proceso::Impl {
         }
         const evaluation::Resultado& r = *ev.resultado;
         std::optional<qint64> guardado;
-        if (!guardados->buscar(registro->idOficial, clave, &guardado, &error)) {
+        if (!guardados->buscar(registro->idOficial, clave, registro->anoPostulacion, &guardado,
+                               &error)) {
             fallaBase = true;
             return;
         }
@@ -619,11 +696,14 @@ Proceso::Proceso(const platform::Reloj& reloj, const QSqlDatabase& bd)
 
 Proceso::~Proceso() = default;
 
+void Proceso::fijarAno(int ano) {
+    d->ano = ano;
+}
+
 bool Proceso::iniciar(const QString& ruta, bool guardar, Duplicados duplicados) {
     d->guardar = guardar;
     d->politica = duplicados;
-    // The save dates its projects by the clock: a section stored today is in this year.
-    d->guardados.emplace(d->bd, d->reloj.hoy().toString(QStringLiteral("yy")));
+    d->guardados.emplace(d->bd);
     if (!d->lector.abrir(ruta)) {
         d->error = d->lector.error();
         return false;
@@ -712,6 +792,10 @@ bool Proceso::confirmar() {
         return false;
     if (d->escritor && !d->escritor->terminar(&d->error))
         return false;
+    if (d->escritor) {
+        d->resumen.tramosNuevos = d->escritor->tramosNuevos();
+        d->resumen.tramosConocidos = d->escritor->tramosConocidos();
+    }
     d->escritor.reset();
     if (d->transaccion && !d->transaccion->confirmar()) {
         d->error = d->transaccion->error();
@@ -821,6 +905,17 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
     }
     destino.escribir(unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n'));
     Proceso proceso(reloj, bd);
+    if (!opciones.ano.isEmpty()) {
+        const int ano = opciones.ano.toInt();
+        if (ano < 2000 || ano > reloj.hoy().year() + 2) {
+            errores << QStringLiteral("--ano debe ser un año entre 2000 y %1, no «%2».\nNo se "
+                                      "guardó nada.\n")
+                           .arg(reloj.hoy().year() + 2)
+                           .arg(opciones.ano);
+            return 2;
+        }
+        proceso.fijarAno(ano);
+    }
     proceso.alProcesar = [&](const SeccionProcesada& s) {
         QStringList f = fila(int(s.numero), s.resultado, s.valores);
         if (opciones.guardar)
@@ -857,8 +952,8 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
     };
     if (!proceso.bien()) {
         listarDuplicados();
-        errores << QStringLiteral("No se guardó nada: %1 (la misma comuna, calle, calzada, inicio, "
-                                  "fin y año). Use --duplicados omitir para dejar los proyectos "
+        errores << QStringLiteral("No se guardó nada: %1 (el mismo tramo, con el mismo año de "
+                                  "postulación). Use --duplicados omitir para dejar los proyectos "
                                   "como están o --duplicados reemplazar para reemplazarlos.\n")
                        .arg(textoDuplicados(resumen.duplicados));
         return 1;
@@ -916,6 +1011,8 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
                         proceso.descripcion());
     if (!resumen.comunas.isEmpty())
         errores << QStringLiteral("Comunas: %1.\n").arg(textoComunas(resumen.comunas, bd));
+    if (const QString tramos = textoTramos(resumen, reloj.hoy()); !tramos.isEmpty())
+        errores << QStringLiteral("Tramos: %1.\n").arg(tramos);
     return 0;
 }
 
@@ -967,8 +1064,13 @@ QString ayuda() {
                "La calle, el inicio y el fin son obligatorios, como en el formulario; una medida "
                "imposible\nen una calle urbana se rechaza y una poco usual se avisa (\"Aviso: "
                "línea "
-               "N, columna X:\nmotivo\"); los límites están en la ayuda de la ventana. Un tramo ya "
-               "guardado (la misma\ncomuna, calle, calzada, inicio, fin y año) es un duplicado: "
+               "N, columna X:\nmotivo\"); los límites están en la ayuda de la ventana.\n"
+               "AnoPostulacion y FechaInspeccion (dd-mm-aaaa) son optativas: sin ellas, el año de "
+               "--ano\n(o el actual) y el día de la importación; una fecha futura, anterior a "
+               "2000 o ilegible\nse rechaza. Un tramo ya "
+               "guardado (la misma\ncomuna, calle, calzada, inicio y fin, comparados sin "
+               "mayúsculas, acentos ni espacios\nrepetidos) con el mismo año de postulación es un "
+               "duplicado: "
                "con --guardar se listan y no\nse guarda nada, salvo --duplicados omitir o "
                "--duplicados reemplazar.\n"
                "Si algo falla se informan los primeros 200 problemas como \"línea N, columna X: "

@@ -6,6 +6,7 @@
 #include "platform/Reloj.h"
 #include "survey/Guardado.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -44,6 +45,9 @@ struct Resumen {
     double presupuesto = 0;                        // UF, the stored (rounded) budgets added
     QMap<QString, qint64> comunas;                 // commune code -> sections
     qint64 duplicados = 0;                         // sections already stored
+    qint64 tramosNuevos = 0;                       // network sections the stored run created
+    qint64 tramosConocidos = 0; // network sections already known it inspected again
+    qint64 fechasDelDia = 0;    // sections without a survey date, given the import day
     bool operator==(const Resumen&) const = default;
 };
 
@@ -52,35 +56,38 @@ QString textoComunas(const QMap<QString, qint64>& comunas, const QSqlDatabase& b
 // The commune with most sections (the first code of equals); empty when there is none.
 QString comunaPrincipal(const QMap<QString, qint64>& comunas);
 
+// "3 tramos nuevos, 5 ya conocidos" once stored; and how many took the import day as their
+// survey date. Empty when there is nothing to say.
+QString textoTramos(const Resumen& resumen, const QDate& hoy);
+
 // "1 tramo ya está guardado como proyecto", "3 tramos ya están guardados como proyectos".
 QString textoDuplicados(qint64 cantidad);
 
-// What becomes of a section already stored as a project: the same commune, street, carriageway,
-// section ends (texts compared without case, accents or repeated blanks) and year of the save.
+// What becomes of a section already stored as a project: an inspection of the same network
+// section (commune, street, carriageway and ends compared without case, accents or repeated
+// blanks) for the same application year.
 enum class Duplicados {
     Rechazar,   // nothing is stored while there is one
     Omitir,     // the stored project stays; the section is not stored
     Reemplazar, // the section takes the stored project's place, number and programme tick
 };
 
-// The sections already stored as projects in one year, as the duplicate check compares them: a
-// commune's are read once, at its first section looked up.
+// The inspections already stored, by section and application year, as the duplicate check
+// compares them: a commune's are read once, at its first section looked up.
 class TramosGuardados {
 public:
-    // `ano`: the year of the save's date as AnoInform ends it ("26").
-    TramosGuardados(const QSqlDatabase& bd, QString ano);
+    explicit TramosGuardados(const QSqlDatabase& bd);
     // A section's place: street, carriageway and ends without case, accents or repeated blanks.
     static QString clave(const RegistroEncuesta& r);
-    // The number of the stored project of `comuna` at `clave` (the lowest of several), or none;
-    // false + *error when the commune's projects could not be read.
-    bool buscar(const QString& comuna, const QString& clave, std::optional<qint64>* proyecto,
-                QString* error);
+    // The number of the stored inspection of `comuna`'s section at `clave` for year `ano` (the
+    // lowest of several), or none; false + *error when the commune's could not be read.
+    bool buscar(const QString& comuna, const QString& clave, int ano,
+                std::optional<qint64>* proyecto, QString* error);
     // Whether a stored project is in its commune's programme; false + *error when unknown.
     bool enPrograma(qint64 proyecto, bool* incluido, QString* error);
 
 private:
     QSqlDatabase bd_;
-    QString ano_;
     QHash<QString, QHash<QString, qint64>> porComuna_;
 };
 
@@ -113,6 +120,9 @@ public:
     // as it is evaluated, a section already stored as `duplicados` says; confirmar() commits.
     // false when nothing more can be done: error(), or the header's problemas().
     bool iniciar(const QString& ruta, bool guardar, Duplicados duplicados = Duplicados::Rechazar);
+    // The application year of the sections whose file gives none (by default the clock's);
+    // before iniciar().
+    void fijarAno(int ano);
     // Takes sections for about `milisegundos` (all that remain when 0); true while some remain
     // and the run can go on.
     bool avanzar(int milisegundos = 0);
@@ -155,6 +165,7 @@ struct Opciones {
     QString salida; // standard output when empty
     bool guardar = false;
     QString duplicados = {}; // "omitir" or "reemplazar"; empty refuses duplicates
+    QString ano = {};        // --ano: application year of sections the file gives none
 };
 
 // Checks, evaluates and (with `guardar`) stores every section, and writes one output line per

@@ -55,7 +55,8 @@ ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
         p.error = QStringLiteral("No se pudo leer el proyecto: ") + sinConexion();
         return p;
     }
-    db::Consulta q(bd, QStringLiteral("SELECT %1 FROM InformacionTerreno WHERE idProyecto = ?")
+    db::Consulta q(bd, QStringLiteral("SELECT %1, AnoPostulacion, FechaInspeccion"
+                                      " FROM InformacionTerreno WHERE idProyecto = ?")
                            .arg(columnasEncuestaSql()));
     if (!q.ejecutar({idProyecto}) || !q.siguiente()) {
         p.error = q.ok() ? proyectoInexistente(idProyecto)
@@ -65,6 +66,10 @@ ProyectoLeido leerProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
         return p;
     }
     p.registro = registroDeFila(q, 0);
+    // The inspection's own year and day, which a correction keeps.
+    const int n = int(evaluation::columnasEncuesta().size());
+    p.registro.anoPostulacion = q.valor(n).toInt();
+    p.registro.fechaInspeccion = QDate::fromString(q.valor(n + 1).toString(), Qt::ISODate);
     return p;
 }
 
@@ -115,9 +120,10 @@ QString eliminarProyecto(qint64 idProyecto, const QSqlDatabase& bd) {
     bool inexistente = false;
     if (const QString e = bloquearProyecto(idProyecto, bd, &inexistente); !e.isEmpty())
         return inexistente ? e : fallo(e);
-    // The survey row last: the other two hang on it.
+    // The survey row last: the others hang on it.
     QString error;
-    for (const char* tabla : {"ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
+    for (const char* tabla :
+         {"Ejecuciones", "ResultProcesam", "InformacionProcesada", "InformacionTerreno"})
         if (!db::ejecutar(
                 bd, QStringLiteral("DELETE FROM %1 WHERE idProyecto = ?").arg(QLatin1String(tabla)),
                 {idProyecto}, &error))

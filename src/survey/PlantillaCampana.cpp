@@ -28,6 +28,9 @@ const QStringList kInstrucciones{
                    "vehículos por hora, en números enteros."),
     QStringLiteral("Un tramo de HORMIGÓN necesita el número, el ancho y el largo de sus losas; "
                    "uno de ASFALTO, los porcentajes de baches, grietas y desprendimientos."),
+    QStringLiteral("«Año postulación» y «Fecha de inspección» (dd-mm-aaaa, el día en que se "
+                   "encuestó el tramo) pueden faltar o quedar vacías: se toman el año elegido al "
+                   "importar y el día de la importación."),
     QStringLiteral("Importe el archivo en TelpaVidu con «Archivo → Importar campaña…», o con "
                    "«telpavidu evaluar ARCHIVO». También puede guardarlo como CSV."),
 };
@@ -121,7 +124,8 @@ LibroNuevo armar() {
     const int datos = libro.agregarHoja(QStringLiteral("Campaña"));
     const int ayuda = libro.agregarHoja(QStringLiteral("Instrucciones"));
     const int listas = libro.agregarHoja(QStringLiteral("Listas"), true);
-    const QList<ColumnaEncuesta>& columnas = columnasEncuesta();
+    // The survey's columns, then the inspection's optional year and day.
+    const QList<ColumnaEncuesta> columnas = columnasEncuesta() + evaluation::columnasInspeccion();
 
     libro.inmovilizarHasta(datos, 2);
     int columnaLista = 0;

@@ -1,6 +1,7 @@
 #include "survey/Tramos.h"
 
 #include "db/Consulta.h"
+#include "formats/ListaProblemas.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -330,6 +331,59 @@ LecturaTramos leerTramos(const QString& comuna, const QSqlDatabase& bd) {
                       .arg(comuna, q.error());
     }
     return l;
+}
+
+ProyectoLeido ultimaInspeccion(qint64 idTramo, const QSqlDatabase& bd) {
+    ProyectoLeido p;
+    if (!db::conectada(bd)) {
+        p.error = QStringLiteral("No se pudo leer el tramo: ") + sinConexion();
+        return p;
+    }
+    db::Consulta q(bd, QStringLiteral("SELECT idProyecto FROM InformacionTerreno"
+                                      " WHERE idTramo = ? ORDER BY FechaInspeccion DESC,"
+                                      " idProyecto DESC LIMIT 1"));
+    if (!q.ejecutar({idTramo}) || !q.siguiente()) {
+        p.error =
+            q.ok()
+                ? QStringLiteral("El tramo N° %1 no tiene inspecciones.").arg(idTramo)
+                : QStringLiteral("No se pudo leer el tramo N° %1: %2").arg(idTramo).arg(q.error());
+        return p;
+    }
+    const qint64 id = q.valor(0).toLongLong();
+    q.terminar();
+    p = leerProyecto(id, bd);
+    p.registro.anoPostulacion = 0;
+    p.registro.fechaInspeccion = {};
+    return p;
+}
+
+QString revisarFechaInspeccion(const QDate& fecha, const QDate& hoy) {
+    if (!fecha.isValid())
+        return QStringLiteral("la fecha de inspección no es una fecha válida");
+    if (fecha.year() < 2000)
+        return QStringLiteral("la fecha de inspección %1 es anterior al año 2000")
+            .arg(fecha.toString(QStringLiteral("dd-MM-yyyy")));
+    if (fecha > hoy)
+        return QStringLiteral("la fecha de inspección %1 es posterior a hoy (%2)")
+            .arg(fecha.toString(QStringLiteral("dd-MM-yyyy")),
+                 hoy.toString(QStringLiteral("dd-MM-yyyy")));
+    return {};
+}
+
+QDate leerFechaInspeccion(const QString& texto, const QDate& hoy, QString* motivo) {
+    const QString t = texto.trimmed();
+    QDate fecha;
+    for (const char* formato : {"d-M-yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        fecha = QDate::fromString(t, QLatin1String(formato));
+        if (fecha.isValid())
+            break;
+    }
+    if (!fecha.isValid()) {
+        *motivo = QStringLiteral("«%1» no es una fecha (dd-mm-aaaa)").arg(formatos::citar(t));
+        return {};
+    }
+    *motivo = revisarFechaInspeccion(fecha, hoy);
+    return motivo->isEmpty() ? fecha : QDate();
 }
 
 } // namespace survey

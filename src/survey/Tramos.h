@@ -2,6 +2,7 @@
 
 #include "evaluation/RegistroEncuesta.h"
 #include "formats/LectorTabla.h"
+#include "survey/Correccion.h"
 
 #include <QDate>
 #include <QHash>
@@ -87,5 +88,16 @@ struct LecturaTramos {
 };
 
 LecturaTramos leerTramos(const QString& comuna, const QSqlDatabase& bd);
+
+// The section's last survey (by survey date, then project number), to prefill a new inspection
+// of it: its year and day are left unset, for the new inspection's own.
+ProyectoLeido ultimaInspeccion(qint64 idTramo, const QSqlDatabase& bd);
+
+// Why `fecha` cannot be an inspection's survey day (after `hoy`, before 2000, not a date);
+// empty when it can.
+QString revisarFechaInspeccion(const QDate& fecha, const QDate& hoy);
+// A survey day as written in a campaign file: "dd-mm-aaaa" (as a spreadsheet shows a date),
+// "dd/mm/aaaa" or "aaaa-mm-dd". Invalid + *motivo (Spanish) when refused.
+QDate leerFechaInspeccion(const QString& texto, const QDate& hoy, QString* motivo);
 
 } // namespace survey

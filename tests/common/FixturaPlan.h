@@ -34,6 +34,7 @@ struct Proyecto {
     std::optional<double> bc;
     bool incluido = false;
     std::optional<qint64> id; // the database assigns one when empty
+    int ano = 2026;           // application year, that of the test clock's day
 };
 
 // A project with its carriageway and section ends.
@@ -53,8 +54,9 @@ inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
         qFatal("transacción: %s", qUtf8Printable(t.error()));
     const QString terreno = QStringLiteral(
         "INSERT INTO InformacionTerreno (%1idOficial, Localidad, AnoInform, CalleCalz,"
-        " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, LocColect)"
-        " VALUES (%2?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2, 'HORMIGÓN', TRUE)"
+        " IdentifCalz, InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, LocColect,"
+        " AnoPostulacion, FechaInspeccion)"
+        " VALUES (%2?, '', '12-12-26', ?, ?, ?, ?, 100, 7, 2, 'HORMIGÓN', TRUE, ?, '2026-12-12')"
         " RETURNING idProyecto");
     // A given number is written; otherwise the column is left out and the database numbers it.
     db::Consulta conNumero(bd, terreno.arg(QStringLiteral("idProyecto, "), QStringLiteral("?, ")));
@@ -73,7 +75,7 @@ inline QList<qint64> insertar(const QList<Proyecto>& proyectos) {
     };
     bool numerados = false;
     for (const Proyecto& p : proyectos) {
-        QVariantList v{p.idOficial, p.calle, p.calzada, p.desde, p.hasta};
+        QVariantList v{p.idOficial, p.calle, p.calzada, p.desde, p.hasta, p.ano};
         db::Consulta& q = p.id ? conNumero : sinNumero;
         if (p.id)
             v.prepend(*p.id);

@@ -327,12 +327,6 @@ private slots:
         const auto ejecutar = [&](const QString& sentencia, const QVariantList& valores = {}) {
             QVERIFY2(db::ejecutar(base.bd(), sentencia, valores, &error), qPrintable(error));
         };
-        for (const char* s :
-             {"DROP INDEX InformacionTerrenoAno", "DROP INDEX InformacionTerrenoTramo",
-              "DROP TABLE Ejecuciones", "ALTER TABLE InformacionTerreno DROP COLUMN idTramo",
-              "ALTER TABLE InformacionTerreno DROP COLUMN AnoPostulacion",
-              "ALTER TABLE InformacionTerreno DROP COLUMN FechaInspeccion", "DROP TABLE Tramos"})
-            ejecutar(QLatin1String(s));
         using fixtura::Proyecto;
         const QList<qint64> ids = fixtura::insertar(
             {fixtura::tramo(
@@ -351,6 +345,13 @@ private slots:
             ejecutar(QStringLiteral("UPDATE InformacionTerreno SET AnoInform = ?"
                                     " WHERE idProyecto = ?"),
                      {guardados.at(i), ids.at(i)});
+        // Back to version 5: the projects lose their sections, years and days.
+        for (const char* s :
+             {"DROP INDEX InformacionTerrenoAno", "DROP INDEX InformacionTerrenoTramo",
+              "DROP TABLE Ejecuciones", "ALTER TABLE InformacionTerreno DROP COLUMN idTramo",
+              "ALTER TABLE InformacionTerreno DROP COLUMN AnoPostulacion",
+              "ALTER TABLE InformacionTerreno DROP COLUMN FechaInspeccion", "DROP TABLE Tramos"})
+            ejecutar(QLatin1String(s));
         ejecutar(QStringLiteral("INSERT INTO PresupuestoPrograma (idOficial, Ano, Presupuesto)"
                                 " VALUES ('13101', 2026, 5000)"));
         const auto cuentas = [&] {

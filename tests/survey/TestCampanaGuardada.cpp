@@ -372,7 +372,9 @@ private slots:
         if (guardadas) {
             QCOMPARE(f->falsa.mensajes.ultimoTexto(),
                      QStringLiteral("Se guardaron 2 proyectos de «campana.csv».\nComunas: Arica "
-                                    "(15101): 2 tramos."));
+                                    "(15101): 2 tramos.\nTramos: 2 tramos nuevos, 0 ya conocidos; "
+                                    "fecha de inspección 12-12-2026 (la de hoy) en 2 tramos sin "
+                                    "fecha en el archivo."));
             f->boton("obProgInv")->click();
             auto* ficha = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
             QCOMPARE(ficha->model()->rowCount(), 2);
@@ -415,6 +417,83 @@ private slots:
                         : QStringLiteral("no está");
     }
 
+    // The inspection's year and day come from the file's optional columns, else from --ano and
+    // the import day; a day after today, before 2000 or unreadable, or a year out of range, is
+    // refused with its line and nothing is stored.
+    void anoYFechaDeLaCampana_data() {
+        QTest::addColumn<QString>("ano");
+        QTest::addColumn<QString>("fecha");
+        QTest::addColumn<QString>("problema");
+        QTest::newRow("dadas") << "2027"
+                               << "15-09-2025" << QString();
+        QTest::newRow("fecha como aaaa-mm-dd") << ""
+                                               << "2025-09-15" << QString();
+        QTest::newRow("vacías") << ""
+                                << "" << QString();
+        QTest::newRow("futura") << ""
+                                << "31-12-2099"
+                                << "línea 2, columna Fecha de inspección: la fecha de inspección "
+                                   "31-12-2099 es posterior a hoy";
+        QTest::newRow("antes de 2000") << ""
+                                       << "31-12-1999"
+                                       << "es anterior al año 2000";
+        QTest::newRow("ilegible") << ""
+                                  << "31-02-2026"
+                                  << "«31-02-2026» no es una fecha";
+        QTest::newRow("año imposible") << "1999"
+                                       << ""
+                                       << "debe estar entre 2000 y";
+    }
+    void anoYFechaDeLaCampana() {
+        QFETCH(QString, ano);
+        QFETCH(QString, fecha);
+        QFETCH(QString, problema);
+        QList<QByteArray> lineas = kCampana.split('\n');
+        lineas[0] += ";Año postulación;Fecha de inspección";
+        lineas[1] += ";" + ano.toUtf8() + ";" + fecha.toUtf8();
+        lineas[2] += ";;";
+        QString salida, errores;
+        const int estado =
+            correr({escribirArchivo(lineas.join('\n')), {}, true, {}, QStringLiteral("2026")},
+                   &salida, &errores);
+        if (!problema.isEmpty()) {
+            QCOMPARE(estado, 1);
+            QVERIFY2(errores.contains(problema), qPrintable(errores));
+            pruebas::Sql n;
+            QVERIFY(n.exec(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno")) && n.next());
+            QCOMPARE(n.value(0).toInt(), 0);
+            return;
+        }
+        QCOMPARE(estado, 0);
+        const QDate hoy = f->falsa.reloj.hoy();
+        const QString leida =
+            fecha.isEmpty() ? hoy.toString(Qt::ISODate) : QStringLiteral("2025-09-15");
+        pruebas::Sql q;
+        QVERIFY(q.exec(QStringLiteral("SELECT AnoPostulacion, FechaInspeccion FROM"
+                                      " InformacionTerreno ORDER BY idProyecto")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), ano.isEmpty() ? 2026 : ano.toInt());
+        QCOMPARE(q.value(1).toString(), leida);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2026);
+        QCOMPARE(q.value(1).toString(), hoy.toString(Qt::ISODate));
+        QVERIFY2(errores.contains(QStringLiteral("Tramos: 2 tramos nuevos, 0 ya conocidos; fecha "
+                                                 "de inspección %1 (la de hoy) en %2")
+                                      .arg(hoy.toString(QStringLiteral("dd-MM-yyyy")),
+                                           fecha.isEmpty() ? QStringLiteral("2 tramos")
+                                                           : QStringLiteral("1 tramo"))),
+                 qPrintable(errores));
+        // The same sections again for the next year are new inspections of known sections.
+        QString otra;
+        lineas[1] = kCampana.split('\n').at(1) + ";2027;";
+        lineas[2] = kCampana.split('\n').at(2) + ";2027;";
+        QCOMPARE(correr({escribirArchivo(lineas.join('\n')), {}, true, {}, {}}, &salida, &otra),
+                 ano == QLatin1String("2027") ? 1 : 0);
+        if (ano != QLatin1String("2027"))
+            QVERIFY2(otra.contains(QStringLiteral("0 tramos nuevos, 2 ya conocidos")),
+                     qPrintable(otra));
+    }
+
     // A section already stored is refused by the command unless told to omit it or to replace
     // the project, which keeps its number and its programme tick.
     void duplicadosEnLaOrden_data() {
@@ -426,7 +505,7 @@ private slots:
                                     << "línea 3: AV.  MATTA (NORTE) de SANTA ROSA a VICUNA "
                                        "MACKENNA ya está guardado como proyecto N° 2\nNo se "
                                        "guardó nada: 1 tramo ya está guardado como proyecto "
-                                       "(la misma";
+                                       "(el mismo tramo, con el mismo año";
         QTest::newRow("omitidos") << "omitir" << 0 << "baches 10, programa 1, 3 proyectos"
                                   << "2 tramos evaluados y guardados, salvo 1 ya guardado, "
                                      "que se omitió";
@@ -488,8 +567,8 @@ private slots:
             ->informe()
             ->findChild<QPushButton*>(QStringLiteral("cmdGuardarProyectos"))
             ->click();
-        QVERIFY2(f->falsa.mensajes.ultimoTexto().endsWith(
-                     QStringLiteral("Comunas: Santiago (13101): 2 tramos.")),
+        QVERIFY2(f->falsa.mensajes.ultimoTexto().contains(
+                     QStringLiteral("Comunas: Santiago (13101): 2 tramos.\n")),
                  qPrintable(f->falsa.mensajes.ultimoTexto()));
         QCOMPARE(f->lista("cbxComuna")->currentText(), QStringLiteral("Santiago"));
         f->boton("obProgInv")->click();

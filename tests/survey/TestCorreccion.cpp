@@ -158,6 +158,10 @@ private slots:
         }
         const survey::ProyectoLeido p = survey::leerProyecto(guardar(r), Module1::conexion());
         QVERIFY2(p.ok(), qPrintable(p.error));
+        // The inspection's year and day come back too, as the form stored them.
+        QVERIFY(p.registro.anoPostulacion >= 2000 && p.registro.fechaInspeccion.isValid());
+        r.anoPostulacion = p.registro.anoPostulacion;
+        r.fechaInspeccion = p.registro.fechaInspeccion;
         QVERIFY(p.registro == r);
     }
 

@@ -35,7 +35,7 @@ private slots:
         formatos::FilaTabla fila;
         QVERIFY(lector.siguiente(fila));
         QStringList titulos;
-        for (const auto& c : columnasEncuesta())
+        for (const auto& c : columnasEncuesta() + evaluation::columnasInspeccion())
             titulos << c.titulo;
         QCOMPARE(fila.celdas, titulos);
         QVERIFY(!lector.siguiente(fila));
@@ -51,7 +51,8 @@ private slots:
         const std::string listas = "xl/worksheets/sheet3.xml";
         const auto validaciones =
             x.xml(hoja).select_nodes("/worksheet/dataValidations/dataValidation");
-        QCOMPARE(validaciones.size(), std::size_t(columnasEncuesta().size()));
+        QCOMPARE(validaciones.size(),
+                 std::size_t(columnasEncuesta().size() + evaluation::columnasInspeccion().size()));
         for (qsizetype i = 0; i < columnasEncuesta().size(); ++i) {
             const evaluation::ColumnaEncuesta& c = columnasEncuesta().at(i);
             const pugi::xml_node v = validaciones[std::size_t(i)].node();

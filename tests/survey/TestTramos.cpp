@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 #include "Dobles.h"
+#include "FixturaDatos.h"
 #include "RegistroPruebas.h"
 #include "SqlPruebas.h"
 
@@ -22,17 +23,12 @@ using survey::NombreTramo;
 // A surveyed concrete section of `comuna` named `n`, inspected on `fecha` for year `ano`.
 RegistroEncuesta encuesta(const NombreTramo& n, const QString& comuna = QStringLiteral("13101"),
                           int ano = 0, QDate fecha = {}) {
-    RegistroEncuesta r;
+    RegistroEncuesta r = fixtura::tramoHormigon();
     r.idOficial = comuna;
     r.calleCalz = n.calle;
     r.identifCalz = n.calzada;
     r.inicioTramo = n.desde;
     r.finTramo = n.hasta;
-    r.largTramo = 100;
-    r.anchoTramo = 7;
-    r.noLosas = 10;
-    r.anchoLosas = 3.5;
-    r.largoLosas = 4;
     r.anoPostulacion = ano;
     r.fechaInspeccion = fecha;
     return r;

@@ -79,6 +79,10 @@ void Coordinador::conectar() {
 void Coordinador::construirMenus() {
     QMenu* archivo = principal_->menuArchivo();
     importador_ = new ImportarCampana(principal_.get(), plataforma_, Module1::conexion());
+    // Sections the campaign gives no year go to the year chosen in the main window.
+    importador_->fijarAno(QString::number(principal_->anoPostulacion()));
+    connect(principal_.get(), &frmDatosTerreno::anoCambiado, importador_,
+            &ImportarCampana::fijarAno);
     // The plan window lists the stored projects at once, even while hidden.
     connect(importador_, &ImportarCampana::proyectosGuardados, plan_.get(), [this] {
         plan_->llenarlvw();

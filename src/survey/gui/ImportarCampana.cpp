@@ -93,6 +93,7 @@ bool ImportarCampana::correr(campana::Proceso& proceso, const QString& texto) {
 void ImportarCampana::importarArchivo(const QString& ruta) {
     ruta_ = ruta;
     campana::Proceso proceso(plataforma_.reloj, bd_);
+    proceso.fijarAno(ano_);
     const QString nombre = QFileInfo(ruta).fileName();
     if (proceso.iniciar(ruta, false) &&
         !correr(proceso, QStringLiteral("Revisando «%1»…").arg(nombre)))
@@ -291,6 +292,7 @@ void ImportarCampana::guardar(campana::Duplicados duplicados) {
         return;
     }
     campana::Proceso proceso(plataforma_.reloj, bd_);
+    proceso.fijarAno(ano_);
     const QString nombre = QFileInfo(ruta_).fileName();
     if (proceso.iniciar(ruta_, true, duplicados) &&
         !correr(proceso, QStringLiteral("Guardando los proyectos de «%1»…").arg(nombre)))
@@ -337,6 +339,9 @@ void ImportarCampana::guardar(campana::Duplicados duplicados) {
                                                  "programación.")
                                       .arg(cuantos);
     texto += QStringLiteral("\nComunas: %1.").arg(campana::textoComunas(r.comunas, bd_));
+    if (const QString tramos = campana::textoTramos(proceso.resumen(), plataforma_.reloj.hoy());
+        !tramos.isEmpty())
+        texto += QStringLiteral("\nTramos: %1.").arg(tramos);
     plataforma_.mensajes.informar(platform::kTituloInformacion, texto);
 }
 

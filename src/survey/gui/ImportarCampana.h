@@ -31,6 +31,8 @@ public:
     void importarArchivo(const QString& ruta);
     // "Descargar plantilla…": writes the campaign template where the user chooses.
     void descargarPlantilla();
+    // The application year of sections the file gives none ("Año postulación" of the form).
+    void fijarAno(const QString& ano) { ano_ = ano.toInt(); }
 
     // The report of the last file checked, while it is open.
     QDialog* informe() const { return informe_; }
@@ -52,6 +54,7 @@ private:
     platform::Plataforma& plataforma_;
     QSqlDatabase bd_;
     QString ruta_;
+    int ano_ = 0;
     campana::Resumen revisado_; // what the check found; the store must find the same
     QDialog* informe_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -209,6 +210,12 @@ QGroupBox* frmDatosTerreno::construirAmbito() {
     cbxComuna = new QComboBox(pbxAmbito);
     txtLocalidad = new QLineEdit(pbxAmbito);
     cbxAno = new QComboBox(pbxAmbito);
+    // The day the section was surveyed: from 2000 to today, never later.
+    dteFechaInspeccion = new QDateEdit(pbxAmbito);
+    dteFechaInspeccion->setCalendarPopup(true);
+    dteFechaInspeccion->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    dteFechaInspeccion->setDateRange(QDate(2000, 1, 1), plataforma_.reloj.hoy());
+    dteFechaInspeccion->setDate(plataforma_.reloj.hoy());
     // Long region names must not widen the window beyond a laptop screen.
     for (QComboBox* c : {cbxRegiones, cbxProvincia, cbxComuna}) {
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -218,6 +225,10 @@ QGroupBox* frmDatosTerreno::construirAmbito() {
     campo(cbxProvincia, "cbxProvincia", QStringLiteral("Provincia"), 0, 2);
     campo(cbxComuna, "cbxComuna", QStringLiteral("Comuna"), 0, 4);
     campo(txtLocalidad, "txtLocalidad", QStringLiteral("Localidad (si existe) :"), 1, 0);
+    campo(dteFechaInspeccion, "dteFechaInspeccion", QStringLiteral("Fecha de inspección:"), 1, 2);
+    // The field a screen reader lands on is the date's own text box.
+    if (auto* texto = dteFechaInspeccion->findChild<QLineEdit*>())
+        texto->setAccessibleName(dteFechaInspeccion->accessibleName());
     campo(cbxAno, "cbxAno", QStringLiteral("Año postulación:"), 1, 4);
     rejilla->setColumnStretch(1, 1);
     rejilla->setColumnStretch(3, 1);
@@ -407,6 +418,10 @@ void frmDatosTerreno::llenarAnos() {
         cbxAno, {QString::number(ano), QString::number(ano + 1), QString::number(ano + 2)});
     cbxAno->setCurrentIndex(0);
     anoElegido(0);
+}
+
+int frmDatosTerreno::anoPostulacion() const {
+    return cbxAno->currentText().toInt();
 }
 
 void frmDatosTerreno::anoElegido(int) {

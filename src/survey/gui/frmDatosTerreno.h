@@ -12,6 +12,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -46,6 +47,12 @@ public:
     // Leaves correction mode; the stored project stays as it was.
     void cancelarCorreccion();
     qint64 proyectoEnCorreccion() const { return proyectoEnCorreccion_; }
+    // "Nueva inspección": the section's last survey in the form (scope and every field), for a
+    // new inspection of the chosen application year dated today; "Guardar" stores it beside
+    // the earlier ones. False, with a message, when it cannot be read.
+    bool nuevaInspeccion(qint64 idTramo);
+    // The application year chosen in "Año postulación".
+    int anoPostulacion() const;
 
     // The source of the indicator table in use, under the results.
     void mostrarOrigenIndicadores(const QString& texto);
@@ -189,6 +196,9 @@ private:
     QComboBox* cbxComuna = nullptr;
     QLineEdit* txtLocalidad = nullptr;
     QComboBox* cbxAno = nullptr;
+    QDateEdit* dteFechaInspeccion = nullptr;
+    // The year of the inspection being corrected, which the correction keeps; else 0.
+    int anoCorreccion_ = 0;
 
     // Survey panels; their fields are built in construirEncuesta().
     QGroupBox* pbxVia = nullptr;

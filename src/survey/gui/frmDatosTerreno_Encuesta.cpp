@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -340,6 +341,10 @@ void frmDatosTerreno::aplicarValoresPredeterminados() {
 
 void frmDatosTerreno::LimpiarFormulario() {
     txtNombreVia->clear();
+    const QDate hoy = plataforma_.reloj.hoy();
+    dteFechaInspeccion->setDateRange(QDate(2000, 1, 1), hoy);
+    dteFechaInspeccion->setDate(hoy);
+    anoCorreccion_ = 0;
     const QString ano = QString::number(plataforma_.reloj.hoy().year());
     if (!scope::seleccionarEntrada(cbxAno, ano))
         cbxAno->setCurrentIndex(0);

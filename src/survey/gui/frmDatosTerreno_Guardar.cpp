@@ -4,6 +4,9 @@
 #include "evaluation/Entradas.h"
 #include "scope/gui/Listas.h"
 #include "survey/Guardado.h"
+#include "survey/Tramos.h"
+
+#include <QDateEdit>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,13 +24,25 @@ void frmDatosTerreno::cmdGuardar_Click() {
         plataforma_.mensajes.informar(platform::kTituloInformacion, falta);
         return;
     }
+    // The inspection's year and day as the form shows them now: they take no part in the
+    // evaluation, so changing them asks for none.
+    RegistroEncuesta registro = *registroEvaluado_;
+    registro.anoPostulacion = anoCorreccion_ > 0 ? anoCorreccion_ : anoPostulacion();
+    registro.fechaInspeccion = dteFechaInspeccion->date();
+    if (const QString mala =
+            survey::revisarFechaInspeccion(registro.fechaInspeccion, plataforma_.reloj.hoy());
+        !mala.isEmpty()) {
+        plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                      QStringLiteral("No se guardó: %1.").arg(mala));
+        dteFechaInspeccion->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const bool correccion = proyectoEnCorreccion_ > 0;
     const survey::Guardado g =
-        correccion
-            ? survey::reemplazarProyecto(proyectoEnCorreccion_, *registroEvaluado_,
-                                         *ultimaEvaluacion_, plataforma_.reloj, Module1::conexion())
-            : survey::guardarProyecto(*registroEvaluado_, *ultimaEvaluacion_, plataforma_.reloj,
-                                      Module1::conexion());
+        correccion ? survey::reemplazarProyecto(proyectoEnCorreccion_, registro, *ultimaEvaluacion_,
+                                                plataforma_.reloj, Module1::conexion())
+                   : survey::guardarProyecto(registro, *ultimaEvaluacion_, plataforma_.reloj,
+                                             Module1::conexion());
     if (!g.ok()) {
         // Nothing was stored and the form keeps the section, so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);
