@@ -139,7 +139,8 @@ private slots:
         QTest::newRow("historial sin año")
             << QStringList{"historial", "--comuna", "13101", "--ano", "2027"} << A::Orden
             << "historial" << QStringList{} << QStringList{} << QString()
-            << "--ano es una opción de «telpavidu exportar» o «telpavidu red».";
+            << "--ano es una opción de «telpavidu evaluar» o «telpavidu exportar» o «telpavidu "
+               "red».";
         QTest::newRow("indicadores")
             << QStringList{"indicadores", "importar", "t.xlsx", "--base-datos", "b.sqlite"}
             << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"} << QStringList{}

@@ -70,6 +70,12 @@ void Coordinador::conectar() {
         p->volverAPrincipal();
         p->corregirProyecto(id);
     });
+    // "Nueva inspección" of a section: the main window with its last survey in the form, for
+    // the year chosen there; it is stored beside the earlier inspections.
+    connect(plan, &frmPlanInv::nuevaInspeccion, p, [p](qint64 idTramo, qint64) {
+        p->volverAPrincipal();
+        p->nuevaInspeccion(idTramo);
+    });
     connect(p, &frmDatosTerreno::proyectosCambiados, plan, &frmPlanInv::refrescarListas);
     connect(costos, &frmCostosUnitarios::volver, p, &frmDatosTerreno::volverAPrincipal);
     connect(p, &frmDatosTerreno::terminar, this, &Coordinador::terminar);
