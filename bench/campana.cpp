@@ -11,7 +11,7 @@
 #include "app/Module1.h"
 #include "db/Consulta.h"
 #include "evaluation/ColumnasEncuesta.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 
 #include <QFileInfo>
 
@@ -35,7 +35,7 @@ bool escribir(const QString& ruta, const QByteArray& datos) {
 
 // As a user fills the template: captions as headers, numbers as numbers.
 void generarXlsx(const QString& ruta, int secciones) {
-    formatos::LibroNuevo libro;
+    formatos::LibroXlsx libro;
     const int h = libro.agregarHoja(QStringLiteral("Campaña"));
     const auto& columnas = evaluation::columnasEncuesta();
     for (int c = 0; c < columnas.size(); ++c)

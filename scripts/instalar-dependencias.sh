@@ -8,7 +8,7 @@ paquetes=(
     qt6-translations-l10n
     qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     postgresql-15
-    libzip-dev libpugixml-dev libsqlite3-dev
+    libzip-dev libpugixml-dev libsqlite3-dev libxlsxwriter-dev
     xdg-utils fonts-dejavu-core
     librsvg2-bin
 )

@@ -7,7 +7,7 @@
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
 #include "formats/LectorTabla.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 #include "formats/ListaProblemas.h"
 
 #include <QCryptographicHash>
@@ -432,22 +432,22 @@ bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlData
     const auto esNumero = [](int i) { return i >= 4; };
 
     if (ruta.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
-        formatos::LibroNuevo libro;
+        formatos::LibroXlsx libro;
         const int hoja = libro.agregarHoja(QStringLiteral("Indicadores"));
         for (int i = 0; i < columnas.size(); ++i) {
             libro.columna(hoja, i + 1, i == 0 ? 20 : 13,
-                          esNumero(i) ? formatos::LibroNuevo::Estilo::Decimal
-                                      : formatos::LibroNuevo::Estilo::Texto);
-            libro.texto(hoja, {1, i + 1}, columnas.at(i), formatos::LibroNuevo::Estilo::Encabezado);
+                          esNumero(i) ? formatos::LibroXlsx::Estilo::Decimal
+                                      : formatos::LibroXlsx::Estilo::Texto);
+            libro.texto(hoja, {1, i + 1}, columnas.at(i), formatos::LibroXlsx::Estilo::Encabezado);
         }
         for (qsizetype f = 0; f < filas.size(); ++f)
             for (int i = 0; i < columnas.size(); ++i) {
                 const QVariant& v = filas.at(f).at(i);
                 const formatos::Celda celda{int(f) + 2, i + 1};
                 if (!esNumero(i))
-                    libro.texto(hoja, celda, v.toString(), formatos::LibroNuevo::Estilo::Texto);
+                    libro.texto(hoja, celda, v.toString(), formatos::LibroXlsx::Estilo::Texto);
                 else if (const std::optional<double> n = db::numero(v))
-                    libro.numero(hoja, celda, *n, formatos::LibroNuevo::Estilo::Decimal);
+                    libro.numero(hoja, celda, *n, formatos::LibroXlsx::Estilo::Decimal);
             }
         libro.inmovilizarHasta(hoja, 2);
         return libro.guardarComo(salida, error);

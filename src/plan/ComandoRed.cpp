@@ -112,7 +112,7 @@ int ordenRed(const OpcionesRed& o, const platform::Reloj& reloj, QTextStream& sa
     if (permitida)
         error = red::escribirCsvOLibro(
             *permitida, [&] { return red::textoCsvRed(estado, ano); },
-            [&](formatos::LibroNuevo& libro) {
+            [&](formatos::LibroXlsx& libro) {
                 red::llenarLibroRed(libro, estado, nombre, ano, reloj.hoy());
             });
     if (!error.isEmpty()) {
@@ -146,7 +146,7 @@ int ordenHistorial(const OpcionesRed& o, QTextStream& salida, QTextStream& error
                    platform::permitirSalida(o.salida, {}, &error)) {
         error = red::escribirCsvOLibro(
             *permitida, [&] { return red::textoCsvInspecciones(filas); },
-            [&](formatos::LibroNuevo& libro) {
+            [&](formatos::LibroXlsx& libro) {
                 red::llenarLibroInspecciones(
                     libro, filas,
                     QStringLiteral("INSPECCIONES DE LA RED VIAL %1").arg(nombre.toUpper()));

@@ -2,7 +2,7 @@
 
 #include "db/Consulta.h"
 #include "fields/TextoNumero.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 #include "platform/Salidas.h"
 #include "survey/Campana.h"
 
@@ -380,9 +380,9 @@ QString textoCsvInspecciones(const QList<Inspeccion>& inspecciones) {
     return t;
 }
 
-void llenarLibroRed(formatos::LibroNuevo& libro, const EstadoRed& e, const QString& comuna, int ano,
+void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QString& comuna, int ano,
                     const QDate& emision) {
-    using Estilo = formatos::LibroNuevo::Estilo;
+    using Estilo = formatos::LibroXlsx::Estilo;
     const EstadoAno* elegido =
         ano != 0 ? e.ano(ano) : (e.anos.isEmpty() ? nullptr : &e.anos.last());
     const int hoja = libro.agregarHoja(QStringLiteral("Estado de la red"));
@@ -488,9 +488,9 @@ void llenarLibroRed(formatos::LibroNuevo& libro, const EstadoRed& e, const QStri
     libro.inmovilizarHasta(anos, 4);
 }
 
-void llenarLibroInspecciones(formatos::LibroNuevo& libro, const QList<Inspeccion>& inspecciones,
+void llenarLibroInspecciones(formatos::LibroXlsx& libro, const QList<Inspeccion>& inspecciones,
                              const QString& titulo) {
-    using Estilo = formatos::LibroNuevo::Estilo;
+    using Estilo = formatos::LibroXlsx::Estilo;
     const int hoja = libro.agregarHoja(QStringLiteral("Inspecciones"));
     const QStringList cols{QStringLiteral("Tramo"),
                            QStringLiteral("Calle"),
@@ -563,10 +563,10 @@ bool esLibro(const QString& ruta) {
 
 QString escribirCsvOLibro(const platform::SalidaPermitida& salida,
                           const std::function<QString()>& csv,
-                          const std::function<void(formatos::LibroNuevo&)>& libro) {
+                          const std::function<void(formatos::LibroXlsx&)>& libro) {
     QString error;
     if (esLibro(salida.ruta())) {
-        formatos::LibroNuevo l;
+        formatos::LibroXlsx l;
         libro(l);
         l.guardarComo(salida, &error);
     } else {

@@ -13,7 +13,7 @@
 #include <optional>
 
 namespace formatos {
-class LibroNuevo;
+class LibroXlsx;
 }
 namespace platform {
 class SalidaPermitida;
@@ -105,10 +105,10 @@ QString textoCsvInspecciones(const QList<Inspeccion>& inspecciones);
 
 // The report's workbook: sheet "Estado de la red" (the chosen year's parts) and "Por año" (the
 // years side by side). `ano` 0: the latest year.
-void llenarLibroRed(formatos::LibroNuevo& libro, const EstadoRed& e, const QString& comuna, int ano,
+void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QString& comuna, int ano,
                     const QDate& emision);
 // One section's history (or a commune's inspections) as a workbook of one sheet.
-void llenarLibroInspecciones(formatos::LibroNuevo& libro, const QList<Inspeccion>& inspecciones,
+void llenarLibroInspecciones(formatos::LibroXlsx& libro, const QList<Inspeccion>& inspecciones,
                              const QString& titulo);
 
 // Whether `ruta` names a workbook (.xlsx) rather than a CSV text.
@@ -117,6 +117,6 @@ bool esLibro(const QString& ruta);
 // .xlsx, else the text `csv()`. Spanish error, else empty.
 QString escribirCsvOLibro(const platform::SalidaPermitida& salida,
                           const std::function<QString()>& csv,
-                          const std::function<void(formatos::LibroNuevo&)>& libro);
+                          const std::function<void(formatos::LibroXlsx&)>& libro);
 
 } // namespace plan::red

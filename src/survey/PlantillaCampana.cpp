@@ -1,7 +1,7 @@
 #include "survey/PlantillaCampana.h"
 
 #include "evaluation/ColumnasEncuesta.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 
 namespace campana {
 
@@ -11,9 +11,9 @@ using evaluation::ColumnaEncuesta;
 using evaluation::columnasEncuesta;
 using evaluation::TipoColumna;
 using formatos::Celda;
-using formatos::LibroNuevo;
-using Estilo = LibroNuevo::Estilo;
-using Validacion = LibroNuevo::Validacion;
+using formatos::LibroXlsx;
+using Estilo = LibroXlsx::Estilo;
+using Validacion = LibroXlsx::Validacion;
 
 // Rows of the data sheet that carry the lists and checks: far more than a campaign needs.
 constexpr int kUltimaFila = 20001;
@@ -100,7 +100,7 @@ Validacion validacion(const ColumnaEncuesta& c, const QString& lista) {
     return v;
 }
 
-void escribirEjemplo(LibroNuevo& libro, int hoja, int fila, const ColumnaEncuesta& c, int col) {
+void escribirEjemplo(LibroXlsx& libro, int hoja, int fila, const ColumnaEncuesta& c, int col) {
     bool esNumero = false;
     QString texto = c.ejemplo;
     const double n = texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&esNumero);
@@ -119,8 +119,8 @@ double ancho(const ColumnaEncuesta& c) {
     return double(std::max<qsizetype>(largo, 8) + 3);
 }
 
-LibroNuevo armar() {
-    LibroNuevo libro;
+LibroXlsx armar() {
+    LibroXlsx libro;
     const int datos = libro.agregarHoja(QStringLiteral("Campaña"));
     const int ayuda = libro.agregarHoja(QStringLiteral("Instrucciones"));
     const int listas = libro.agregarHoja(QStringLiteral("Listas"), true);

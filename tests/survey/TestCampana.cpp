@@ -5,7 +5,7 @@
 
 #include "evaluation/ColumnasEncuesta.h"
 #include "formats/HojaXlsx.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 #include "survey/Campana.h"
 
 #include <QFile>
@@ -147,7 +147,7 @@ private slots:
     void leeLoQueGuardaExcel() {
         const auto& columnas = evaluation::columnasEncuesta();
         QList<QByteArray> celdas = lineaHormigon("idOficial", "1101").split(';');
-        formatos::LibroNuevo libro;
+        formatos::LibroXlsx libro;
         const int h = libro.agregarHoja(QStringLiteral("Hoja1"));
         QStringList titulos;
         for (int c = 0; c < columnas.size(); ++c) {

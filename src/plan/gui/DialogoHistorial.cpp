@@ -2,7 +2,7 @@
 
 #include "app/Module1.h"
 #include "fields/TextoNumero.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 #include "plan/Exportacion.h"
 #include "plan/gui/VistaGraficos.h"
 #include "platform/Mensajes.h"
@@ -227,7 +227,7 @@ DialogoHistorial::exportar(const platform::SalidaPermitida& salida) const {
     plan::ResultadoExportacion r;
     r.error = plan::red::escribirCsvOLibro(
         salida, [this] { return plan::red::textoCsvInspecciones(inspecciones_); },
-        [this](formatos::LibroNuevo& libro) {
+        [this](formatos::LibroXlsx& libro) {
             plan::red::llenarLibroInspecciones(
                 libro, inspecciones_, QStringLiteral("HISTORIAL DEL TRAMO %1").arg(nombreTramo()));
         });

@@ -1,7 +1,7 @@
 #include "plan/gui/PestanaRed.h"
 
 #include "fields/TextoNumero.h"
-#include "formats/LibroNuevo.h"
+#include "formats/LibroXlsx.h"
 #include "plan/Exportacion.h"
 #include "plan/gui/VistaGraficos.h"
 #include "platform/Reloj.h"
@@ -260,7 +260,7 @@ QString PestanaRed::exportar(Grafico g, const platform::SalidaPermitida& salida,
 plan::ResultadoExportacion
 PestanaRed::exportarLibro(const platform::SalidaPermitida& salida) const {
     plan::ResultadoExportacion r;
-    formatos::LibroNuevo libro;
+    formatos::LibroXlsx libro;
     plan::red::llenarLibroRed(libro, estado_, comuna_, anoElegido(), plataforma_.reloj.hoy());
     if (libro.guardarComo(salida, &r.error))
         r.ruta = salida.ruta();
