@@ -6,6 +6,7 @@
 #include "evaluation/Huellas.h"
 #include "evaluation/Resultado.h"
 #include "fields/TextoNumero.h"
+#include "formats/Csv.h"
 #include "formats/LectorTabla.h"
 #include "formats/LibroXlsx.h"
 #include "formats/ListaProblemas.h"
@@ -46,19 +47,15 @@ enum Col {
 // Position of each Col in the stored order of columnasIndicadores().
 constexpr int kOrdenGuardado[kTotal] = {0, 1, 4, 5, 6, 2, 3, 7, 8, 9};
 
-// Digits, optionally grouped by points, then an optional decimal comma; a leading minus.
-const QRegularExpression kNumero(QStringLiteral(R"(^-?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
-const QRegularExpression kPuntoDecimal(QStringLiteral(R"(^-?\d+\.\d+$)"));
-
+// Read as a form field reads a number (any decimals, a leading minus).
 std::optional<double> leerNumero(const QString& texto, QString* motivo) {
-    if (!kNumero.match(texto).hasMatch()) {
-        *motivo = kPuntoDecimal.match(texto).hasMatch()
-                      ? QStringLiteral("«%1» usa punto decimal; escriba los decimales con coma")
-                            .arg(formatos::citar(texto))
-                      : QStringLiteral("«%1» no es un número").arg(formatos::citar(texto));
-        return std::nullopt;
-    }
-    return fields::leerNumeroTexto(texto);
+    const fields::LecturaNumero l = fields::leer(texto, fields::kNumeroLibre);
+    if (l.falla == fields::FallaNumero::PuntoDecimal)
+        *motivo = QStringLiteral("«%1» usa punto decimal; escriba los decimales con coma")
+                      .arg(formatos::citar(texto));
+    else if (l.falla != fields::FallaNumero::Ninguna)
+        *motivo = QStringLiteral("«%1» no es un número").arg(formatos::citar(texto));
+    return l.valor;
 }
 
 QString hashArchivo(const QString& ruta) {
@@ -453,16 +450,17 @@ bool exportarIndicadores(const platform::SalidaPermitida& salida, const QSqlData
         return libro.guardarComo(salida, error);
     }
 
-    // A byte-order mark, so that a spreadsheet reads the accents as UTF-8.
-    QByteArray texto("\xEF\xBB\xBF");
-    texto += columnas.join(QLatin1Char(';')).toUtf8() + "\r\n";
+    // As a Spanish spreadsheet on Windows saves it, with the byte-order mark that makes it read
+    // the accents as UTF-8.
+    formatos::TextoCsv texto({u';', true, true});
+    texto.fila(columnas);
     for (const QVariantList& f : std::as_const(filas)) {
         QStringList campos;
         for (int i = 0; i < columnas.size(); ++i)
             campos << (esNumero(i) ? textoNumero(f.at(i)) : f.at(i).toString());
-        texto += campos.join(QLatin1Char(';')).toUtf8() + "\r\n";
+        texto.fila(campos);
     }
-    return platform::escribirArchivo(salida, texto, error);
+    return platform::escribirArchivo(salida, texto.bytes(), error);
 }
 
 int ordenIndicadores(const QString& accion, const QString& archivo, const QString& fuente,

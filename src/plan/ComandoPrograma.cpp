@@ -2,6 +2,7 @@
 
 #include "db/Consulta.h"
 #include "fields/TextoNumero.h"
+#include "formats/Csv.h"
 #include "plan/DatosGraficos.h"
 #include "plan/PlanInversion.h"
 #include "plan/Seleccion.h"
@@ -110,7 +111,7 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
             continue;
         const FilaPrograma& f = lectura.filas.at(qsizetype(i));
         acumulado += seleccion::costoEntero(ps[i]);
-        texto += campana::unirLinea(
+        texto += formatos::lineaCsv(
                      {QString::number(f.idProyecto), f.calle, f.calzada, f.desde, f.hasta,
                       QString::number(seleccion::costoEntero(ps[i])), fields::textoPlano(*f.bc),
                       fields::textoPlano(std::round(seleccion::beneficioNeto(ps[i]) * 100) / 100),

@@ -2,9 +2,9 @@
 
 #include "db/Consulta.h"
 #include "fields/TextoNumero.h"
+#include "formats/Csv.h"
 #include "formats/LibroXlsx.h"
 #include "platform/Salidas.h"
-#include "survey/Campana.h"
 
 #include <QHash>
 #include <QMap>
@@ -289,7 +289,7 @@ QString textoCsvRed(const EstadoRed& e, int soloAno) {
             continue;
         const QString ano = QString::number(a.ano);
         const auto parte = [&](const QString& grupo, const Parte& p) {
-            t += campana::unirLinea({ano,
+            t += formatos::lineaCsv({ano,
                                      grupo,
                                      p.nombre,
                                      QString::number(p.tramos),
@@ -300,7 +300,7 @@ QString textoCsvRed(const EstadoRed& e, int soloAno) {
                  u'\n';
         };
         const auto monto = [&](const QString& grupo, int cantidad, double uf) {
-            t += campana::unirLinea(
+            t += formatos::lineaCsv(
                      {ano, grupo, grupo, QString::number(cantidad), {}, {}, {}, plano(uf)}) +
                  u'\n';
         };
@@ -354,7 +354,7 @@ QString textoCondicion(const Inspeccion& i) {
 QString textoCsvInspecciones(const QList<Inspeccion>& inspecciones) {
     QString t = kColumnasInspeccion.join(u';') + u'\n';
     for (const Inspeccion& i : inspecciones)
-        t += campana::unirLinea({QString::number(i.idTramo),
+        t += formatos::lineaCsv({QString::number(i.idTramo),
                                  i.calle,
                                  i.calzada,
                                  i.desde,

@@ -7,6 +7,7 @@
 #include "evaluation/Evaluacion.h"
 #include "evaluation/ListasEncuesta.h"
 #include "fields/TextoNumero.h"
+#include "formats/Csv.h"
 #include "formats/LectorTabla.h"
 #include "scope/Territorio.h"
 #include "survey/Guardado.h"
@@ -29,8 +30,6 @@ namespace {
 using evaluation::ColumnaEncuesta;
 using evaluation::columnasEncuesta;
 using evaluation::TipoColumna;
-
-const QChar kSeparador = QLatin1Char(';');
 
 bool tieneControles(const QString& texto) {
     for (const QChar c : texto)
@@ -804,64 +803,6 @@ bool Proceso::confirmar() {
     return true;
 }
 
-QStringList dividirLinea(const QString& linea) {
-    QStringList campos;
-    QString actual;
-    bool entreComillas = false;
-    for (qsizetype i = 0; i < linea.size(); ++i) {
-        const QChar c = linea.at(i);
-        if (entreComillas) {
-            if (c == QLatin1Char('"')) {
-                if (i + 1 < linea.size() && linea.at(i + 1) == QLatin1Char('"')) {
-                    actual += c;
-                    ++i;
-                } else {
-                    entreComillas = false;
-                }
-            } else {
-                actual += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            entreComillas = true;
-        } else if (c == kSeparador) {
-            campos << actual;
-            actual.clear();
-        } else {
-            actual += c;
-        }
-    }
-    campos << actual;
-    return campos;
-}
-
-QString unirLinea(const QStringList& campos) {
-    // One pass into one text: a campaign writes a line of some thirty fields per section.
-    qsizetype largo = campos.size();
-    for (const QString& c : campos)
-        largo += c.size() + 2;
-    QString linea;
-    linea.reserve(largo);
-    for (qsizetype i = 0; i < campos.size(); ++i) {
-        const QString& c = campos.at(i);
-        if (i > 0)
-            linea += kSeparador;
-        const bool comillas = std::any_of(
-            c.begin(), c.end(), [](QChar x) { return x == kSeparador || x == u'"' || x == u'\n'; });
-        if (!comillas) {
-            linea += c;
-            continue;
-        }
-        linea += u'"';
-        for (const QChar x : c) {
-            if (x == u'"')
-                linea += u'"';
-            linea += x;
-        }
-        linea += u'"';
-    }
-    return linea;
-}
-
 namespace {
 
 const QString kOmitir = QStringLiteral("omitir");
@@ -903,7 +844,7 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
         errores << destino.error() << QStringLiteral("\nNo se guardó nada.\n");
         return 2;
     }
-    destino.escribir(unirLinea(cabecera(opciones.guardar)) + QLatin1Char('\n'));
+    destino.escribir(formatos::lineaCsv(cabecera(opciones.guardar)) + QLatin1Char('\n'));
     Proceso proceso(reloj, bd);
     if (!opciones.ano.isEmpty()) {
         const int ano = opciones.ano.toInt();
@@ -920,7 +861,8 @@ int evaluarCampana(const Opciones& opciones, const platform::Reloj& reloj, QText
         QStringList f = fila(int(s.numero), s.resultado, s.valores);
         if (opciones.guardar)
             f << QString::number(s.idProyecto);
-        return destino.escribir(unirLinea(f) + QLatin1Char('\n')) ? QString() : destino.error();
+        return destino.escribir(formatos::lineaCsv(f) + QLatin1Char('\n')) ? QString()
+                                                                           : destino.error();
     };
     if (proceso.iniciar(opciones.archivo, opciones.guardar, politica))
         proceso.avanzar();

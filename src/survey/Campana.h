@@ -154,12 +154,6 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Splits one line into fields (double quotes optional, "" inside quotes is one quote).
-QStringList dividirLinea(const QString& linea);
-
-// Joins fields into one line, quoting those that need it.
-QString unirLinea(const QStringList& campos);
-
 struct Opciones {
     QString archivo;
     QString salida; // standard output when empty

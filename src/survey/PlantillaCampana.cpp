@@ -1,6 +1,7 @@
 #include "survey/PlantillaCampana.h"
 
 #include "evaluation/ColumnasEncuesta.h"
+#include "fields/TextoNumero.h"
 #include "formats/LibroXlsx.h"
 
 namespace campana {
@@ -101,11 +102,9 @@ Validacion validacion(const ColumnaEncuesta& c, const QString& lista) {
 }
 
 void escribirEjemplo(LibroXlsx& libro, int hoja, int fila, const ColumnaEncuesta& c, int col) {
-    bool esNumero = false;
-    QString texto = c.ejemplo;
-    const double n = texto.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&esNumero);
-    if (esNumero && c.tipo != TipoColumna::Comuna && c.tipo != TipoColumna::Texto)
-        libro.numero(hoja, {fila, col}, n, estiloDe(c.tipo));
+    const std::optional<double> n = fields::leerNumeroTexto(c.ejemplo);
+    if (n && c.tipo != TipoColumna::Comuna && c.tipo != TipoColumna::Texto)
+        libro.numero(hoja, {fila, col}, *n, estiloDe(c.tipo));
     else
         libro.texto(hoja, {fila, col}, c.ejemplo, estiloDe(c.tipo));
 }
@@ -141,11 +140,9 @@ LibroXlsx armar() {
             ++columnaLista;
             libro.texto(listas, {1, columnaLista}, c.nombre);
             for (int k = 0; k < c.lista->size(); ++k) {
-                bool esNumero = false;
-                const double n = c.lista->at(k).toDouble(&esNumero);
                 // Numbers as numbers, so a value typed by hand passes the list check too.
-                if (esNumero)
-                    libro.numero(listas, {k + 2, columnaLista}, n);
+                if (const std::optional<double> n = fields::leerNumeroTexto(c.lista->at(k)))
+                    libro.numero(listas, {k + 2, columnaLista}, *n);
                 else
                     libro.texto(listas, {k + 2, columnaLista}, c.lista->at(k));
             }

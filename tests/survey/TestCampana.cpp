@@ -380,13 +380,6 @@ private slots:
         QCOMPARE(l.problemas.at(1), QStringLiteral("línea 3: tiene 1 campo y el encabezado 31"));
         QCOMPARE(l.problemas.last(), QStringLiteral("y 300 problemas más"));
     }
-
-    void lineasEntreComillas() {
-        QCOMPARE(campana::dividirLinea(QStringLiteral("a;\"b;c\";\"d \"\"e\"\"\";")),
-                 QStringList({"a", "b;c", "d \"e\"", ""}));
-        QCOMPARE(campana::unirLinea({"a", "b;c", "d \"e\""}),
-                 QStringLiteral("a;\"b;c\";\"d \"\"e\"\"\""));
-    }
 };
 
 TELPA_PRUEBA(TestCampana)

@@ -1,3 +1,4 @@
+#include "CamposCsv.h"
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 #include "SqlPruebas.h"
@@ -169,14 +170,14 @@ private slots:
 
         const QStringList lineas = salida.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lineas.size(), 3);
-        const QStringList cabecera = campana::dividirLinea(lineas.at(0));
+        const QStringList cabecera = pruebas::camposCsv(lineas.at(0));
         QCOMPARE(cabecera.first(), QStringLiteral("linea"));
         QCOMPARE(cabecera.last(), QStringLiteral("idProyecto"));
-        const QStringList asfalto = campana::dividirLinea(lineas.at(2));
+        const QStringList asfalto = pruebas::camposCsv(lineas.at(2));
         QCOMPARE(asfalto.first(), QStringLiteral("3"));
         QCOMPARE(asfalto.last(), QStringLiteral("2"));
         QCOMPARE(asfalto.at(cabecera.indexOf(QStringLiteral("C3"))), QStringLiteral("2,5"));
-        QCOMPARE(campana::dividirLinea(lineas.at(1)).at(cabecera.indexOf(QStringLiteral("C3"))),
+        QCOMPARE(pruebas::camposCsv(lineas.at(1)).at(cabecera.indexOf(QStringLiteral("C3"))),
                  QString());
 
         f->boton("obProgInv")->click();
@@ -523,7 +524,7 @@ private slots:
         QVERIFY2(errores.contains(mensaje), qPrintable(errores));
         QTEST(proyecto2(), "despues");
         if (duplicados == QLatin1String("reemplazar"))
-            QCOMPARE(campana::dividirLinea(salida.split(u'\n').at(2)).last(), QStringLiteral("2"));
+            QCOMPARE(pruebas::camposCsv(salida.split(u'\n').at(2)).last(), QStringLiteral("2"));
     }
 
     // The report lists the sections already stored and offers to omit them, to replace the

@@ -2,6 +2,7 @@
 
 #include "db/Respaldo.h"
 #include "fields/TextoNumero.h"
+#include "formats/Csv.h"
 #include "platform/Salidas.h"
 #include "survey/PlantillaCampana.h"
 
@@ -160,18 +161,23 @@ void ImportarCampana::mostrarInforme(const campana::Proceso& proceso) {
         QList<campana::Problema> lista = problemas.primeros();
         const qint64 mas = problemas.total() - lista.size();
         connect(informe, &QPushButton::clicked, this, [this, lista, mas, libro] {
-            QStringList csv{(libro ? QStringLiteral("Fila") : QStringLiteral("Línea")) +
-                            QStringLiteral(";Columna;Motivo")};
-            const auto campo = [](QString s) {
-                return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-                       QLatin1Char('"');
-            };
-            for (const campana::Problema& p : lista)
-                csv << QString::number(p.numero) + QLatin1Char(';') + campo(p.columna) +
-                           QLatin1Char(';') + campo(p.motivo);
-            if (mas > 0)
-                csv << QStringLiteral(";;") + campo(QStringLiteral("y %1 problemas más").arg(mas));
-            guardarInforme(csv);
+            using formatos::Comillas;
+            // A byte-order mark, so that a spreadsheet opens the accents as UTF-8.
+            formatos::TextoCsv csv({u';', true, true});
+            csv.fila({libro ? QStringLiteral("Fila") : QStringLiteral("Línea"),
+                      QStringLiteral("Columna"), QStringLiteral("Motivo")});
+            for (const campana::Problema& p : lista) {
+                csv.campo(QString::number(p.numero))
+                    .campo(p.columna, Comillas::Siempre)
+                    .campo(p.motivo, Comillas::Siempre);
+                csv.terminarFila();
+            }
+            if (mas > 0) {
+                csv.campo({}).campo({}).campo(QStringLiteral("y %1 problemas más").arg(mas),
+                                              Comillas::Siempre);
+                csv.terminarFila();
+            }
+            guardarInforme(csv.bytes());
         });
         QPushButton* cerrar =
             botones->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole);
@@ -345,7 +351,7 @@ void ImportarCampana::guardar(campana::Duplicados duplicados) {
     plataforma_.mensajes.informar(platform::kTituloInformacion, texto);
 }
 
-void ImportarCampana::guardarInforme(const QStringList& lineas) {
+void ImportarCampana::guardarInforme(const QByteArray& bytes) {
     // The campaign being read may not be overwritten by its own report.
     const std::optional<platform::SalidaPermitida> salida = platform::elegirSalida(
         plataforma_, QStringLiteral("Guardar informe"),
@@ -353,8 +359,6 @@ void ImportarCampana::guardarInforme(const QStringList& lineas) {
         QStringLiteral("Texto CSV (*.csv)"), {ruta_});
     if (!salida)
         return;
-    // A byte-order mark, so that a spreadsheet opens the accents as UTF-8.
-    const QByteArray bytes = "\xEF\xBB\xBF" + lineas.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
     QString error;
     if (!platform::escribirArchivo(*salida, bytes, &error))
         plataforma_.mensajes.error(platform::kTituloError, error);

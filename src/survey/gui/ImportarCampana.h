@@ -48,7 +48,7 @@ private:
     bool correr(campana::Proceso& proceso, const QString& texto);
     void mostrarInforme(const campana::Proceso& proceso);
     void guardar(campana::Duplicados duplicados);
-    void guardarInforme(const QStringList& lineas);
+    void guardarInforme(const QByteArray& bytes);
 
     QWidget* ventana_;
     platform::Plataforma& plataforma_;

@@ -1,13 +1,13 @@
 #include "RegistroPruebas.h"
 
-#include "fields/TextoNumero.h"
+#include "formats/Numero.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
 
-using fields::Patron;
+using formatos::Patron;
 
 class TestTextoNumero : public QObject {
     Q_OBJECT
@@ -48,7 +48,7 @@ private slots:
         QFETCH(double, valor);
         QFETCH(int, patron);
         QFETCH(QString, esperado);
-        QCOMPARE(fields::formatear(valor, Patron(patron)), esperado);
+        QCOMPARE(formatos::formatear(valor, Patron(patron)), esperado);
     }
 
     void textoPlano_data() {
@@ -66,14 +66,14 @@ private slots:
     void textoPlano() {
         QFETCH(double, valor);
         QFETCH(QString, esperado);
-        QCOMPARE(fields::textoPlano(valor), esperado);
+        QCOMPARE(formatos::textoPlano(valor), esperado);
     }
 
     void textoPlanoSimple() {
         // A single keeps 7 significant digits: its binary tail must not show.
-        QCOMPARE(fields::textoPlanoSimple(0.7f), QStringLiteral("0,7"));
-        QCOMPARE(fields::textoPlanoSimple(1.05f), QStringLiteral("1,05"));
-        QCOMPARE(fields::textoPlanoSimple(2.0f), QStringLiteral("2"));
+        QCOMPARE(formatos::textoPlanoSimple(0.7f), QStringLiteral("0,7"));
+        QCOMPARE(formatos::textoPlanoSimple(1.05f), QStringLiteral("1,05"));
+        QCOMPARE(formatos::textoPlanoSimple(2.0f), QStringLiteral("2"));
     }
 
     void lectura_data() {
@@ -101,9 +101,9 @@ private slots:
         QFETCH(QString, texto);
         QFETCH(bool, legible);
         QFETCH(double, valor);
-        const std::optional<double> v = fields::leerNumeroTexto(texto);
+        const std::optional<double> v = formatos::leerNumeroTexto(texto);
         QCOMPARE(v.has_value(), legible);
-        QCOMPARE(fields::leerNumero(texto), valor);
+        QCOMPARE(formatos::leerNumero(texto), valor);
     }
 
     // The one reading of fields and files: the same text gives the same value or the same
@@ -113,7 +113,7 @@ private slots:
         QTest::addColumn<QString>("regla");
         QTest::addColumn<double>("valor");
         QTest::addColumn<int>("falla");
-        const int ninguna = int(fields::FallaNumero::Ninguna);
+        const int ninguna = int(formatos::FallaNumero::Ninguna);
         QTest::newRow("costo") << "0,25"
                                << "monto" << 0.25 << ninguna;
         QTest::newRow("presupuesto") << "150.000"
@@ -127,45 +127,46 @@ private slots:
         QTest::newRow("ceros a la izquierda") << "007"
                                               << "conteo" << 7.0 << ninguna;
         QTest::newRow("tres decimales") << "0,255"
-                                        << "monto" << 0.0 << int(fields::FallaNumero::Decimales);
+                                        << "monto" << 0.0 << int(formatos::FallaNumero::Decimales);
         QTest::newRow("dos decimales en una medida")
             << "3,25"
-            << "medida" << 0.0 << int(fields::FallaNumero::Decimales);
+            << "medida" << 0.0 << int(formatos::FallaNumero::Decimales);
         QTest::newRow("coma en un conteo")
             << "12,0"
-            << "conteo" << 0.0 << int(fields::FallaNumero::Decimales);
-        QTest::newRow("punto decimal") << "0.25"
-                                       << "monto" << 0.0 << int(fields::FallaNumero::PuntoDecimal);
+            << "conteo" << 0.0 << int(formatos::FallaNumero::Decimales);
+        QTest::newRow("punto decimal")
+            << "0.25"
+            << "monto" << 0.0 << int(formatos::FallaNumero::PuntoDecimal);
         QTest::newRow("miles mal puestos") << "1.2345,6"
-                                           << "monto" << 0.0 << int(fields::FallaNumero::Miles);
+                                           << "monto" << 0.0 << int(formatos::FallaNumero::Miles);
         QTest::newRow("negativo") << "-3"
-                                  << "conteo" << 0.0 << int(fields::FallaNumero::Negativo);
+                                  << "conteo" << 0.0 << int(formatos::FallaNumero::Negativo);
         QTest::newRow("trece cifras") << "1234567890123"
-                                      << "conteo" << 0.0 << int(fields::FallaNumero::Cifras);
+                                      << "conteo" << 0.0 << int(formatos::FallaNumero::Cifras);
         QTest::newRow("vacío") << " "
-                               << "medida" << 0.0 << int(fields::FallaNumero::Vacio);
+                               << "medida" << 0.0 << int(formatos::FallaNumero::Vacio);
         QTest::newRow("letras") << "7 m"
-                                << "medida" << 0.0 << int(fields::FallaNumero::NoEsNumero);
+                                << "medida" << 0.0 << int(formatos::FallaNumero::NoEsNumero);
     }
     void leerSegunRegla() {
         QFETCH(QString, texto);
         QFETCH(QString, regla);
         QFETCH(double, valor);
         QFETCH(int, falla);
-        const fields::ReglaNumero r = regla == QLatin1String("monto")    ? fields::kMonto
-                                      : regla == QLatin1String("medida") ? fields::kMedida
-                                                                         : fields::kConteo;
-        const fields::LecturaNumero l = fields::leer(texto, r);
+        const formatos::ReglaNumero r = regla == QLatin1String("monto")    ? formatos::kMonto
+                                        : regla == QLatin1String("medida") ? formatos::kMedida
+                                                                           : formatos::kConteo;
+        const formatos::LecturaNumero l = formatos::leer(texto, r);
         QCOMPARE(int(l.falla), falla);
-        QCOMPARE(l.valor.has_value(), falla == int(fields::FallaNumero::Ninguna));
+        QCOMPARE(l.valor.has_value(), falla == int(formatos::FallaNumero::Ninguna));
         QCOMPARE(l.valor.value_or(0.0), valor);
     }
 
     void campoSinSigno() {
         // A field holds digits only: a pasted sign reads as nothing, not as a negative length.
-        QCOMPARE(fields::leerCampo(QStringLiteral("-5")), 0.0);
-        QCOMPARE(fields::leerCampo(QStringLiteral("+5")), 0.0);
-        QCOMPARE(fields::leerCampo(QStringLiteral("1.234,5")), 1234.5);
+        QCOMPARE(formatos::leerCampo(QStringLiteral("-5")), 0.0);
+        QCOMPARE(formatos::leerCampo(QStringLiteral("+5")), 0.0);
+        QCOMPARE(formatos::leerCampo(QStringLiteral("1.234,5")), 1234.5);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "fields/TextoNumero.h"
+#include "formats/Numero.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace fields {
+namespace formatos {
 
 namespace {
 
@@ -339,4 +339,4 @@ double leerCampo(const QString& texto) {
     return leerNumero(texto);
 }
 
-} // namespace fields
+} // namespace formatos
