@@ -200,7 +200,7 @@ private slots:
         ventana.fijarComuna(QStringLiteral("Santiago"));
         ventana.abrir();
         control<QPushButton>(&ventana, "obEstadoRed")->click();
-        QVERIFY(control<QWidget>(&ventana, "Picture4")->isVisibleTo(&ventana));
+        QVERIFY(control<QWidget>(&ventana, "pestanaRed")->isVisibleTo(&ventana));
         QVERIFY(!control<QWidget>(&ventana, "Picture1")->isVisibleTo(&ventana));
         QCOMPARE(falsa.mensajes.mostrados.size(), 0);
         auto* anos = control<QComboBox>(&ventana, "cbxAnoRed");

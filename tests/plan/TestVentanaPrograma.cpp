@@ -181,7 +181,7 @@ private slots:
     void graficos() {
         presupuesto(QStringLiteral("100,0"));
         pulsar("obGraficos");
-        auto* pestana = en<PestanaGraficos>("Picture3");
+        auto* pestana = en<PestanaGraficos>("pestanaGraficos");
         QVERIFY(pestana->isVisible());
         QVERIFY(!en<QWidget>("Picture2")->isVisible());
 
@@ -219,7 +219,7 @@ private slots:
         presupuesto(QStringLiteral("100,0"));
         modelo()->marcar(filaDe("BANDERA"), true);
         pulsar("obGraficos");
-        auto* pestana = en<PestanaGraficos>("Picture3");
+        auto* pestana = en<PestanaGraficos>("pestanaGraficos");
         auto* conjunto = en<QComboBox>("cbxConjuntoGraficos");
         conjunto->setCurrentIndex(1);
         QCOMPARE(pestana->conjunto(), plan::graficos::Conjunto::Programa);

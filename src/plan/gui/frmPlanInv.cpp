@@ -233,16 +233,17 @@ void frmPlanInv::construir() {
     // Both panels share one place; only one is shown, and it grows with the window.
     raiz->addWidget(construirFicha(), 1);
     raiz->addWidget(construirPrograma(), 1);
-    Picture3 = new PestanaGraficos(plataforma_, this);
-    Picture3->setObjectName(QStringLiteral("Picture3"));
-    connect(Picture3, &PestanaGraficos::conjuntoCambiado, this, &frmPlanInv::graficosElegido);
-    raiz->addWidget(Picture3, 1);
-    Picture4 = new PestanaRed(plataforma_, this);
-    Picture4->setObjectName(QStringLiteral("Picture4"));
-    raiz->addWidget(Picture4, 1);
+    pestanaGraficos = new PestanaGraficos(plataforma_, this);
+    pestanaGraficos->setObjectName(QStringLiteral("pestanaGraficos"));
+    connect(pestanaGraficos, &PestanaGraficos::conjuntoCambiado, this,
+            &frmPlanInv::graficosElegido);
+    raiz->addWidget(pestanaGraficos, 1);
+    pestanaRed = new PestanaRed(plataforma_, this);
+    pestanaRed->setObjectName(QStringLiteral("pestanaRed"));
+    raiz->addWidget(pestanaRed, 1);
     Picture2->hide();
-    Picture3->hide();
-    Picture4->hide();
+    pestanaGraficos->hide();
+    pestanaRed->hide();
 
     connect(obFichaProyecto, &QPushButton::clicked, this, &frmPlanInv::fichaProyectosElegida);
     connect(obProgrComunal, &QPushButton::clicked, this, &frmPlanInv::programaComunalElegido);
@@ -671,8 +672,9 @@ qint64 frmPlanInv::proyectoMarcado() const {
 // Selectors
 
 void frmPlanInv::mostrarPanel(QWidget* visible) {
-    for (QWidget* panel : {Picture1, static_cast<QWidget*>(Picture2),
-                           static_cast<QWidget*>(Picture3), static_cast<QWidget*>(Picture4)})
+    for (QWidget* panel :
+         {Picture1, static_cast<QWidget*>(Picture2), static_cast<QWidget*>(pestanaGraficos),
+          static_cast<QWidget*>(pestanaRed)})
         if (panel != visible)
             panel->hide();
     visible->show();
@@ -697,7 +699,7 @@ void frmPlanInv::programaComunalElegido() {
 }
 
 void frmPlanInv::graficosElegido() {
-    mostrarPanel(Picture3);
+    mostrarPanel(pestanaGraficos);
     const QString comuna = lblComuna->text();
     // The programme list already holds the commune's projects unless "Volver" emptied it.
     plan::Lectura<plan::FilaPrograma> proyectos;
@@ -712,20 +714,20 @@ void frmPlanInv::graficosElegido() {
                                    proyectos.ok() ? indices.error : proyectos.error);
         return;
     }
-    Picture3->mostrar(plan::graficos::armar(proyectos.filas, indices.filas,
-                                            fields::leerNumero(txtPresupuesto->text()),
-                                            Picture3->conjunto()),
-                      comuna);
+    pestanaGraficos->mostrar(plan::graficos::armar(proyectos.filas, indices.filas,
+                                                   fields::leerNumero(txtPresupuesto->text()),
+                                                   pestanaGraficos->conjunto()),
+                             comuna);
 }
 
 void frmPlanInv::estadoRedElegido() {
-    mostrarPanel(Picture4);
+    mostrarPanel(pestanaRed);
     const QString comuna = lblComuna->text();
     const plan::Lectura<plan::red::Inspeccion> l = plan::red::leerParaRed(
         scope::codigoComuna(comuna, Module1::conexion()), Module1::conexion());
     if (!l.ok())
         plataforma_.mensajes.error(platform::kTituloAplicacion, l.error);
-    Picture4->mostrar(plan::red::calcular(l.filas), comuna);
+    pestanaRed->mostrar(plan::red::calcular(l.filas), comuna);
 }
 
 void frmPlanInv::historialElegido() {

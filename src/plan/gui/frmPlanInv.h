@@ -178,9 +178,9 @@ private:
     QLabel* lblResumen = nullptr;
 
     // "Gráficos".
-    PestanaGraficos* Picture3 = nullptr;
+    PestanaGraficos* pestanaGraficos = nullptr;
     // "Estado de la red".
-    PestanaRed* Picture4 = nullptr;
+    PestanaRed* pestanaRed = nullptr;
     // Ticks changed on screen since the programme was read or stored.
     bool ticksSinGuardar_ = false;
     std::optional<QHash<qint64, survey::Vigencia>> vigenciasDelRelleno_;
