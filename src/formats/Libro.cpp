@@ -218,7 +218,7 @@ struct Libro::Impl {
     // The parts that differ from the template's, by name.
     std::map<std::string, std::string> cambios() {
         std::map<std::string, std::string> c;
-        c[parteHoja] = hoja.guardar();
+        c[parteHoja] = hoja.guardar(estilos);
         bool hayFormulas = hoja.hayFormulas();
         for (const std::string& otra : otrasHojas) {
             pugi::xml_document doc;
@@ -451,6 +451,10 @@ void Libro::ensancharColumnas(int desde, int hasta) {
 }
 void Libro::igualarAltoFilas(int desde, int hasta) {
     d->hoja.igualarAltos(desde, hasta);
+}
+void Libro::filasEnFlujo(int desde, int hasta, std::function<void(int a, int b)> llenar,
+                         bool medir) {
+    d->hoja.filasEnFlujo(desde, hasta, std::move(llenar), medir);
 }
 bool Libro::filasDeNombre(const QString& nombre, int* desde, int* hasta) const {
     return d->filasDeNombre(nombre, desde, hasta);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace formatos {
@@ -99,6 +100,14 @@ public:
     void ensancharColumnas(int desde, int hasta);
     // Rows from `desde` to `hasta` all take the height of the tallest of them.
     void igualarAltoFilas(int desde, int hasta);
+    // Rows `desde` to `hasta` are filled only while the workbook is saved: `llenar(a, b)` writes
+    // rows a to b through this Libro, run after run, and each run goes to the file before the
+    // next is filled, so that a long table is never held whole. Each run starts from the rows the
+    // template has there. With `medir`, the columns grow to the words of the range's wrapped
+    // texts and the rows take the height of the tallest, as ensancharColumnas, ajustarAltoFilas
+    // and igualarAltoFilas do. Cells of the range read empty; `llenar` and what it uses must
+    // last until guardarComo. One range per workbook.
+    void filasEnFlujo(int desde, int hasta, std::function<void(int a, int b)> llenar, bool medir);
     // The rows that the workbook's name `nombre` covers on the worksheet ("Hoja1!$58:$66" or
     // "Hoja1!$A$58:$G$66"); false when there is no such name or it is not one range there.
     bool filasDeNombre(const QString& nombre, int* desde, int* hasta) const;

@@ -44,11 +44,26 @@ void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
     const int n = int(filas.size());
     // The template's total line and the signatures below it follow the last project.
     libro.insertarFilas(kPrimeraFila + 1, n - 1);
-    for (int i = 0; i < n; ++i) {
-        libro.escribirNumero({kPrimeraFila + i, 1}, i + 1); // N°: the priority order
-        for (int c = 0; c < columnas; ++c)
-            libro.escribir({kPrimeraFila + i, 2 + c}, filas.at(i).value(c));
-    }
+    const int ultima = kPrimeraFila + n - 1;
+    using namespace formatos::bordes;
+    // No word is cut across lines on paper: a column grows to its longest word, then the rows
+    // to their wrapped texts, all as tall as the tallest so the table reads evenly.
+    libro.filasEnFlujo(
+        kPrimeraFila, ultima,
+        [&libro, &filas, columnas](int a, int b) {
+            for (int f = a; f <= b; ++f) {
+                const int i = f - kPrimeraFila;
+                libro.escribirNumero({f, 1}, i + 1); // N°: the priority order
+                for (int c = 0; c < columnas; ++c)
+                    libro.escribir({f, 2 + c}, filas.at(i).value(c));
+            }
+            // Rules between the rows, so that a long line can be followed on paper; a run
+            // after the first has a row above it.
+            libro.bordesFinos({a, 1}, {b, 1 + columnas},
+                              Izquierdo | Derecho | VerticalInterior | HorizontalInterior |
+                                  Inferior | (a > kPrimeraFila ? Superior : 0u));
+        },
+        true);
 
     libro.anexarTexto(celda("A2"), ambito.ano);
     libro.escribir(celda("A3"), origenIndicadores);
@@ -56,22 +71,12 @@ void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
     libro.escribir(celda("C6"), ambito.provincia);
     libro.escribir(celda("C7"), ambito.comuna);
 
-    const int ultima = kPrimeraFila + n - 1;
-    using namespace formatos::bordes;
-    // Rules between the rows, so that a long line can be followed on paper.
-    libro.bordesFinos({kPrimeraFila, 1}, {ultima, 1 + columnas},
-                      Izquierdo | Derecho | VerticalInterior | HorizontalInterior | Inferior);
     const formatos::Celda total{ultima + 1, 6};
     libro.escribirFormula(total, QStringLiteral("=SUM(F%1:F%2)").arg(kPrimeraFila).arg(ultima));
     libro.negrita(total);
     const formatos::Celda rotulo{ultima + 1, 4};
     libro.escribir(rotulo, QStringLiteral("COSTO TOTAL PROGRAMA (UF)"));
     libro.negrita(rotulo);
-    // No word is cut across lines on paper: a column grows to its longest word, then the rows
-    // to their wrapped texts, all as tall as the tallest so the table reads evenly.
-    libro.ensancharColumnas(kPrimeraFila, ultima);
-    libro.ajustarAltoFilas(kPrimeraFila, ultima);
-    libro.igualarAltoFilas(kPrimeraFila, ultima);
     detalle::completarPagina(libro, ambito.comuna, emision);
     libro.seleccionar(celda("A1"));
 }
@@ -79,9 +84,10 @@ void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
 namespace {
 
 // The programme's workbook filled and protected in `libro`; false with r.error when it
-// cannot be.
-bool armar(formatos::Libro& libro, const AmbitoPrograma& ambito, const QDate& emision,
-           const QSqlDatabase& bd, const QString& plantilla, ResultadoExportacion& r) {
+// cannot be. Its rows are written from `lectura` when the workbook is saved.
+bool armar(formatos::Libro& libro, LecturaPrograma& lectura, const AmbitoPrograma& ambito,
+           const QDate& emision, const QSqlDatabase& bd, const QString& plantilla,
+           ResultadoExportacion& r) {
     const QString rutaPlantilla = detalle::rutaPlantilla(kPlantillaPrograma, plantilla, &r.error);
     if (rutaPlantilla.isEmpty())
         return false;
@@ -89,7 +95,7 @@ bool armar(formatos::Libro& libro, const AmbitoPrograma& ambito, const QDate& em
         r.error = libro.error();
         return false;
     }
-    const LecturaPrograma lectura = leerPrograma(ambito.comuna, bd);
+    lectura = leerPrograma(ambito.comuna, bd);
     if (!lectura.ok()) {
         r.error = lectura.error;
         r.faltanDatos = lectura.vacia;
@@ -109,8 +115,9 @@ ResultadoExportacion exportar(const AmbitoPrograma& ambito, const QString& carpe
                               const QString& archivo, const QDateTime& momento,
                               const QSqlDatabase& bd, const QString& plantilla) {
     ResultadoExportacion r;
+    LecturaPrograma lectura;
     formatos::Libro libro;
-    if (!armar(libro, ambito, momento.date(), bd, plantilla, r))
+    if (!armar(libro, lectura, ambito, momento.date(), bd, plantilla, r))
         return r;
     const QString ruta =
         !archivo.isEmpty()
@@ -137,8 +144,9 @@ ResultadoExportacion exportarPrograma(const AmbitoPrograma& ambito,
                                       const QDateTime& momento, const QSqlDatabase& bd,
                                       const QString& plantilla) {
     ResultadoExportacion r;
+    LecturaPrograma lectura;
     formatos::Libro libro;
-    if (armar(libro, ambito, momento.date(), bd, plantilla, r))
+    if (armar(libro, lectura, ambito, momento.date(), bd, plantilla, r))
         detalle::guardar(libro, salida, r);
     return r;
 }

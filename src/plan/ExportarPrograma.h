@@ -50,6 +50,7 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
 // priority number in column A), ruled, the bold total line with the sum of the budgets under the
 // last one followed by the template's signature block, rows as tall as their wrapped texts, the
 // commune and the date of issue `emision` in the page header and footer; leaves A1 selected.
+// The project rows are written while the workbook is saved: `filas` must last until then.
 void llenarPrograma(formatos::Libro& libro, const AmbitoPrograma& ambito,
                     const QList<QVariantList>& filas, const QDate& emision,
                     const QString& origenIndicadores);

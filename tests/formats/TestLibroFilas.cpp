@@ -8,6 +8,7 @@
 using formatos::celda;
 using formatos::Libro;
 using namespace pruebas::libro;
+namespace bordes = formatos::bordes;
 
 // Rows and columns of a filled template: inserted, hidden, grown to their texts.
 class TestLibroFilas : public FixturaLibro {
@@ -233,6 +234,65 @@ private slots:
         QCOMPARE(altos[3], altos[1]);
         QCOMPARE(altos[0], 96.0); // the headings' row keeps its height
         QVERIFY(altos[4] != altos[1]);
+    }
+
+    // A range filled run by run while saving gives the workbook that filling it whole gives:
+    // cells, borders across the ends of runs, widths from a word in a later run, one height for
+    // all rows, the formulas and the used range.
+    void filasEnFlujo_data() {
+        QTest::addColumn<int>("filas");
+        QTest::newRow("una fila") << 1;
+        QTest::newRow("una tanda justa") << 1024;
+        QTest::newRow("una fila más que la tanda") << 1025;
+        QTest::newRow("varias tandas") << 2600;
+    }
+    void filasEnFlujo() {
+        QFETCH(int, filas);
+        constexpr int kDesde = 15;
+        const int hasta = kDesde + filas - 1;
+        const auto llenar = [hasta](Libro& l, int a, int b) {
+            for (int f = a; f <= b; ++f) {
+                l.escribirNumero({f, 1}, f - kDesde + 1);
+                // The widest word and the tallest text are in the last row.
+                l.escribir({f, 2}, f == hasta
+                                       ? QStringLiteral("CIRCUNVALACIÓN AMÉRICO VESPUCIO PONIENTE")
+                                       : QStringLiteral("CALLE %1").arg(f));
+                l.escribir({f, 6}, 1000.5 + f);
+                l.escribirFormula({f, 17}, QStringLiteral("F%1*2").arg(f));
+            }
+            l.bordesFinos({a, 1}, {b, 17},
+                          bordes::Izquierdo | bordes::Derecho | bordes::VerticalInterior |
+                              bordes::HorizontalInterior | bordes::Inferior |
+                              (a > kDesde ? bordes::Superior : 0u));
+        };
+        const auto guardar = [&](bool enFlujo) {
+            Libro libro;
+            if (!libro.abrir(fuente(QStringLiteral("templates/PostulacionComunal.xlsx"))))
+                return QString();
+            libro.insertarFilas(kDesde + 1, filas - 1);
+            if (enFlujo) {
+                libro.filasEnFlujo(
+                    kDesde, hasta, [&](int a, int b) { llenar(libro, a, b); }, true);
+            } else {
+                llenar(libro, kDesde, hasta);
+                libro.ensancharColumnas(kDesde, hasta);
+                libro.ajustarAltoFilas(kDesde, hasta);
+                libro.igualarAltoFilas(kDesde, hasta);
+            }
+            libro.escribir({hasta + 1, 4}, QStringLiteral("TOTAL"));
+            const QString salida =
+                dir.filePath(QStringLiteral("flujo-%1-%2.xlsx").arg(filas).arg(enFlujo));
+            return libro.guardarComo(pruebas::salida(salida)) ? salida : QString();
+        };
+        const QString entero = guardar(false), enFlujo = guardar(true);
+        QVERIFY(!entero.isEmpty() && !enFlujo.isEmpty());
+        const pruebas::LectorXlsx a(entero), b(enFlujo);
+        for (const char* parte : {"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml"})
+            QVERIFY2(a.texto(parte) == b.texto(parte), parte);
+        QVERIFY(b.xml("xl/worksheets/sheet1.xml")
+                    .select_node(("//row[@r='" + std::to_string(hasta) + "']/c[@r='Q" +
+                                  std::to_string(hasta) + "']/f")
+                                     .c_str()));
     }
 };
 

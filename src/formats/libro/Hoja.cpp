@@ -116,51 +116,51 @@ void fijarEstilo(pugi::xml_node c, int s) {
         fijarAtributo(c, "s", std::to_string(s).c_str());
 }
 
-// Drops the cached results of formulas so that every reader recalculates them; returns
-// whether any formula was found. Also recomputes the used range of the sheet.
-bool quitarResultados(pugi::xml_node datosHoja, std::string* dimension) {
+} // namespace
+
+bool quitarResultadosFila(pugi::xml_node f, Usado* usado) {
     bool formulas = false;
-    int fMin = 0, fMax = 0, cMin = 0, cMax = 0;
-    for (pugi::xml_node f = datosHoja.first_child(); f; f = f.next_sibling()) {
-        if (!es(f, "row"))
+    const int nf = f.attribute("r").as_int();
+    for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
+        if (!es(c, "c"))
             continue;
-        const int nf = f.attribute("r").as_int();
-        for (pugi::xml_node c = f.first_child(); c; c = c.next_sibling()) {
-            if (!es(c, "c"))
-                continue;
-            if (dimension) {
-                const int col = columnaReferencia(c.attribute("r").value());
-                if (!fMin || nf < fMin)
-                    fMin = nf;
-                fMax = std::max(fMax, nf);
-                if (!cMin || col < cMin)
-                    cMin = col;
-                cMax = std::max(cMax, col);
-            }
-            const pugi::xml_node fo = c.first_child();
-            if (fo && es(fo, "f")) {
-                formulas = true;
-                if (pugi::xml_node v = hijo(c, "v")) {
-                    c.remove_child(v);
-                    c.remove_attribute("t");
-                }
-            }
+        if (usado) {
+            const int col = columnaReferencia(c.attribute("r").value());
+            if (!usado->fMin || nf < usado->fMin)
+                usado->fMin = nf;
+            usado->fMax = std::max(usado->fMax, nf);
+            if (!usado->cMin || col < usado->cMin)
+                usado->cMin = col;
+            usado->cMax = std::max(usado->cMax, col);
         }
-    }
-    if (dimension) {
-        char a[24], b[24];
-        if (!fMin) {
-            *dimension = "A1";
-        } else {
-            escribirReferencia(a, fMin, cMin);
-            escribirReferencia(b, fMax, cMax);
-            *dimension = fMin == fMax && cMin == cMax ? std::string(a) : std::string(a) + ":" + b;
+        const pugi::xml_node fo = c.first_child();
+        if (fo && es(fo, "f")) {
+            formulas = true;
+            if (pugi::xml_node v = hijo(c, "v")) {
+                c.remove_child(v);
+                c.remove_attribute("t");
+            }
         }
     }
     return formulas;
 }
 
-} // namespace
+bool quitarResultados(pugi::xml_node datosHoja, Usado* usado) {
+    bool formulas = false;
+    for (pugi::xml_node f = datosHoja.first_child(); f; f = f.next_sibling())
+        if (es(f, "row") && quitarResultadosFila(f, usado))
+            formulas = true;
+    return formulas;
+}
+
+std::string Usado::referencia() const {
+    if (!fMin)
+        return "A1";
+    char a[24], b[24];
+    escribirReferencia(a, fMin, cMin);
+    escribirReferencia(b, fMax, cMax);
+    return fMin == fMax && cMin == cMax ? std::string(a) : std::string(a) + ":" + b;
+}
 
 int escribirReferencia(char* buf, int fila, int columna) {
     char letras[4];
@@ -529,18 +529,6 @@ void Hoja::proteger(const QString& clave) {
 }
 
 // ---- saving ----
-
-std::string Hoja::guardar() {
-    pugi::xml_node raiz = hoja_.document_element();
-    std::string dim;
-    if (quitarResultados(datos_, &dim))
-        hayFormulas_ = true;
-    pugi::xml_node dn = hijo(raiz, "dimension");
-    if (!dn)
-        dn = insertarEnOrden(raiz, prefijoDe(raiz) + "dimension", kOrdenHoja);
-    fijarAtributo(dn, "ref", dim.c_str());
-    return serializar(hoja_, 64 * filas_.size() + 4096);
-}
 
 bool prepararOtraHoja(pugi::xml_document& doc, bool deseleccionar, bool& formulas) {
     formulas = quitarResultados(hijo(doc.document_element(), "sheetData"), nullptr);

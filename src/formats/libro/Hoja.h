@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,17 @@ extern const OrdenHijos kOrdenHoja;
 
 // "B15" into buf (at least 24 bytes); returns its length.
 int escribirReferencia(char* buf, int fila, int columna);
+
+// The range of a sheet's cells, grown row by row.
+struct Usado {
+    int fMin = 0, fMax = 0, cMin = 0, cMax = 0;
+    // "A1:Q75"; "A1" for a sheet without cells.
+    std::string referencia() const;
+};
+// Drops the cached results of formulas so that every reader recalculates them; returns whether
+// any formula was found. Grows `usado` by the cells seen when given.
+bool quitarResultadosFila(pugi::xml_node fila, Usado* usado);
+bool quitarResultados(pugi::xml_node datosHoja, Usado* usado);
 
 // A range text ("C18:E18", "$58:$66", "$A$1:$G$75") with its row numbers from `desde` on
 // moved down by `k`.
@@ -63,6 +75,11 @@ public:
     void ensancharColumnas(int desde, int hasta, const Estilos& estilos);
     void igualarAltos(int desde, int hasta);
 
+    // Rows `desde` to `hasta` filled by `llenar(a, b)` run after run while the part is saved,
+    // each run written out before the next is filled (see Libro::filasEnFlujo).
+    using Llenado = std::function<void(int desde, int hasta)>;
+    void filasEnFlujo(int desde, int hasta, Llenado llenar, bool medir);
+
     // Replaces `marca` by `texto` in every page header and footer.
     void completarEncabezados(const QString& marca, const QString& texto);
 
@@ -72,7 +89,7 @@ public:
     void proteger(const QString& clave);
 
     // The part as it is saved: no cached formula results, the used range recomputed.
-    std::string guardar();
+    std::string guardar(const Estilos& estilos);
     // Whether the sheet holds formulas (known for certain after guardar).
     bool hayFormulas() const { return hayFormulas_; }
 
@@ -88,6 +105,12 @@ private:
                                            double tamano, double tamanoAncho)>;
     void textosAjustados(int desde, int hasta, const Estilos& estilos, const VisitaTexto& f);
     double anchoDe(int columna) const;
+    double altoMayor(int desde, int hasta) const;
+    void fijarAltos(int desde, int hasta, double alto);
+    void olvidarCursor();
+    void abrirTanda(int desde, int hasta);
+    void cerrarTanda(int desde, int hasta);
+    template <typename F> void porTandas(F&& f);
     void fijarAncho(int columna, double caracteres);
 
     pugi::xml_document hoja_, cadenas_;
@@ -104,6 +127,8 @@ private:
     int cursorColumna_ = 0;
     bool hayFormulas_ = false;
     bool activada_ = false;
+    struct Flujo;
+    std::shared_ptr<Flujo> flujo_;
 };
 
 // Readies another worksheet of the workbook for saving: drops its cached formula results and,

@@ -125,8 +125,7 @@ int lineasTexto(QStringView texto, double ancho, double tamano) {
 void Hoja::insertarFilas(int antesDe, int cuantas) {
     if (antesDe < 1 || cuantas < 1)
         return;
-    cursorFila_ = 0;
-    cursorNodoFila_ = cursorCelda_ = {};
+    olvidarCursor();
     std::map<int, pugi::xml_node> filas;
     char buf[24];
     for (const auto& [n, f] : filas_) {
@@ -318,6 +317,10 @@ void Hoja::fijarAncho(int columna, double caracteres) {
 }
 
 void Hoja::igualarAltos(int desde, int hasta) {
+    fijarAltos(desde, hasta, altoMayor(desde, hasta));
+}
+
+double Hoja::altoMayor(int desde, int hasta) const {
     double mayor = 0;
     for (int n = std::max(1, desde); n <= hasta; ++n) {
         const auto it = filas_.find(n);
@@ -325,11 +328,15 @@ void Hoja::igualarAltos(int desde, int hasta) {
                                     ? altoPredeterminado_
                                     : it->second.attribute("ht").as_double(altoPredeterminado_));
     }
+    return mayor;
+}
+
+void Hoja::fijarAltos(int desde, int hasta, double alto) {
     char buf[32];
-    *std::to_chars(buf, buf + sizeof buf - 1, mayor).ptr = '\0';
+    *std::to_chars(buf, buf + sizeof buf - 1, alto).ptr = '\0';
     for (int n = std::max(1, desde); n <= hasta; ++n) {
         pugi::xml_node f = fila(n, true);
-        if (f.attribute("ht").as_double(altoPredeterminado_) == mayor && f.attribute("ht"))
+        if (f.attribute("ht").as_double(altoPredeterminado_) == alto && f.attribute("ht"))
             continue;
         fijarAtributo(f, "ht", buf);
         fijarAtributo(f, "customHeight", "1");

@@ -69,9 +69,13 @@ std::string serializar(const pugi::xml_document& doc, size_t reserva) {
 
 std::string serializarNodo(const pugi::xml_node& n) {
     std::string s;
+    anexarNodo(s, n);
+    return s;
+}
+
+void anexarNodo(std::string& s, const pugi::xml_node& n) {
     EscritorTexto w(s);
     n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
-    return s;
 }
 
 bool esEscape(const QString& s, qsizetype i) {

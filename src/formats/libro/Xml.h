@@ -61,6 +61,8 @@ void quitarHijos(pugi::xml_node padre, const char* local);
 
 std::string serializar(const pugi::xml_document& doc, size_t reserva = 0);
 std::string serializarNodo(const pugi::xml_node& n);
+// Appends the node's XML to `s`.
+void anexarNodo(std::string& s, const pugi::xml_node& n);
 
 // Whether s[i..i+6] is a _xHHHH_ escape, the spreadsheet's form of characters XML cannot hold.
 bool esEscape(const QString& s, qsizetype i);
