@@ -3,16 +3,19 @@
 #include "db/Consulta.h"
 #include "evaluation/TablaIndicadores.h"
 #include "formats/Libro.h"
+#include "plan/PlanInversion.h"
 
 namespace plan {
 
-LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd) {
+LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd,
+                             std::optional<int> ano) {
     LecturaPrograma r;
-    db::Consulta q(bd, QStringLiteral("SELECT %1 FROM ProgrInvComunal"
-                                      " WHERE NombreComuna = ? AND InclProgram = 1"
-                                      " ORDER BY BC DESC, idProyecto")
-                           .arg(kColumnasPrograma.join(QStringLiteral(", "))));
-    if (q.ejecutar({nombreComuna}))
+    db::Consulta q(bd,
+                   QStringLiteral("SELECT %1 FROM ProgrInvComunal"
+                                  " WHERE NombreComuna = ? AND InclProgram = 1%2"
+                                  " ORDER BY BC DESC, idProyecto")
+                       .arg(kColumnasPrograma.join(QStringLiteral(", ")), filtroAnoPrograma(ano)));
+    if (q.ejecutar(ano ? QVariantList{nombreComuna, *ano} : QVariantList{nombreComuna}))
         while (q.siguiente()) {
             QVariantList fila;
             for (qsizetype i = 0; i < kColumnasPrograma.size(); ++i)
@@ -27,9 +30,9 @@ LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd
     } else if (r.filas.isEmpty()) {
         r.vacia = true;
         r.error = QStringLiteral("La comuna %1 no tiene proyectos incluidos en el programa "
-                                 "comunal. Marque los proyectos, guarde la programación y vuelva "
+                                 "comunal%2. Marque los proyectos, guarde la programación y vuelva "
                                  "a exportar.")
-                      .arg(nombreComuna);
+                      .arg(nombreComuna, ano ? QStringLiteral(" de %1").arg(*ano) : QString());
     }
     r.origenIndicadores = evaluation::textoOrigenIndicadores(bd);
     return r;
@@ -95,7 +98,9 @@ bool armar(formatos::Libro& libro, LecturaPrograma& lectura, const AmbitoProgram
         r.error = libro.error();
         return false;
     }
-    lectura = leerPrograma(ambito.comuna, bd);
+    // The programme of the year in the title: each year has its own.
+    const int ano = ambito.ano.trimmed().toInt();
+    lectura = leerPrograma(ambito.comuna, bd, ano > 0 ? std::optional<int>(ano) : std::nullopt);
     if (!lectura.ok()) {
         r.error = lectura.error;
         r.faltanDatos = lectura.vacia;

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <optional>
+
 namespace formatos {
 class Libro;
 }
@@ -44,7 +46,9 @@ struct LecturaPrograma {
 
 // The commune's programme as stored (InclProgram true), by benefit/cost ratio highest first
 // (a project without a ratio last).
-LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd);
+// With `ano`, that application year's programme only.
+LecturaPrograma leerPrograma(const QString& nombreComuna, const QSqlDatabase& bd,
+                             std::optional<int> ano = {});
 
 // Writes the title, the indicator source in A3 and the scope, one row per project from row 15 (its
 // priority number in column A), ruled, the bold total line with the sum of the budgets under the

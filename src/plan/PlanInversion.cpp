@@ -16,18 +16,29 @@ QString sinConexion() {
     return QStringLiteral("No hay conexión abierta con la base de datos de casos.");
 }
 
-// Reads every row of a statement with the commune name bound; `leerFila` turns each into a
-// Fila. On failure no row is kept.
+// " AND <columna> = ?" when the reading is of one application year; the year is bound after
+// the commune's name.
+QString filtroAno(const std::optional<int>& ano,
+                  const QString& columna = QStringLiteral("t.AnoPostulacion")) {
+    return ano ? QStringLiteral(" AND %1 = ?").arg(columna) : QString();
+}
+
+QVariantList valores(const QString& nombreComuna, const std::optional<int>& ano) {
+    return ano ? QVariantList{nombreComuna, *ano} : QVariantList{nombreComuna};
+}
+
+// Reads every row of a statement with the commune name (and the year) bound; `leerFila` turns
+// each into a Fila. On failure no row is kept.
 template <typename Fila, typename F>
 Lectura<Fila> leer(const QSqlDatabase& bd, const QString& sentencia, const QString& nombreComuna,
-                   const QString& queNoSeLeyo, F leerFila) {
+                   const std::optional<int>& ano, const QString& queNoSeLeyo, F leerFila) {
     Lectura<Fila> r;
     if (!db::conectada(bd)) {
         r.error = sinConexion();
         return r;
     }
     db::Consulta q(bd, sentencia);
-    if (q.ejecutar({nombreComuna}))
+    if (q.ejecutar(valores(nombreComuna, ano)))
         while (q.siguiente())
             r.filas.append(leerFila(q));
     if (!q.ok()) {
@@ -60,7 +71,14 @@ QDate fechaEncuesta(const QString& texto) {
     return QDate(ano, partes[1], partes[0]);
 }
 
-Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd) {
+QString filtroAnoPrograma(const std::optional<int>& ano) {
+    return ano ? QStringLiteral(" AND idProyecto IN (SELECT idProyecto FROM InformacionTerreno"
+                                " WHERE AnoPostulacion = ?)")
+               : QString();
+}
+
+Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd,
+                                      std::optional<int> ano) {
     // The same rows as the project-sheet view, read from its tables: the view also joins each
     // row to its region through a computed key, which costs a scan per project.
     return leer<FilaFicha>(
@@ -71,8 +89,9 @@ Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDat
                        " JOIN Comunas c ON c.idOficial = t.idOficial"
                        " LEFT JOIN ResultProcesam r"
                        " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
-                       " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
-        nombreComuna, QStringLiteral("No se pudieron leer los proyectos"),
+                       " WHERE c.NombreComuna = ?%1 ORDER BY t.idProyecto")
+            .arg(filtroAno(ano)),
+        nombreComuna, ano, QStringLiteral("No se pudieron leer los proyectos"),
         [](const db::Consulta& q) {
             FilaFicha f;
             f.calle = q.valor(0).toString();
@@ -89,7 +108,8 @@ Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDat
         });
 }
 
-ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd) {
+ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd,
+                        std::optional<int> ano) {
     // One pass over the commune's sections and their chosen results instead of two: on a
     // server each is a round trip, and ten thousand rows cost their reading twice.
     ListasComuna r;
@@ -103,8 +123,9 @@ ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd) {
                            " JOIN Comunas c ON c.idOficial = t.idOficial"
                            " LEFT JOIN ResultProcesam r"
                            " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
-                           " WHERE c.NombreComuna = ? ORDER BY t.idProyecto"),
-            nombreComuna, QStringLiteral("No se pudieron leer los proyectos"),
+                           " WHERE c.NombreComuna = ?%1 ORDER BY t.idProyecto")
+                .arg(filtroAno(ano)),
+            nombreComuna, ano, QStringLiteral("No se pudieron leer los proyectos"),
             [](const db::Consulta& q) {
                 FilaFicha f;
                 f.calle = q.valor(0).toString();
@@ -147,14 +168,17 @@ ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd) {
     return r;
 }
 
-Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd) {
+Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd,
+                                          std::optional<int> ano) {
     // The project number breaks ties, so equal ratios keep a stable order.
     return leer<FilaPrograma>(
         bd,
         QStringLiteral("SELECT CalleCalz, IdentifCalz, InicioTramo, FinTramo, Presupuesto,"
                        " PolMantenc, BC, idProyecto, InclProgram FROM ProgrInvComunal"
-                       " WHERE NombreComuna = ? ORDER BY BC DESC, idProyecto"),
-        nombreComuna, QStringLiteral("No se pudo leer el programa"), [](const db::Consulta& q) {
+                       " WHERE NombreComuna = ?%1 ORDER BY BC DESC, idProyecto")
+            .arg(filtroAnoPrograma(ano)),
+        nombreComuna, ano, QStringLiteral("No se pudo leer el programa"),
+        [](const db::Consulta& q) {
             FilaPrograma f;
             f.calle = q.valor(0).toString();
             f.calzada = q.valor(1).toString();
@@ -281,7 +305,8 @@ QString escribirPresupuesto(const QString& nombreComuna, const PresupuestoProgra
 GuardadoProgramacion
 guardarCambiosProgramacion(const QString& nombreComuna, const QList<Marca>& mostradas,
                            const QList<Marca>& marcas, const QSqlDatabase& bd,
-                           const std::optional<PresupuestoPrograma>& presupuesto) {
+                           const std::optional<PresupuestoPrograma>& presupuesto,
+                           std::optional<int> ano) {
     GuardadoProgramacion r;
     if (!db::conectada(bd)) {
         r.error = sinConexion();
@@ -297,13 +322,14 @@ guardarCambiosProgramacion(const QString& nombreComuna, const QList<Marca>& most
     QString sentencia = QStringLiteral("SELECT r.idProyecto, r.InclProgram FROM ResultProcesam r"
                                        " JOIN InformacionTerreno t ON t.idProyecto = r.idProyecto"
                                        " JOIN Comunas c ON c.idOficial = t.idOficial"
-                                       " WHERE c.NombreComuna = ? AND r.Seleccionado = 1");
+                                       " WHERE c.NombreComuna = ? AND r.Seleccionado = 1") +
+                        filtroAno(ano);
     if (db::motor(bd) == db::Motor::PostgreSQL)
         sentencia += QStringLiteral(" FOR UPDATE OF r");
     QHash<qint64, bool> guardadas;
     {
         db::Consulta q(bd, sentencia);
-        if (q.ejecutar({nombreComuna}))
+        if (q.ejecutar(valores(nombreComuna, ano)))
             while (q.siguiente())
                 guardadas.insert(q.valor(0).toLongLong(), q.valor(1).toInt() == 1);
         if (!q.ok()) {

@@ -47,12 +47,17 @@ template <typename Fila> struct Lectura {
     bool ok() const { return error.isEmpty(); }
 };
 
+// The readings below take the commune's projects of application year `ano` when given (each
+// project is one inspection of a section for one year), else every one.
+
 // The commune's projects by project number, with their chosen result (no action nor budget
 // when it is missing).
-Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd);
+Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd,
+                                      std::optional<int> ano = {});
 
 // The commune's projects by benefit/cost ratio, highest first; a project without a ratio last.
-Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd);
+Lectura<FilaPrograma> leerProgramaComunal(const QString& nombreComuna, const QSqlDatabase& bd,
+                                          std::optional<int> ano = {});
 
 // Both lists of the commune from one reading, for when both are refilled: the same rows, in
 // the same orders, as the two readings above.
@@ -60,7 +65,8 @@ struct ListasComuna {
     Lectura<FilaFicha> ficha;
     Lectura<FilaPrograma> programa;
 };
-ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd);
+ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd,
+                        std::optional<int> ano = {});
 
 struct Marca {
     qint64 idProyecto = 0;
@@ -92,11 +98,16 @@ struct GuardadoProgramacion {
 // two users of one commune each keep their own changes (the later one wins on a project both
 // changed). The commune's rows are locked while its stored ticks are compared with `mostradas`.
 // `presupuesto`, when given, is stored with the ticks (replacing the one of its year), in the
-// same transaction.
+// same transaction. With `ano`, the programme is that year's: `mostradas` are its projects.
 GuardadoProgramacion
 guardarCambiosProgramacion(const QString& nombreComuna, const QList<Marca>& mostradas,
                            const QList<Marca>& marcas, const QSqlDatabase& bd,
-                           const std::optional<PresupuestoPrograma>& presupuesto = {});
+                           const std::optional<PresupuestoPrograma>& presupuesto = {},
+                           std::optional<int> ano = {});
+
+// " AND idProyecto IN (…)" keeping the programme rows of application year `ano`, whose value
+// is bound after the statement's own; empty for every year.
+QString filtroAnoPrograma(const std::optional<int>& ano);
 
 // The marked-project line: "Calle  (Calzada: X)  Desde: A Hasta: B".
 QString textoProyectoMarcado(const QString& calle, const QString& calzada, const QString& desde,

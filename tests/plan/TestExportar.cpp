@@ -55,12 +55,14 @@ QVariantMap con(QVariantMap base, const QVariantMap& cambios) {
 
 const QVariant kNulo = QVariant(QMetaType::fromType<double>());
 
-// An asphalt section of Ñuñoa (13120) evaluated with communal costs; every value distinct.
+// An asphalt section of Ñuñoa (13120), surveyed in 2026 for the 2027 programme, evaluated with
+// communal costs; every value distinct.
 struct Proyecto {
     QVariantMap terreno{{"idOficial", "13120"},
                         {"Localidad", "VILLA LOS JARDINES"},
                         {"AnoInform", "07-07-26"},
                         {"FechaInspeccion", "2026-06-30"},
+                        {"AnoPostulacion", 2027},
                         {"CalleCalz", "AV. IRARRÁZAVAL"},
                         {"IdentifCalz", "NORTE"},
                         {"InicioTramo", "PEDRO DE VALDIVIA"},
@@ -459,7 +461,10 @@ private slots:
     void programaInterrumpidoNoDejaLibro() {
         if (pruebas::probarPostgres())
             QSKIP("Un servidor entrega el resultado entero o nada.");
-        filasIlegibles(QStringLiteral("ProgrInvComunal"), {1, 2});
+        // Projects of the programme's year, whose rows in the programme are then unreadable.
+        const qint64 primero = Proyecto().guardar();
+        const qint64 segundo = Proyecto().guardar();
+        filasIlegibles(QStringLiteral("ProgrInvComunal"), {primero, segundo});
         const auto r = programa(QStringLiteral("Ñuñoa"));
         QVERIFY(!r.ok());
         QVERIFY2(

@@ -430,7 +430,7 @@ private slots:
                 q.next());
         ventana->fijarRegion(q.value(0).toString());
         ventana->fijarProvincia(q.value(1).toString());
-        ventana->fijarAno(QStringLiteral("2027"));
+        ventana->fijarAno(QStringLiteral("2026"));
         abrirEn(QStringLiteral("Santiago"));
         clicFila(proyectos(), 1);
         const QStringList elegidos{casa.ruta(QStringLiteral("ficha ventana.xlsx")),
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(falsa->escritorio.abiertos, elegidos);
         // Proposed in the folder of the workbook before.
         QCOMPARE(falsa->escritorio.propuestos.at(1),
-                 casa.ruta(QStringLiteral("Programa comunal Santiago 2027.xlsx")));
+                 casa.ruta(QStringLiteral("Programa comunal Santiago 2026.xlsx")));
         QVERIFY(!en<QPushButton>("obExportarProgr")->isChecked());
 
         // The command writes the same workbooks, part for part.
@@ -468,7 +468,7 @@ private slots:
              {}},
             {QStringLiteral("programa"),
              QStringLiteral("13101"),
-             QStringLiteral("2027"),
+             QStringLiteral("2026"),
              {},
              casa.ruta(QStringLiteral("programa.xlsx")),
              {}},

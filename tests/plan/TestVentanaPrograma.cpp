@@ -254,7 +254,7 @@ private slots:
     }
     void otroPanelConservaMarcas() {
         QFETCH(QString, panel);
-        ventana->fijarAno(QStringLiteral("2027"));
+        ventana->fijarAno(QStringLiteral("2026"));
         modelo()->marcar(filaDe("BANDERA"), true);
         presupuesto(QStringLiteral("100,0"));
         pulsar(qPrintable(panel));
@@ -268,7 +268,7 @@ private slots:
         pulsar("cmdGuardar");
         QCOMPARE(fixtura::incluidos(ids), (QList<int>{0, 1, 0, 0, 1}));
         QString error;
-        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2027,
+        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2026,
                                                Module1::conexion(), &error),
                  std::optional<double>(100));
     }
@@ -314,9 +314,9 @@ private slots:
 
     // The budget typed is stored with the programme for the commune and year, and shown again
     // after a restart, when the stored programme can be exported at once; another year has its
-    // own.
+    // own, and its own projects.
     void presupuestoGuardadoConElPrograma() {
-        ventana->fijarAno(QStringLiteral("2027"));
+        ventana->fijarAno(QStringLiteral("2026"));
         QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QString());
         // Typed as a Chilean writes it.
         auto* campo = en<QLineEdit>("txtPresupuesto");
@@ -325,12 +325,12 @@ private slots:
         QVERIFY(en<QPushButton>("cmdGuardar")->isEnabled());
         pulsar("cmdGuardar");
         QString error;
-        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2027,
+        QCOMPARE(plan::leerPresupuestoPrograma(QStringLiteral("Santiago"), 2026,
                                                Module1::conexion(), &error),
                  std::optional<double>(150000.25));
 
         ventana = std::make_unique<frmPlanInv>(falsa->plataforma());
-        ventana->fijarAno(QStringLiteral("2027"));
+        ventana->fijarAno(QStringLiteral("2026"));
         ventana->fijarComuna(QStringLiteral("Santiago"));
         ventana->abrir();
         pulsar("obProgrComunal");
@@ -347,6 +347,8 @@ private slots:
         ventana->fijarAno(QStringLiteral("2028"));
         ventana->abrir();
         pulsar("obProgrComunal");
+        // A new year starts with no projects and no programme, not last year's.
+        QCOMPARE(modelo()->proyectosCargados(), 0);
         QCOMPARE(en<QLineEdit>("txtPresupuesto")->text(), QString());
         presupuesto(QStringLiteral("0,0"));
         QVERIFY(!en<QPushButton>("cmdGuardar")->isEnabled());

@@ -483,10 +483,17 @@ void frmPlanInv::fijarAno(const QString& ano) {
     // Each year has a budget of its own; one typed and not stored stays.
     if (!presupuestoCambiado())
         cargarPresupuesto();
+    // Each year has its own projects and programme, as each commune has.
+    if (!lblComuna->text().isEmpty())
+        rellenarAmbas();
 }
 
 int frmPlanInv::anoPostulacion() const {
     return lblAnoPostu->text().trimmed().toInt();
+}
+
+std::optional<int> frmPlanInv::anoDeLasListas() const {
+    return anoPostulacion() > 0 ? std::optional<int>(anoPostulacion()) : std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -501,8 +508,9 @@ void frmPlanInv::abrir() {
 
 void frmPlanInv::llenarlvw() {
     plan::Lectura<plan::FilaFicha> r =
-        listasDelRelleno_ ? std::move(listasDelRelleno_->ficha)
-                          : plan::leerProyectosFicha(lblComuna->text(), Module1::conexion());
+        listasDelRelleno_
+            ? std::move(listasDelRelleno_->ficha)
+            : plan::leerProyectosFicha(lblComuna->text(), Module1::conexion(), anoDeLasListas());
     fijarProyectoMarcado({});
     if (!r.ok()) {
         modeloFicha_->limpiar();
@@ -534,8 +542,9 @@ void frmPlanInv::buscarCalle(const QString& texto) {
 
 void frmPlanInv::ArmarProgramaComunal() {
     const plan::Lectura<plan::FilaPrograma> r =
-        listasDelRelleno_ ? std::move(listasDelRelleno_->programa)
-                          : plan::leerProgramaComunal(lblComuna->text(), Module1::conexion());
+        listasDelRelleno_
+            ? std::move(listasDelRelleno_->programa)
+            : plan::leerProgramaComunal(lblComuna->text(), Module1::conexion(), anoDeLasListas());
     fijarProyectoMarcado({});
     mostradas_.clear();
     if (!r.ok()) {
@@ -646,7 +655,7 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
 void frmPlanInv::rellenarAmbas() {
     // What both lists need, read once.
     vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
-    listasDelRelleno_ = plan::leerListas(lblComuna->text(), Module1::conexion());
+    listasDelRelleno_ = plan::leerListas(lblComuna->text(), Module1::conexion(), anoDeLasListas());
     // One reading failed is told once; the programme is emptied with the project list.
     if (!listasDelRelleno_->ficha.ok())
         listasDelRelleno_->programa = {};
@@ -704,7 +713,7 @@ void frmPlanInv::graficosElegido() {
     // The programme list already holds the commune's projects unless "Volver" emptied it.
     plan::Lectura<plan::FilaPrograma> proyectos;
     if (modeloPrograma_->proyectosCargados() == 0)
-        proyectos = plan::leerProgramaComunal(comuna, Module1::conexion());
+        proyectos = plan::leerProgramaComunal(comuna, Module1::conexion(), anoDeLasListas());
     else
         proyectos.filas = modeloPrograma_->filas();
     const plan::Lectura<plan::graficos::IndiceP> indices =
@@ -872,7 +881,7 @@ frmPlanInv::Guardado frmPlanInv::guardarProgramacion() {
     if (anoPostulacion() > 0 && presupuestoCambiado())
         presupuesto = plan::PresupuestoPrograma{anoPostulacion(), uf};
     const plan::GuardadoProgramacion g = plan::guardarCambiosProgramacion(
-        lblComuna->text(), mostradas_, marcas, Module1::conexion(), presupuesto);
+        lblComuna->text(), mostradas_, marcas, Module1::conexion(), presupuesto, anoDeLasListas());
     if (!g.error.isEmpty()) {
         // Nothing was stored; the ticks stay on screen so the user can try again.
         plataforma_.mensajes.error(platform::kTituloAplicacion, g.error);

@@ -93,6 +93,8 @@ private:
     void mostrarPresupuestoGuardado();
     // Application year shown; 0 when there is none.
     int anoPostulacion() const;
+    // The year whose projects the lists show; every year's when none is chosen.
+    std::optional<int> anoDeLasListas() const;
     // The programme export is offered whenever a project is ticked on screen.
     void habilitarExportarPrograma();
     void programaComunalElegido();
