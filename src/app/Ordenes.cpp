@@ -109,7 +109,7 @@ const QList<Opcion>& opciones() {
         {QStringLiteral("--metodo"), QStringLiteral("bc|optimo"),
          QStringLiteral("Selección por B/C o la óptima (por omisión).")},
         {QStringLiteral("--ano"), QStringLiteral("AAAA"),
-         QStringLiteral("exportar: año de postulación del programa exportado; por omisión,\n"
+         QStringLiteral("exportar, programa: año de postulación del programa; por omisión,\n"
                         "el actual. red: el año del libro, o el único del .csv; por omisión,\n"
                         "todos. evaluar: año de postulación de los tramos cuya columna\n"
                         "«Año postulación» falta o está vacía; por omisión, el actual.")},
@@ -166,7 +166,7 @@ const QList<Orden>& ordenes() {
          {},
          {},
          {QStringLiteral("--comuna"), QStringLiteral("--presupuesto"), QStringLiteral("--metodo"),
-          QStringLiteral("--guardar"), QStringLiteral("--salida")},
+          QStringLiteral("--guardar"), QStringLiteral("--salida"), QStringLiteral("--ano")},
          QStringLiteral("Elige el programa comunal bajo un presupuesto, por B/C o el óptimo\n"
                         "probado, como en la ventana; con --guardar lo deja como programación."),
          true,
@@ -178,6 +178,9 @@ const QList<Orden>& ordenes() {
                  o.metodo = c.valor(QStringLiteral("--metodo"));
              o.guardar = c.tiene(QStringLiteral("--guardar"));
              o.salida = c.valor(QStringLiteral("--salida"));
+             // As in the window: the programme of the current year unless another is given.
+             o.ano = c.tiene(QStringLiteral("--ano")) ? c.valor(QStringLiteral("--ano"))
+                                                      : QString::number(c.reloj.hoy().year());
              return plan::programaComunal(o, c.salida, c.errores, c.bd);
          },
          &plan::ayudaPrograma,

@@ -22,13 +22,15 @@ QString ayudaPrograma() {
         "no se elige nunca. --metodo bc toma los proyectos de mayor a menor B/C (a igual B/C, el\n"
         "más barato y luego el de menor número) saltando los que ya no caben; --metodo optimo\n"
         "(por omisión) elige el conjunto de mayor beneficio neto total que cabe, y el resumen\n"
-        "dice si el óptimo quedó probado. La orden elige entre todos los proyectos de la comuna.\n"
+        "dice si el óptimo quedó probado. La orden elige entre los proyectos de la comuna del año\n"
+        "de postulación --ano (por omisión, el actual); cada año tiene su programa.\n"
         "Ejemplo: con 100 UF, A (60 UF, B/C 2,0) y B, C (50 UF cada uno, B/C 1,9), por B/C se\n"
         "elige A (60 UF de beneficio neto); la selección óptima elige B y C (90 UF).\n"
         "  telpavidu programa --comuna 13101 --presupuesto 12.345,6 --salida programa.csv\n"
         "Salida: idProyecto;CalleCalz;IdentifCalz;InicioTramo;FinTramo;Presupuesto;BC;\n"
         "BeneficioNeto;Acumulado, en orden de B/C, y una línea de resumen. Con --guardar la\n"
-        "programación de la comuna queda exactamente en los proyectos elegidos.\n");
+        "programación de la comuna en ese año queda exactamente en los proyectos elegidos; la\n"
+        "de los otros años no cambia.\n");
 }
 
 int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream& errores,
@@ -78,14 +80,25 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
     const QString nombre = q.valor(0).toString();
     q.terminar();
 
-    const Lectura<FilaPrograma> lectura = leerProgramaComunal(nombre, bd);
+    std::optional<int> ano;
+    if (!o.ano.isEmpty()) {
+        bool numero = false;
+        ano = o.ano.toInt(&numero);
+        if (!numero || *ano < 2000 || *ano > 2100) {
+            errores
+                << QStringLiteral("--ano debe ser un año de cuatro cifras, no «%1».\n").arg(o.ano);
+            return 1;
+        }
+    }
+    const Lectura<FilaPrograma> lectura = leerProgramaComunal(nombre, bd, ano);
     if (!lectura.ok()) {
         errores << lectura.error << '\n';
         return 2;
     }
     if (lectura.filas.isEmpty()) {
-        errores << QStringLiteral("La comuna %1 (%2) no tiene proyectos guardados.\n")
-                       .arg(nombre, o.comuna);
+        errores << QStringLiteral("La comuna %1 (%2) no tiene proyectos guardados%3.\n")
+                       .arg(nombre, o.comuna,
+                            ano ? QStringLiteral(" del año %1").arg(*ano) : QString());
         return 1;
     }
 
@@ -141,8 +154,8 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
             errores << error << '\n';
             return 2;
         }
-        errores << QStringLiteral("Programación de %1 guardada: %2 proyectos incluidos.\n")
-                       .arg(nombre)
+        errores << QStringLiteral("Programación de %1%2 guardada: %3 proyectos incluidos.\n")
+                       .arg(nombre, ano ? QStringLiteral(" %1").arg(*ano) : QString())
                        .arg(r.cantidad);
     }
     if (!destino.publicar()) {

@@ -16,6 +16,7 @@ struct OpcionesPrograma {
     QString metodo = QStringLiteral("optimo"); // "bc" or "optimo"
     bool guardar = false;
     QString salida; // standard output when empty
+    QString ano;    // application year whose projects are chosen among; every year's when empty
 };
 
 // A budget as typed into the plan window's budget field: digits, points only between groups

@@ -84,9 +84,11 @@ private slots:
             << "--salida es una opción de «telpavidu evaluar» o «telpavidu programa» o "
                "«telpavidu exportar» o «telpavidu red» o «telpavidu historial».";
         QTest::newRow("programa") << QStringList{"programa", "--comuna", "13101", "--presupuesto",
-                                                 "12.345,6", "--metodo", "bc",    "--guardar"}
+                                                 "12.345,6", "--metodo", "bc",    "--guardar",
+                                                 "--ano",    "2026"}
                                   << A::Orden << "programa" << QStringList{}
-                                  << QStringList{"--comuna=13101", "--guardar=", "--metodo=bc",
+                                  << QStringList{"--ano=2026", "--comuna=13101",
+                                                 "--guardar=", "--metodo=bc",
                                                  "--presupuesto=12.345,6"}
                                   << QString() << sinError;
         QTest::newRow("programa con un archivo")
@@ -139,8 +141,8 @@ private slots:
         QTest::newRow("historial sin año")
             << QStringList{"historial", "--comuna", "13101", "--ano", "2027"} << A::Orden
             << "historial" << QStringList{} << QStringList{} << QString()
-            << "--ano es una opción de «telpavidu evaluar» o «telpavidu exportar» o «telpavidu "
-               "red».";
+            << "--ano es una opción de «telpavidu evaluar» o «telpavidu programa» o «telpavidu "
+               "exportar» o «telpavidu red».";
         QTest::newRow("indicadores")
             << QStringList{"indicadores", "importar", "t.xlsx", "--base-datos", "b.sqlite"}
             << A::Orden << "indicadores" << QStringList{"importar", "t.xlsx"} << QStringList{}
