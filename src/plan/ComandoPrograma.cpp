@@ -154,9 +154,11 @@ int programaComunal(const OpcionesPrograma& o, QTextStream& salida, QTextStream&
             errores << error << '\n';
             return 2;
         }
-        errores << QStringLiteral("Programación de %1%2 guardada: %3 proyectos incluidos.\n")
-                       .arg(nombre, ano ? QStringLiteral(" %1").arg(*ano) : QString())
-                       .arg(r.cantidad);
+        errores << QStringLiteral("Programación de %1%2 guardada: %3.\n")
+                       .arg(nombre, ano ? QStringLiteral(" %1").arg(*ano) : QString(),
+                            r.cantidad == 1 ? QStringLiteral("1 proyecto incluido")
+                                            : QStringLiteral("%1 proyectos incluidos")
+                                                  .arg(fields::textoAgrupado(double(r.cantidad))));
     }
     if (!destino.publicar()) {
         errores << destino.error() << '\n';
