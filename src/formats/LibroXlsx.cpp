@@ -73,8 +73,8 @@ QString absoluta(Celda c) {
 }
 
 // The formats of the Estilo values, in the enum's order; Normal is none.
-std::array<lxw_format*, 7> estilosDe(lxw_workbook* libro) {
-    std::array<lxw_format*, 7> f{};
+std::array<lxw_format*, 8> estilosDe(lxw_workbook* libro) {
+    std::array<lxw_format*, 8> f{};
     lxw_format* encabezado = workbook_add_format(libro);
     format_set_bold(encabezado);
     format_set_pattern(encabezado, LXW_PATTERN_SOLID);
@@ -101,6 +101,9 @@ std::array<lxw_format*, 7> estilosDe(lxw_workbook* libro) {
     f[std::size_t(LibroXlsx::Estilo::Decimal)] = decimal;
     f[std::size_t(LibroXlsx::Estilo::Titulo)] = titulo;
     f[std::size_t(LibroXlsx::Estilo::Parrafo)] = parrafo;
+    lxw_format* miles = workbook_add_format(libro);
+    format_set_num_format_index(miles, 3); // "#,##0"
+    f[std::size_t(LibroXlsx::Estilo::Miles)] = miles;
     return f;
 }
 
@@ -205,7 +208,7 @@ bool LibroXlsx::escribirEn(const QString& ruta, QString* error) const {
     lxw_doc_properties propiedades{};
     propiedades.created = kCreacion;
     lxw_error falla = workbook_set_properties(libro, &propiedades);
-    const std::array<lxw_format*, 7> estilos = estilosDe(libro);
+    const auto estilos = estilosDe(libro);
     const auto estilo = [&](Estilo e) { return estilos[std::size_t(e)]; };
     for (const Hoja& h : d->hojas) {
         lxw_worksheet* hoja = workbook_add_worksheet(libro, h.nombre.toStdString().c_str());

@@ -15,7 +15,8 @@ namespace formatos {
 // a shipped copy can be compared with the program's.
 class LibroXlsx {
 public:
-    enum class Estilo { Normal, Encabezado, Texto, Entero, Decimal, Titulo, Parrafo };
+    // Miles: a whole number with the thousands separator of the reader's Excel (1.770).
+    enum class Estilo { Normal, Encabezado, Texto, Entero, Decimal, Titulo, Parrafo, Miles };
 
     struct Validacion {
         enum class Tipo { Lista, Decimal, Entero, LargoTexto } tipo = Tipo::Lista;

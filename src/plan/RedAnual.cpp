@@ -388,7 +388,7 @@ void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QStrin
     const int hoja = libro.agregarHoja(QStringLiteral("Estado de la red"));
     libro.columna(hoja, 1, 34);
     for (int c = 2; c <= 6; ++c)
-        libro.columna(hoja, c, 15, c == 5 ? Estilo::Decimal : Estilo::Entero);
+        libro.columna(hoja, c, 15, c == 5 ? Estilo::Decimal : Estilo::Miles);
     libro.texto(hoja, {1, 1},
                 QStringLiteral("ESTADO DE LA RED VIAL %1 — AÑO %2")
                     .arg(comuna.toUpper(), elegido ? QString::number(elegido->ano) : QString()),
@@ -410,9 +410,9 @@ void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QStrin
     };
     const auto parte = [&](const Parte& p) {
         libro.texto(hoja, {fila, 1}, p.nombre, Estilo::Texto);
-        libro.numero(hoja, {fila, 2}, p.tramos, Estilo::Entero);
-        libro.numero(hoja, {fila, 3}, p.largo, Estilo::Entero);
-        libro.numero(hoja, {fila, 4}, p.area, Estilo::Entero);
+        libro.numero(hoja, {fila, 2}, p.tramos, Estilo::Miles);
+        libro.numero(hoja, {fila, 3}, p.largo, Estilo::Miles);
+        libro.numero(hoja, {fila, 4}, p.area, Estilo::Miles);
         libro.numero(hoja, {fila, 5}, p.participacion * 100, Estilo::Decimal);
         ++fila;
     };
@@ -438,8 +438,8 @@ void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QStrin
         encabezado(QStringLiteral("Proyectos del año"));
         const auto monto = [&](const QString& nombre, int n, double uf) {
             libro.texto(hoja, {fila, 1}, nombre, Estilo::Texto);
-            libro.numero(hoja, {fila, 2}, n, Estilo::Entero);
-            libro.numero(hoja, {fila, 6}, uf, Estilo::Entero);
+            libro.numero(hoja, {fila, 2}, n, Estilo::Miles);
+            libro.numero(hoja, {fila, 6}, uf, Estilo::Miles);
             ++fila;
         };
         monto(QStringLiteral("Programados"), elegido->programados, elegido->programadoUF);
@@ -462,18 +462,18 @@ void llenarLibroRed(formatos::LibroXlsx& libro, const EstadoRed& e, const QStrin
     for (int j = 0; j < e.anos.size(); ++j) {
         const EstadoAno& a = e.anos.at(j);
         const int col = j + 2;
-        libro.columna(anos, col, 14, Estilo::Entero);
+        libro.columna(anos, col, 14, Estilo::Miles);
         libro.texto(anos, {3, col}, QString::number(a.ano), Estilo::Encabezado);
         int f = 4;
         for (int c = 0; c < kClases; ++c)
-            libro.numero(anos, {f++, col}, a.porClase[std::size_t(c)].largo, Estilo::Entero);
-        libro.numero(anos, {f++, col}, a.sinP.largo, Estilo::Entero);
-        libro.numero(anos, {f++, col}, a.total.largo, Estilo::Entero);
-        libro.numero(anos, {f++, col}, a.total.tramos, Estilo::Entero);
+            libro.numero(anos, {f++, col}, a.porClase[std::size_t(c)].largo, Estilo::Miles);
+        libro.numero(anos, {f++, col}, a.sinP.largo, Estilo::Miles);
+        libro.numero(anos, {f++, col}, a.total.largo, Estilo::Miles);
+        libro.numero(anos, {f++, col}, a.total.tramos, Estilo::Miles);
         ++f;
-        libro.numero(anos, {f++, col}, a.programadoUF, Estilo::Entero);
-        libro.numero(anos, {f++, col}, a.pendienteUF, Estilo::Entero);
-        libro.numero(anos, {f++, col}, a.costoRealUF, Estilo::Entero);
+        libro.numero(anos, {f++, col}, a.programadoUF, Estilo::Miles);
+        libro.numero(anos, {f++, col}, a.pendienteUF, Estilo::Miles);
+        libro.numero(anos, {f++, col}, a.costoRealUF, Estilo::Miles);
     }
     int f = 4;
     for (int c = 0; c < kClases; ++c)
@@ -548,10 +548,10 @@ void llenarLibroInspecciones(formatos::LibroXlsx& libro, const QList<Inspeccion>
         num(i.p);
         txt(textoCondicion(i));
         txt(i.accion);
-        num(i.presupuesto, Estilo::Entero);
+        num(i.presupuesto, Estilo::Miles);
         txt(i.programado ? QStringLiteral("Sí") : QStringLiteral("No"));
         num(i.anoEjecucion ? std::optional<double>(*i.anoEjecucion) : std::nullopt, Estilo::Normal);
-        num(i.costoReal, Estilo::Entero);
+        num(i.costoReal, Estilo::Miles);
         ++fila;
     }
     libro.inmovilizarHasta(hoja, 4);
