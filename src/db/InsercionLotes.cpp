@@ -200,9 +200,7 @@ bool InsercionLotes::agregar(const QVariantList& fila, QString* error) {
     valores_ += fila;
     if (++filas_ < porSentencia_)
         return true;
-    return servidor_  ? escribirArreglos(error)
-           : archivo_ ? escribirArchivo(error)
-                      : escribirFilas(error);
+    return escribirLote(error);
 }
 
 bool InsercionLotes::vaciar(QString* error) {
@@ -212,6 +210,19 @@ bool InsercionLotes::vaciar(QString* error) {
     }
     if (filas_ == 0)
         return true;
+    return escribirLote(error);
+}
+
+void InsercionLotes::despuesDe(InsercionLotes& referidas) {
+    referidas_ = &referidas;
+}
+
+bool InsercionLotes::escribirLote(QString* error) {
+    // The rows referred to go first, even a batch not yet full.
+    if (referidas_ && !referidas_->vaciar(error)) {
+        error_ = *error;
+        return false;
+    }
     return servidor_  ? escribirArreglos(error)
            : archivo_ ? escribirArchivo(error)
                       : escribirFilas(error);

@@ -39,8 +39,13 @@ public:
     bool agregar(const QVariantList& fila, QString* error);
     // Writes the rows still gathered; nothing reaches the database before this or a full batch.
     bool vaciar(QString* error);
+    // Rows of `referidas` are referred to by this table's: they are written before every
+    // statement of this one, so a referring row never reaches the database first, whatever the
+    // two tables' numbers of rows.
+    void despuesDe(InsercionLotes& referidas);
 
 private:
+    bool escribirLote(QString* error);
     bool escribirFilas(QString* error);
     bool escribirArchivo(QString* error);
     bool escribirArreglos(QString* error);
@@ -55,6 +60,7 @@ private:
     std::unique_ptr<Archivo> archivo_; // the file's engine, when the driver gives its handle
     QStringList tipos_;                // a server's column types, read at the first write
     int porSentencia_;
+    InsercionLotes* referidas_ = nullptr;
     QVariantList valores_;
     int filas_ = 0;
     QString error_;

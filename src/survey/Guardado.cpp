@@ -132,7 +132,9 @@ public:
           resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado(),
                      filasPorSentencia(bd)),
           numeracion_(bd, previstos), tramos_(bd, muchos || previstos > kPocos), hoy_(reloj.hoy()),
-          anoInform_(hoy_.toString(QStringLiteral("dd-MM-yy"))) {}
+          anoInform_(hoy_.toString(QStringLiteral("dd-MM-yy"))) {
+        tramos_.antesDe(terreno_);
+    }
 
     const EnlaceTramos& tramos() const { return tramos_; }
 
@@ -169,8 +171,9 @@ public:
 
     // Writes the rows still gathered; false + a Spanish reason in *error.
     bool terminar(QString* error) {
-        // Surveys first: the other rows refer to them.
-        return terreno_.vaciar(error) && procesada_.vaciar(error) && resultado_.vaciar(error);
+        // Sections, then surveys: each table's rows refer to the one before.
+        return tramos_.escribir(error) && terreno_.vaciar(error) && procesada_.vaciar(error) &&
+               resultado_.vaciar(error);
     }
 
     // Puts a new survey and result in place of a stored project's, under its number and with
@@ -182,7 +185,7 @@ public:
             return false;
         // The section follows the corrected street; a year or day left unset keeps the stored.
         const qint64 tramo = tramos_.enlazar(e.idOficial, nombreTramo(e), error);
-        if (tramo == 0)
+        if (tramo == 0 || !tramos_.escribir(error))
             return false;
         QStringList asignaciones;
         for (const QString& c : columnasTerreno())

@@ -1,6 +1,8 @@
 #include "survey/Tramos.h"
 
 #include "db/Consulta.h"
+#include "db/InsercionLotes.h"
+#include "db/Numeracion.h"
 #include "formats/ListaProblemas.h"
 
 #include <QStringList>
@@ -33,6 +35,18 @@ bool esDuplicado(const QSqlError& e) {
 
 QVariantList valores(const NombreTramo& n) {
     return {n.calle, n.calzada, n.desde, n.hasta};
+}
+
+// On a server, whoever creates sections of a commune holds this lock (first key: sections; the
+// second, the commune) until the end of its transaction: two saves creating the same section
+// wait for each other, and the second finds the first's row instead of clashing with it.
+QString bloquearComuna(const QString& comuna, const QSqlDatabase& bd) {
+    if (db::motor(bd) != db::Motor::PostgreSQL)
+        return {}; // the file's transaction holds its write lock already
+    QString error;
+    db::ejecutar(bd, QStringLiteral("SELECT pg_advisory_xact_lock(5418191, hashtext(?))"), {comuna},
+                 &error);
+    return error;
 }
 
 // Runs `cambiar` inside one transaction; on any failure everything is rolled back.
@@ -103,7 +117,17 @@ struct EnlaceTramos::Impl {
                                      " ON CONFLICT (idOficial, Clave) DO NOTHING"
                                      " RETURNING idTramo")),
           nombrar(base, QStringLiteral("UPDATE Tramos SET CalleCalz = ?, IdentifCalz = ?,"
-                                       " InicioTramo = ?, FinTramo = ? WHERE idTramo = ?")) {}
+                                       " InicioTramo = ?, FinTramo = ? WHERE idTramo = ?")) {
+        // A run of many numbers its new sections ahead and writes them many per statement.
+        if (muchos) {
+            numeracion.emplace(base, QStringLiteral("Tramos"), QStringLiteral("idTramo"));
+            filas.emplace(base, QStringLiteral("Tramos"),
+                          QStringList{QStringLiteral("idTramo"), QStringLiteral("idOficial"),
+                                      QStringLiteral("CalleCalz"), QStringLiteral("IdentifCalz"),
+                                      QStringLiteral("InicioTramo"), QStringLiteral("FinTramo"),
+                                      QStringLiteral("Clave")});
+        }
+    }
 
     struct Conocido {
         qint64 id = 0;
@@ -117,6 +141,11 @@ struct EnlaceTramos::Impl {
         if (muchos) {
             auto it = porComuna.find(comuna);
             if (it == porComuna.end()) {
+                // Read under the lock, the commune's sections stay as read until the commit.
+                if (QString e = bloquearComuna(comuna, bd); !e.isEmpty()) {
+                    *error = e;
+                    return false;
+                }
                 QHash<QString, Conocido> claves;
                 db::Consulta q(bd, QStringLiteral("SELECT idTramo, CalleCalz, IdentifCalz,"
                                                   " InicioTramo, FinTramo, Clave FROM Tramos"
@@ -163,6 +192,8 @@ struct EnlaceTramos::Impl {
     db::Consulta buscar;
     db::Consulta crear;
     db::Consulta nombrar;
+    std::optional<db::Numeracion> numeracion; // a run of many only
+    std::optional<db::InsercionLotes> filas;  // its new sections, not yet written
     QHash<QString, QHash<QString, Conocido>> porComuna;
     QSet<qint64> creados;
     QSet<qint64> vistos;
@@ -186,8 +217,20 @@ qint64 EnlaceTramos::enlazar(const QString& comuna, const NombreTramo& nombre, Q
     std::optional<Impl::Conocido> tramo;
     if (!d->leer(comuna, clave, &tramo, error))
         return 0;
-    if (!tramo) {
+    if (!tramo && d->muchos) {
+        // The commune's sections were read under its lock: the section is new to everyone.
+        const qint64 id = d->numeracion->siguiente(error);
+        if (id == 0 ||
+            !d->filas->agregar(QVariantList{id, comuna} + valores(nombre) << clave, error))
+            return 0;
+        tramo = Impl::Conocido{id, nombre};
+        d->creados.insert(id);
+    } else if (!tramo) {
         // Another user may create the same section meanwhile: its row is then the one.
+        if (QString e = bloquearComuna(comuna, d->bd); !e.isEmpty()) {
+            *error = e;
+            return 0;
+        }
         if (!d->crear.ejecutar(QVariantList{comuna} + valores(nombre) << clave)) {
             *error = d->crear.error();
             return 0;
@@ -202,10 +245,7 @@ qint64 EnlaceTramos::enlazar(const QString& comuna, const NombreTramo& nombre, Q
             return 0;
         }
         if (!tramo) {
-            const bool muchos = std::exchange(d->muchos, false);
-            const bool leido = d->leer(comuna, clave, &tramo, error);
-            d->muchos = muchos;
-            if (!leido)
+            if (!d->leer(comuna, clave, &tramo, error))
                 return 0;
             if (!tramo) {
                 *error = QStringLiteral("no se pudo crear el tramo «%1».").arg(nombre.calle);
@@ -214,6 +254,9 @@ qint64 EnlaceTramos::enlazar(const QString& comuna, const NombreTramo& nombre, Q
         }
     }
     if (tramo->nombre != nombre) {
+        // A section of this run still waiting to be written is written before it is renamed.
+        if (d->filas && d->creados.contains(tramo->id) && !d->filas->vaciar(error))
+            return 0;
         if (!d->nombrar.ejecutar(valores(nombre) << tramo->id)) {
             *error = d->nombrar.error();
             return 0;
@@ -223,6 +266,15 @@ qint64 EnlaceTramos::enlazar(const QString& comuna, const NombreTramo& nombre, Q
     d->recordar(comuna, clave, *tramo);
     d->vistos.insert(tramo->id);
     return tramo->id;
+}
+
+void EnlaceTramos::antesDe(db::InsercionLotes& referentes) {
+    if (d->filas)
+        referentes.despuesDe(*d->filas);
+}
+
+bool EnlaceTramos::escribir(QString* error) {
+    return !d->filas || d->filas->vaciar(error);
 }
 
 QString renombrarTramo(qint64 idTramo, const NombreTramo& nombre, const QSqlDatabase& bd) {

@@ -14,6 +14,10 @@
 #include <memory>
 #include <optional>
 
+namespace db {
+class InsercionLotes;
+}
+
 // The street network of a commune: its sections ("tramos"), each one known by its street,
 // carriageway and ends compared without case, accents or repeated blanks. Every stored project
 // is one inspection of one section for one application year.
@@ -46,8 +50,15 @@ public:
     EnlaceTramos(const EnlaceTramos&) = delete;
     EnlaceTramos& operator=(const EnlaceTramos&) = delete;
 
-    // The section's number, or 0 with a Spanish reason in *error.
+    // The section's number, or 0 with a Spanish reason in *error. In a run of many, a new
+    // section's row is gathered and written with others (escribir(), or before a statement of
+    // the rows given to antesDe()); otherwise it is written at once.
     qint64 enlazar(const QString& comuna, const NombreTramo& nombre, QString* error);
+    // The rows of `referentes` refer to the sections given here: the new ones reach the
+    // database before every statement of those rows.
+    void antesDe(db::InsercionLotes& referentes);
+    // Writes the new sections still gathered; false + a Spanish reason in *error.
+    bool escribir(QString* error);
     // Sections created and sections already known that this run linked, each counted once.
     int nuevos() const;
     int conocidos() const;

@@ -173,6 +173,95 @@ private slots:
                  2);
     }
 
+    // A campaign longer than a statement's rows, a new section every other survey and the
+    // second spelled otherwise: the sections, numbered ahead and written in batches, reach the
+    // database before the surveys that refer to them and keep the latest spelling.
+    void campanaLargaCreaTramosEnLotes() {
+        const qint64 conocido = tramoDe(guardar(encuesta(kMatta)));
+        constexpr int kEncuestas = 2500;
+        db::Transaccion t(base->bd());
+        QVERIFY(t.iniciada());
+        survey::EscritorProyectos escritor(base->bd(), reloj);
+        QString error;
+        QVERIFY2(escritor.preparar(&error), qPrintable(error));
+        const evaluation::Resultado r = resultado();
+        const survey::ValoresGuardados v = survey::valoresGuardados(r);
+        QList<qint64> ids;
+        for (int i = 0; i < kEncuestas; ++i) {
+            const QString calle = QStringLiteral("CALLE %1").arg(i / 2);
+            const NombreTramo n{i % 2 ? calle.toLower() : calle, QStringLiteral("ÚNICA"),
+                                QStringLiteral("A"), QStringLiteral("B")};
+            ids << escritor.escribir(encuesta(n), r, v, &error);
+            QVERIFY2(ids.last() > 0, qPrintable(error));
+        }
+        QVERIFY2(escritor.escribir(encuesta(kMatta), r, v, &error) > 0, qPrintable(error));
+        QVERIFY2(escritor.terminar(&error), qPrintable(error));
+        QVERIFY(t.confirmar());
+        QCOMPARE(escritor.tramosNuevos(), kEncuestas / 2);
+        QCOMPARE(escritor.tramosConocidos(), 1);
+        QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM Tramos")), kEncuestas / 2 + 1);
+        QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno t"
+                                       " JOIN Tramos s ON s.idTramo = t.idTramo")),
+                 kEncuestas + 2);
+        QCOMPARE(tramoDe(ids.at(0)), tramoDe(ids.at(1)));
+        QVERIFY(tramoDe(ids.at(0)) != tramoDe(ids.at(2)));
+        QVERIFY(tramoDe(ids.at(0)) != conocido);
+        QCOMPARE(nombreGuardado(tramoDe(ids.last())).calle,
+                 QStringLiteral("calle %1").arg(kEncuestas / 2 - 1));
+        // A single save afterwards takes a number after the campaign's.
+        QVERIFY(tramoDe(guardar(encuesta({QStringLiteral("OTRA"), QStringLiteral("ÚNICA"),
+                                          QStringLiteral("A"), QStringLiteral("B")}))) >
+                tramoDe(ids.last()));
+    }
+
+    // Two campaigns into one commune at once, both creating the same new section: both are
+    // stored whole, on one section.
+    void dosCampanasCreanElMismoTramo() {
+        const QString ruta = base->ruta;
+        const NombreTramo nuevo{QStringLiteral("LOS ALERCES"), QStringLiteral("ÚNICA"),
+                                QStringLiteral("A"), QStringLiteral("B")};
+        QString errores[2];
+        std::atomic<int> listos{0};
+        const auto usuario = [&](int i) {
+            const QString nombre = QStringLiteral("campana%1").arg(i);
+            {
+                const db::Apertura ap = db::abrirBaseDatos(ruta, nombre);
+                if (!ap.ok) {
+                    errores[i] = QStringLiteral("apertura: ") + ap.error;
+                    return;
+                }
+                ++listos;
+                while (listos < 2)
+                    QThread::yieldCurrentThread();
+                const QSqlDatabase bd = QSqlDatabase::database(nombre, false);
+                db::Transaccion t(bd);
+                survey::EscritorProyectos escritor(bd, reloj);
+                const evaluation::Resultado r = resultado();
+                const survey::ValoresGuardados v = survey::valoresGuardados(r);
+                QString& e = errores[i];
+                if (!t.iniciada())
+                    e = t.error();
+                else if (escritor.preparar(&e) && escritor.escribir(encuesta(nuevo), r, v, &e) &&
+                         escritor.escribir(encuesta(nuevo), r, v, &e) && escritor.terminar(&e) &&
+                         !t.confirmar())
+                    e = t.error();
+            }
+            db::cerrarBaseDatos(nombre);
+        };
+        std::unique_ptr<QThread> hilos[2] = {std::unique_ptr<QThread>(QThread::create(usuario, 0)),
+                                             std::unique_ptr<QThread>(QThread::create(usuario, 1))};
+        for (auto& h : hilos)
+            h->start();
+        for (auto& h : hilos)
+            QVERIFY(h->wait(60000));
+        QVERIFY2(errores[0].isEmpty() && errores[1].isEmpty(),
+                 qPrintable(errores[0] + QLatin1Char('|') + errores[1]));
+        QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM Tramos")), 1);
+        QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno t"
+                                       " JOIN Tramos s ON s.idTramo = t.idTramo")),
+                 4);
+    }
+
     // A new name reaches the section and every inspection of it; another section's name is
     // refused and nothing changes.
     void renombrar() {
