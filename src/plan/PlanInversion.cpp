@@ -77,35 +77,46 @@ QString filtroAnoPrograma(const std::optional<int>& ano) {
                : QString();
 }
 
+namespace {
+
+// The commune's projects with their chosen result, the first ten columns those filaFicha reads;
+// `mas` adds columns after them.
+QString consultaProyectos(const QString& mas, std::optional<int> ano) {
+    return QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
+                          " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC,"
+                          " t.AnoInform%1"
+                          " FROM InformacionTerreno t"
+                          " JOIN Comunas c ON c.idOficial = t.idOficial"
+                          " LEFT JOIN ResultProcesam r"
+                          " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
+                          " WHERE c.NombreComuna = ?%2 ORDER BY t.idProyecto")
+        .arg(mas, filtroAno(ano));
+}
+
+FilaFicha filaFicha(const db::Consulta& q) {
+    FilaFicha f;
+    f.calle = q.valor(0).toString();
+    f.calzada = q.valor(1).toString();
+    f.desde = q.valor(2).toString();
+    f.hasta = q.valor(3).toString();
+    f.idProyecto = q.valor(4).toLongLong();
+    f.pavimento = q.valor(5).toString();
+    f.accion = q.valor(6).toString();
+    f.presupuesto = db::numero(q.valor(7));
+    f.bc = db::numero(q.valor(8));
+    f.fecha = fechaEncuesta(q.valor(9).toString());
+    return f;
+}
+
+} // namespace
+
 Lectura<FilaFicha> leerProyectosFicha(const QString& nombreComuna, const QSqlDatabase& bd,
                                       std::optional<int> ano) {
     // The same rows as the project-sheet view, read from its tables: the view also joins each
     // row to its region through a computed key, which costs a scan per project.
-    return leer<FilaFicha>(
-        bd,
-        QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
-                       " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC, t.AnoInform"
-                       " FROM InformacionTerreno t"
-                       " JOIN Comunas c ON c.idOficial = t.idOficial"
-                       " LEFT JOIN ResultProcesam r"
-                       " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
-                       " WHERE c.NombreComuna = ?%1 ORDER BY t.idProyecto")
-            .arg(filtroAno(ano)),
-        nombreComuna, ano, QStringLiteral("No se pudieron leer los proyectos"),
-        [](const db::Consulta& q) {
-            FilaFicha f;
-            f.calle = q.valor(0).toString();
-            f.calzada = q.valor(1).toString();
-            f.desde = q.valor(2).toString();
-            f.hasta = q.valor(3).toString();
-            f.idProyecto = q.valor(4).toLongLong();
-            f.pavimento = q.valor(5).toString();
-            f.accion = q.valor(6).toString();
-            f.presupuesto = db::numero(q.valor(7));
-            f.bc = db::numero(q.valor(8));
-            f.fecha = fechaEncuesta(q.valor(9).toString());
-            return f;
-        });
+    return leer<FilaFicha>(bd, consultaProyectos(QString(), ano), nombreComuna, ano,
+                           QStringLiteral("No se pudieron leer los proyectos"),
+                           [](const db::Consulta& q) { return filaFicha(q); });
 }
 
 ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd,
@@ -115,29 +126,10 @@ ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd,
     ListasComuna r;
     const Lectura<std::pair<FilaFicha, std::optional<FilaPrograma>>> todas =
         leer<std::pair<FilaFicha, std::optional<FilaPrograma>>>(
-            bd,
-            QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
-                           " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC,"
-                           " t.AnoInform, r.idProyecto, r.InclProgram"
-                           " FROM InformacionTerreno t"
-                           " JOIN Comunas c ON c.idOficial = t.idOficial"
-                           " LEFT JOIN ResultProcesam r"
-                           " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
-                           " WHERE c.NombreComuna = ?%1 ORDER BY t.idProyecto")
-                .arg(filtroAno(ano)),
+            bd, consultaProyectos(QStringLiteral(", r.idProyecto, r.InclProgram"), ano),
             nombreComuna, ano, QStringLiteral("No se pudieron leer los proyectos"),
             [](const db::Consulta& q) {
-                FilaFicha f;
-                f.calle = q.valor(0).toString();
-                f.calzada = q.valor(1).toString();
-                f.desde = q.valor(2).toString();
-                f.hasta = q.valor(3).toString();
-                f.idProyecto = q.valor(4).toLongLong();
-                f.pavimento = q.valor(5).toString();
-                f.accion = q.valor(6).toString();
-                f.presupuesto = db::numero(q.valor(7));
-                f.bc = db::numero(q.valor(8));
-                f.fecha = fechaEncuesta(q.valor(9).toString());
+                const FilaFicha f = filaFicha(q);
                 std::optional<FilaPrograma> p;
                 // The programme lists the projects that have a result.
                 if (!q.valor(10).isNull()) {
