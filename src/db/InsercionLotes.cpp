@@ -50,15 +50,22 @@ QString tipoServidor(const QSqlField& campo) {
     }
 }
 
+// A null text or date is bound as NULL, as the drivers bind it.
+bool esNulo(const QVariant& v) {
+    const int tipo = v.typeId();
+    return v.isNull() ||
+           (tipo == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
+           (tipo == QMetaType::QByteArray &&
+            static_cast<const QByteArray*>(v.constData())->isNull()) ||
+           (tipo == QMetaType::QDate && !v.toDate().isValid()) ||
+           (tipo == QMetaType::QTime && !v.toTime().isValid()) ||
+           (tipo == QMetaType::QDateTime && !v.toDateTime().isValid());
+}
+
 // An element of an array's text: NULL, or the value's text quoted ("" and \ escaped), which
 // the server reads as its column's type reads it.
 void anexarElemento(QString& arreglo, const QVariant& v) {
-    // A null text or date is bound as NULL, as the drivers bind it.
-    const bool nulo = v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull()) ||
-                      (v.typeId() == QMetaType::QByteArray && v.toByteArray().isNull()) ||
-                      (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) ||
-                      (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid());
-    if (nulo) {
+    if (esNulo(v)) {
         arreglo += QStringLiteral("NULL");
         return;
     }
@@ -86,25 +93,52 @@ QString errorArchivo(sqlite3* conexion, const char* paso, int codigo) {
                               QSqlError::StatementError, QString::number(codigo)));
 }
 
-// A value bound as the Qt driver binds it (a float or another type as its text), so what is
-// stored does not depend on the path it took. A text is not copied: it lives until the step.
-int enlazar(sqlite3_stmt* s, int i, const QVariant& v) {
-    const int tipo = v.typeId();
-    const bool nulo =
-        v.isNull() ||
-        (tipo == QMetaType::QString && static_cast<const QString*>(v.constData())->isNull()) ||
-        (tipo == QMetaType::QByteArray &&
-         static_cast<const QByteArray*>(v.constData())->isNull()) ||
-        (tipo == QMetaType::QDate && !v.toDate().isValid()) ||
-        (tipo == QMetaType::QTime && !v.toTime().isValid()) ||
-        (tipo == QMetaType::QDateTime && !v.toDateTime().isValid());
-    if (nulo)
-        return sqlite3_bind_null(s, i);
-    const auto texto = [&](const QString& t) {
-        return sqlite3_bind_text16(s, i, t.utf16(), int(t.size() * sizeof(QChar)),
-                                   SQLITE_TRANSIENT);
-    };
-    switch (tipo) {
+// A value's text in UTF-8, the file's own encoding, appended to `textos`: the engine then takes
+// it without converting or copying it. Most texts are plain ASCII, copied as they are.
+void anexarUtf8(QByteArray& textos, QStringView t) {
+    const qsizetype inicio = textos.size();
+    textos.resize(inicio + t.size());
+    char* p = textos.data() + inicio;
+    for (const QChar c : t) {
+        if (c.unicode() >= 0x80) {
+            textos.resize(inicio);
+            textos += t.toUtf8();
+            return;
+        }
+        *p++ = char(c.unicode());
+    }
+}
+
+// Whether the value is bound as a text: appended then to `textos`. A value is bound as the Qt
+// driver binds it (a date, a float or another type as its text), so what is stored does not
+// depend on the path it took.
+bool comoTexto(const QVariant& v, QByteArray& textos) {
+    switch (v.typeId()) {
+    case QMetaType::QByteArray:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return false;
+    case QMetaType::QString:
+        anexarUtf8(textos, *static_cast<const QString*>(v.constData()));
+        return true;
+    case QMetaType::QDateTime:
+        anexarUtf8(textos, v.toDateTime().toString(Qt::ISODateWithMs));
+        return true;
+    case QMetaType::QTime:
+        anexarUtf8(textos, v.toTime().toString(u"hh:mm:ss.zzz"));
+        return true;
+    default:
+        anexarUtf8(textos, v.toString());
+        return true;
+    }
+}
+
+// A value that is not a text. A blob is not copied: it lives until the step.
+int enlazarValor(sqlite3_stmt* s, int i, const QVariant& v) {
+    switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const auto* b = static_cast<const QByteArray*>(v.constData());
         return sqlite3_bind_blob(s, i, b->constData(), int(b->size()), SQLITE_STATIC);
@@ -114,30 +148,30 @@ int enlazar(sqlite3_stmt* s, int i, const QVariant& v) {
         return sqlite3_bind_int(s, i, v.toInt());
     case QMetaType::Double:
         return sqlite3_bind_double(s, i, v.toDouble());
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
+    default: // UInt, LongLong
         return sqlite3_bind_int64(s, i, v.toLongLong());
-    case QMetaType::QDateTime:
-        return texto(v.toDateTime().toString(Qt::ISODateWithMs));
-    case QMetaType::QTime:
-        return texto(v.toTime().toString(u"hh:mm:ss.zzz"));
-    case QMetaType::QString: {
-        const auto* t = static_cast<const QString*>(v.constData());
-        return sqlite3_bind_text16(s, i, t->utf16(), int(t->size() * sizeof(QChar)), SQLITE_STATIC);
-    }
-    default:
-        return texto(v.toString());
     }
 }
 
 } // namespace
 
-// One prepared INSERT of the file, kept for the batches of a run.
+// The prepared INSERTs of the file, kept for the batches of a run.
 struct InsercionLotes::Archivo {
     sqlite3* conexion = nullptr;
     sqlite3_stmt* llena = nullptr;
+    // One row, for the rows short of a full statement: a statement of each odd size would be
+    // prepared anew, and preparing one of thousands of values costs more than storing them.
+    sqlite3_stmt* una = nullptr;
+    QByteArray textos; // the texts of the statement being bound, one after another
+    // Where each value's text ends in `textos`; kNoTexto, kNulo: a value bound otherwise.
+    QList<qsizetype> finTextos;
+    static constexpr qsizetype kNoTexto = -1;
+    static constexpr qsizetype kNulo = -2;
 
-    ~Archivo() { sqlite3_finalize(llena); }
+    ~Archivo() {
+        sqlite3_finalize(llena);
+        sqlite3_finalize(una);
+    }
 
     bool preparar(const QString& sql, sqlite3_stmt** sentencia, QString* error) const {
         const QByteArray texto = sql.toUtf8();
@@ -149,15 +183,33 @@ struct InsercionLotes::Archivo {
         return false;
     }
 
-    // Binds `valores` in order and runs the statement once; it is left reset for the next batch.
-    bool ejecutar(sqlite3_stmt* s, const QVariantList& valores, QString* error) const {
+    // Binds the `n` values from `valores` in order and runs the statement once; it is left
+    // reset for the next batch. Every parameter is bound again before each run, so the values
+    // bound last need no clearing.
+    bool ejecutar(sqlite3_stmt* s, const QVariant* valores, qsizetype n, QString* error) {
+        // The texts first: `textos` may move while it grows.
+        textos.resize(0); // keeps its room for the next statement
+        finTextos.resize(n);
+        for (qsizetype i = 0; i < n; ++i)
+            finTextos[i] = esNulo(valores[i])              ? kNulo
+                           : comoTexto(valores[i], textos) ? textos.size()
+                                                           : kNoTexto;
         int r = SQLITE_OK;
-        for (qsizetype i = 0; i < valores.size() && r == SQLITE_OK; ++i)
-            r = enlazar(s, int(i + 1), valores.at(i));
+        qsizetype desde = 0;
+        for (qsizetype i = 0; i < n && r == SQLITE_OK; ++i) {
+            if (finTextos[i] >= 0) {
+                r = sqlite3_bind_text(s, int(i + 1), textos.constData() + desde,
+                                      int(finTextos[i] - desde), SQLITE_STATIC);
+                desde = finTextos[i];
+            } else if (finTextos[i] == kNulo) {
+                r = sqlite3_bind_null(s, int(i + 1));
+            } else {
+                r = enlazarValor(s, int(i + 1), valores[i]);
+            }
+        }
         if (r != SQLITE_OK) {
             *error = errorArchivo(conexion, "Unable to bind parameters", r);
             sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
             return false;
         }
         r = sqlite3_step(s);
@@ -165,7 +217,6 @@ struct InsercionLotes::Archivo {
         const int reinicio = sqlite3_reset(s);
         if (r != SQLITE_DONE)
             *error = errorArchivo(conexion, "Unable to fetch row", reinicio);
-        sqlite3_clear_bindings(s);
         return r == SQLITE_DONE;
     }
 };
@@ -243,19 +294,19 @@ bool InsercionLotes::escribirArchivo(QString* error) {
         error_ = *error;
         return false;
     };
-    sqlite3_stmt* sentencia = nullptr;
+    const qsizetype n = columnas_.size();
     if (filas_ < porSentencia_) {
-        if (!archivo_->preparar(insercion(tabla_, columnas_, filas_), &sentencia, error))
+        if (!archivo_->una &&
+            !archivo_->preparar(insercion(tabla_, columnas_, 1), &archivo_->una, error))
             return fallar();
-        const bool bien = archivo_->ejecutar(sentencia, valores_, error);
-        sqlite3_finalize(sentencia);
-        if (!bien)
-            return fallar();
+        for (int f = 0; f < filas_; ++f)
+            if (!archivo_->ejecutar(archivo_->una, valores_.constData() + f * n, n, error))
+                return fallar();
     } else {
         if (!archivo_->llena && !archivo_->preparar(insercion(tabla_, columnas_, porSentencia_),
                                                     &archivo_->llena, error))
             return fallar();
-        if (!archivo_->ejecutar(archivo_->llena, valores_, error))
+        if (!archivo_->ejecutar(archivo_->llena, valores_.constData(), valores_.size(), error))
             return fallar();
     }
     valores_.clear();
