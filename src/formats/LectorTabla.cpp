@@ -92,21 +92,42 @@ QString claveComparacion(const QString& texto) {
 
 namespace {
 
-// claveComparacion without its decomposition for plain ASCII text, where it changes nothing:
-// most street names are, and a campaign or an upgrade compares tens of thousands of them.
-QString claveTexto(const QString& texto) {
-    for (const QChar c : texto)
-        if (c.unicode() >= 0x80)
-            return claveComparacion(texto);
-    return texto.toLower().simplified();
+// claveComparacion of `texto` appended to `clave`; plain ASCII text (most street names, and a
+// campaign or an upgrade compares tens of thousands of them) is lowered and its blanks joined
+// in one pass, which is what the decomposition, folding and simplifying give it.
+void anexarClave(QString& clave, const QString& texto) {
+    const qsizetype inicio = clave.size();
+    bool blanco = true; // at the start, as after a blank: leading blanks are dropped
+    for (const QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            clave.truncate(inicio);
+            clave += claveComparacion(texto);
+            return;
+        }
+        if (u == u' ' || (u >= u'\t' && u <= u'\r')) {
+            blanco = true;
+            continue;
+        }
+        if (blanco && clave.size() > inicio)
+            clave += u' ';
+        blanco = false;
+        clave += u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
+    }
 }
 
 } // namespace
 
 QString claveTramo(const QString& calle, const QString& calzada, const QString& desde,
                    const QString& hasta) {
-    return claveTexto(calle) + QLatin1Char('\t') + claveTexto(calzada) + QLatin1Char('\t') +
-           claveTexto(desde) + QLatin1Char('\t') + claveTexto(hasta);
+    QString clave;
+    clave.reserve(calle.size() + calzada.size() + desde.size() + hasta.size() + 3);
+    anexarClave(clave, calle);
+    for (const QString* parte : {&calzada, &desde, &hasta}) {
+        clave += u'\t';
+        anexarClave(clave, *parte);
+    }
+    return clave;
 }
 
 const QString& CeldasFila::at(qsizetype i) const {

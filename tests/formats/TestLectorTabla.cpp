@@ -458,6 +458,29 @@ private slots:
         QFETCH(QString, b);
         QCOMPARE(formatos::claveComparacion(a), formatos::claveComparacion(b));
     }
+
+    // A section's key is the comparison key of each part, whatever path a part takes (plain
+    // ASCII is read in one pass): stored keys were made by the general one.
+    void claveTramo_data() {
+        QTest::addColumn<QStringList>("partes");
+        QTest::newRow("mayúsculas y blancos")
+            << QStringList{QStringLiteral("  AV.  Matta "), QStringLiteral("UNICA"),
+                           QStringLiteral("San\tDiego\n"), QStringLiteral(" ")};
+        QTest::newRow("blancos de control y otros controles")
+            << QStringList{QStringLiteral("A\r\n\v\fB"), QStringLiteral("x\u0001y"),
+                           QStringLiteral("[Z]@^_`{~"), QString()};
+        QTest::newRow("acentos en una parte")
+            << QStringList{QStringLiteral("Ñuñoa  Sur"), QStringLiteral("ÚNICA"),
+                           QStringLiteral("Los  Leones"), QStringLiteral("Pedro de Valdivia")};
+    }
+    void claveTramo() {
+        QFETCH(QStringList, partes);
+        QStringList claves;
+        for (const QString& p : partes)
+            claves << formatos::claveComparacion(p);
+        QCOMPARE(formatos::claveTramo(partes[0], partes[1], partes[2], partes[3]),
+                 claves.join(u'\t'));
+    }
 };
 
 TELPA_PRUEBA(TestLectorTabla)
