@@ -24,5 +24,7 @@ using formatos::textoAgrupado;
 using formatos::textoPlano;
 using formatos::textoPlanoSimple;
 using formatos::textoUnDecimal;
+using formatos::valorPlano;
+using formatos::valorPlanoSimple;
 
 } // namespace fields

@@ -173,7 +173,40 @@ QString plano(double valor, int significativas) {
     return QString::fromLatin1(texto, t - texto);
 }
 
+// The digits plano() writes, read back: d1..dn x 10^(exponent - n + 1) is the same decimal
+// number as the text, so std::from_chars rounds it to the same double as the reader does. A
+// value beyond a normal double's range takes the text's own way.
+std::optional<double> valorPlanoCon(double valor, int significativas) {
+    if (!std::isfinite(valor))
+        return std::nullopt;
+    if (valor == 0)
+        return 0.0;
+    char cifras[24];
+    int exponente = 0;
+    redondear(std::fabs(valor), significativas, cifras, &exponente);
+    char texto[48];
+    char* t = texto;
+    if (valor < 0)
+        *t++ = '-';
+    t = std::copy_n(cifras, significativas, t);
+    *t++ = 'e';
+    t = std::to_chars(t, texto + sizeof texto, exponente - significativas + 1).ptr;
+    double v = 0;
+    const auto [fin, ec] = std::from_chars(texto, t, v);
+    if (ec == std::errc() && fin == t && std::isnormal(v))
+        return v;
+    return leerNumeroTexto(plano(valor, significativas));
+}
+
 } // namespace
+
+std::optional<double> valorPlano(double valor) {
+    return valorPlanoCon(valor, 15);
+}
+
+std::optional<double> valorPlanoSimple(float valor) {
+    return valorPlanoCon(double(valor), 7);
+}
 
 QString textoPlano(double valor) {
     return plano(valor, 15);

@@ -33,6 +33,10 @@ inline QString textoAgrupado(double valor) {
 QString textoPlano(double valor);
 // The same for a value held as single: at most 7 significant digits, so 0.7f gives "0,7".
 QString textoPlanoSimple(float valor);
+// The value those texts read back as (leerNumeroTexto), without writing them: a save stores
+// every index as the result panels show it. Nothing for a value that is not finite.
+std::optional<double> valorPlano(double valor);
+std::optional<double> valorPlanoSimple(float valor);
 
 // What a number text may hold. One rule serves a form field and a file column of the same kind,
 // so that a value the form refuses is refused in a file too, for the same reason.

@@ -44,10 +44,12 @@ std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString
     const fields::ReglaNumero regla =
         tipo == TipoColumna::Entero ? fields::kConteo : fields::kMedida;
     const fields::LecturaNumero l = fields::leer(texto, regla);
+    if (l.falla == fields::FallaNumero::Ninguna)
+        return l.valor;
     const QString c = citar(texto);
     switch (l.falla) {
     case fields::FallaNumero::Ninguna:
-        return l.valor;
+        break;
     case fields::FallaNumero::Vacio:
         *motivo = QStringLiteral("falta el valor");
         break;
@@ -83,6 +85,10 @@ std::optional<double> leerNumero(const QString& texto, TipoColumna tipo, QString
 
 // The list entry matching the cell without regard to case, or empty.
 QString entradaDeLista(const QStringList& entradas, const QString& texto) {
+    // Most cells hold an entry as the template's list gives it.
+    for (const QString& e : entradas)
+        if (e == texto)
+            return e;
     for (const QString& e : entradas)
         if (e.compare(texto, Qt::CaseInsensitive) == 0)
             return e;

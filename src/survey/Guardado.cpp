@@ -31,10 +31,10 @@ QVariant textoONulo(const QString& t) {
 
 // Result values are stored as the result panels show them, read back as numbers.
 std::optional<double> plano(double v) {
-    return fields::leerNumeroTexto(fields::textoPlano(v));
+    return fields::valorPlano(v);
 }
 std::optional<double> planoSimple(float v) {
-    return fields::leerNumeroTexto(fields::textoPlanoSimple(v));
+    return fields::valorPlanoSimple(v);
 }
 std::optional<double> agrupado(double v) {
     return fields::leerNumeroTexto(fields::textoAgrupado(v));
@@ -46,34 +46,32 @@ QList<std::pair<QString, double>> cantidades(const Resultado& r) {
     const evaluation::Cantidades& c = r.cantidades;
     const QString& accion = r.polSugerida;
     using Lista = QList<std::pair<QString, double>>;
-    const auto columnas = [](std::initializer_list<double> valores,
-                             std::initializer_list<const char*> nombres) {
+    // The concrete columns (the first three of kColumnasCantidades), then the asphalt ones.
+    const auto columnas = [](std::initializer_list<double> valores, qsizetype primera) {
         Lista l;
-        auto v = valores.begin();
-        for (const char* n : nombres)
-            l.append({QLatin1String(n), *v++});
+        l.reserve(qsizetype(valores.size()));
+        for (const double v : valores)
+            l.append({kColumnasCantidades.at(primera++), v});
         return l;
     };
+    constexpr qsizetype kHormigon = 0, kAsfalto = 3;
     if (r.hormigon) {
         Lista l;
         if (accion == evaluation::kAccionSelloGrietas)
-            l = columnas({c.selloJuntBasica, 0, 0}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
+            l = columnas({c.selloJuntBasica, 0, 0}, kHormigon);
         else if (accion == evaluation::kAccionReemplazoLosas)
-            l = columnas({c.selloJuntIntermedia, c.reemplLosas, 0},
-                         {"SelloJunt", "ReemplLosas", "RepavHCV"});
+            l = columnas({c.selloJuntIntermedia, c.reemplLosas, 0}, kHormigon);
         else if (accion == evaluation::kAccionRepavimentacion)
-            l = columnas({0, 0, c.repavHCV}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
-        return l + columnas({0, 0, 0, 0}, {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+            l = columnas({0, 0, c.repavHCV}, kHormigon);
+        return l + columnas({0, 0, 0, 0}, kAsfalto);
     }
-    Lista l = columnas({0, 0, 0}, {"SelloJunt", "ReemplLosas", "RepavHCV"});
+    Lista l = columnas({0, 0, 0}, kHormigon);
     if (accion == evaluation::kAccionSelloAsfaltico)
-        l += columnas({c.selloSuperf, 0, c.bacheo, 0},
-                      {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+        l += columnas({c.selloSuperf, 0, c.bacheo, 0}, kAsfalto);
     else if (accion == evaluation::kAccionRecapadoAsfaltico)
-        l += columnas({0, c.recapado, c.bacheo, 0},
-                      {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+        l += columnas({0, c.recapado, c.bacheo, 0}, kAsfalto);
     else if (accion == evaluation::kAccionRepavimentacion)
-        l += columnas({0, 0, 0, c.repavAsf}, {"SelloSuperf", "Recapado", "Bacheo", "RepavAsf"});
+        l += columnas({0, 0, 0, c.repavAsf}, kAsfalto);
     return l;
 }
 
@@ -132,7 +130,8 @@ public:
           resultado_(bd, QStringLiteral("ResultProcesam"), columnasResultado(),
                      filasPorSentencia(bd)),
           numeracion_(bd, previstos), tramos_(bd, muchos || previstos > kPocos), hoy_(reloj.hoy()),
-          anoInform_(hoy_.toString(QStringLiteral("dd-MM-yy"))) {
+          anoInform_(hoy_.toString(QStringLiteral("dd-MM-yy"))),
+          hoyIso_(hoy_.toString(Qt::ISODate)) {
         tramos_.antesDe(terreno_);
     }
 
@@ -244,8 +243,10 @@ private:
     enum class Fechas { DelDia, Guardadas };
 
     QVariantList valoresTerreno(const RegistroEncuesta& e, qint64 tramo, Fechas fechas) const {
+        const QList<evaluation::ColumnaEncuesta>& columnas = evaluation::columnasEncuesta();
         QVariantList terreno;
-        for (const evaluation::ColumnaEncuesta& c : evaluation::columnasEncuesta())
+        terreno.reserve(columnas.size() + 4);
+        for (const evaluation::ColumnaEncuesta& c : columnas)
             terreno << c.acceso.guardado(e);
         const QDate fecha = e.fechaInspeccion.isValid() ? e.fechaInspeccion : hoy_;
         const bool delDia = fechas == Fechas::DelDia;
@@ -254,7 +255,7 @@ private:
                     : delDia             ? QVariant(fecha.year())
                                          : QVariant(QMetaType(QMetaType::Int)))
                 << (e.fechaInspeccion.isValid() || delDia
-                        ? QVariant(fecha.toString(Qt::ISODate))
+                        ? QVariant(fecha == hoy_ ? hoyIso_ : fecha.toString(Qt::ISODate))
                         : QVariant(QMetaType(QMetaType::QString)));
         return terreno;
     }
@@ -296,6 +297,7 @@ private:
     EnlaceTramos tramos_;
     QDate hoy_;
     QString anoInform_;
+    QString hoyIso_; // most inspections of a run are of the day of the save
 };
 
 QString sinConexion() {

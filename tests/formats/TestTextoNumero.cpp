@@ -2,9 +2,11 @@
 
 #include "formats/Numero.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using formatos::Patron;
@@ -74,6 +76,52 @@ private slots:
         QCOMPARE(formatos::textoPlanoSimple(0.7f), QStringLiteral("0,7"));
         QCOMPARE(formatos::textoPlanoSimple(1.05f), QStringLiteral("1,05"));
         QCOMPARE(formatos::textoPlanoSimple(2.0f), QStringLiteral("2"));
+    }
+
+    // The value a plain text reads back as, found without the text, is that value to the bit:
+    // halves, carries, both singles and doubles, tiny and huge ones, and the limits of a double.
+    void valorPlanoComoSuTexto() {
+        QList<double> valores = {0.0,
+                                 -0.0,
+                                 0.5,
+                                 0.15,
+                                 2.675,
+                                 999999.95,
+                                 1e-5,
+                                 1e22,
+                                 1e300,
+                                 1e-300,
+                                 5e-324,
+                                 1.7976931348623157e308,
+                                 -7.5,
+                                 0.1 + 0.2,
+                                 123456789012345.6,
+                                 9.999999999999999e14};
+        QRandomGenerator azar(20261213);
+        for (int i = 0; i < 50000; ++i) {
+            const double mantisa = azar.generateDouble() * 10;
+            // Decimal values with few digits (most indices and costs), and any double.
+            const double v =
+                i % 2 ? std::round(mantisa * 1e4) / 1e4 * std::pow(10, azar.bounded(-8, 12))
+                      : mantisa * std::pow(10, azar.bounded(-300, 300));
+            valores << (i % 3 ? v : -v);
+        }
+        const auto igual = [](std::optional<double> a, std::optional<double> b) {
+            return a.has_value() == b.has_value() &&
+                   (!a || std::memcmp(&*a, &*b, sizeof(double)) == 0 ||
+                    (*a == 0 && *b == 0)); // the text of -0 is "0"
+        };
+        for (const double v : valores) {
+            QVERIFY2(
+                igual(formatos::valorPlano(v), formatos::leerNumeroTexto(formatos::textoPlano(v))),
+                qPrintable(QString::number(v, 'g', 17)));
+            const float f = float(v);
+            QVERIFY2(igual(formatos::valorPlanoSimple(f),
+                           formatos::leerNumeroTexto(formatos::textoPlanoSimple(f))),
+                     qPrintable(QString::number(f, 'g', 9)));
+        }
+        QVERIFY(!formatos::valorPlano(std::numeric_limits<double>::infinity()));
+        QVERIFY(!formatos::valorPlanoSimple(std::numeric_limits<float>::quiet_NaN()));
     }
 
     void lectura_data() {
