@@ -49,6 +49,17 @@ QString bloquearComuna(const QString& comuna, const QSqlDatabase& bd) {
     return error;
 }
 
+// A run of many (a campaign) locks its communes in the order its file names them: two runs
+// naming two communes in opposite orders would each wait for the other's. Runs of many take
+// turns on this lock first (first key: runs), so they never hold a commune another run awaits.
+QString tomarTurnoDeCorrida(const QSqlDatabase& bd) {
+    if (db::motor(bd) != db::Motor::PostgreSQL)
+        return {};
+    QString error;
+    db::ejecutar(bd, QStringLiteral("SELECT pg_advisory_xact_lock(5418192, 0)"), {}, &error);
+    return error;
+}
+
 // Runs `cambiar` inside one transaction; on any failure everything is rolled back.
 template <typename F> QString enTransaccion(const QSqlDatabase& bd, F cambiar) {
     if (!db::conectada(bd))
@@ -141,6 +152,11 @@ struct EnlaceTramos::Impl {
         if (muchos) {
             auto it = porComuna.find(comuna);
             if (it == porComuna.end()) {
+                if (porComuna.isEmpty())
+                    if (QString e = tomarTurnoDeCorrida(bd); !e.isEmpty()) {
+                        *error = e;
+                        return false;
+                    }
                 // Read under the lock, the commune's sections stay as read until the commit.
                 if (QString e = bloquearComuna(comuna, bd); !e.isEmpty()) {
                     *error = e;

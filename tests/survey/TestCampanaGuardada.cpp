@@ -21,8 +21,10 @@
 #include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QThread>
 #include <QTreeView>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -340,6 +342,65 @@ private slots:
         QVERIFY2(estado == 0, qPrintable(errores));
         QVERIFY(t.elapsed() >= 1000);
         QCOMPARE(filasGuardadas().size(), 2);
+    }
+
+    // Two users storing campaigns that name two communes in opposite orders at once: each
+    // holds the first commune it stored until the other has stored its own, and then both go
+    // on. They take turns instead of waiting for each other for good: both store everything.
+    void dosCampanasConComunasCruzadas() {
+        const QList<QByteArray> lineas = kCampana.split('\n');
+        const auto campana = [&](const char* calle, const char* primera, const char* segunda) {
+            QByteArray c = lineas.at(0) + '\n';
+            for (const char* comuna : {primera, segunda})
+                c += QByteArray(lineas.at(1)).replace("15101", comuna).replace("AV. MATTA", calle) +
+                     '\n';
+            const QString ruta =
+                f->base.dir.filePath(QString::fromLatin1(calle) + QStringLiteral(".csv"));
+            QFile a(ruta);
+            return a.open(QIODevice::WriteOnly) && a.write(c) == c.size() ? ruta : QString();
+        };
+        const QString archivos[2] = {campana("UNO", "15101", "13101"),
+                                     campana("DOS", "13101", "15101")};
+        const QString ruta = f->base.ruta;
+        std::atomic<int> primeras{0};
+        QString errores[2];
+        const auto usuario = [&](int i) {
+            const QString nombre = QStringLiteral("campana%1").arg(i);
+            {
+                const db::Apertura a = db::abrirBaseDatos(ruta, nombre);
+                if (!a.ok) {
+                    errores[i] = a.error;
+                    return;
+                }
+                platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 12), QTime(10, 0)));
+                campana::Proceso p(reloj, QSqlDatabase::database(nombre, false));
+                p.alProcesar = [&](const campana::SeccionProcesada& s) {
+                    if (s.numero == 2) { // the first section, its commune held
+                        ++primeras;
+                        QElapsedTimer espera;
+                        espera.start();
+                        while (primeras < 2 && espera.elapsed() < 3000)
+                            QThread::msleep(10);
+                    }
+                    return QString();
+                };
+                if (!p.iniciar(archivos[i], true) || (p.avanzar(), !p.bien()) || !p.confirmar())
+                    errores[i] = p.error() + p.problemas().lineas().join(u' ');
+            }
+            db::cerrarBaseDatos(nombre);
+        };
+        std::unique_ptr<QThread> hilos[2] = {std::unique_ptr<QThread>(QThread::create(usuario, 0)),
+                                             std::unique_ptr<QThread>(QThread::create(usuario, 1))};
+        for (auto& h : hilos)
+            h->start();
+        for (auto& h : hilos)
+            QVERIFY(h->wait(120000));
+        QVERIFY2(errores[0].isEmpty() && errores[1].isEmpty(),
+                 qPrintable(errores[0] + QLatin1Char('|') + errores[1]));
+        QCOMPARE(filasGuardadas().size(), 4);
+        pruebas::Sql q;
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM Tramos")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
     }
 
     // "Archivo → Importar campaña…": the report's "Guardar 2 proyectos" stores both and the
