@@ -1,4 +1,5 @@
 #include "CamposCsv.h"
+#include "DosUsuarios.h"
 #include "FixturaVentanas.h"
 #include "RegistroPruebas.h"
 #include "SqlPruebas.h"
@@ -389,12 +390,7 @@ private slots:
             }
             db::cerrarBaseDatos(nombre);
         };
-        std::unique_ptr<QThread> hilos[2] = {std::unique_ptr<QThread>(QThread::create(usuario, 0)),
-                                             std::unique_ptr<QThread>(QThread::create(usuario, 1))};
-        for (auto& h : hilos)
-            h->start();
-        for (auto& h : hilos)
-            QVERIFY(h->wait(120000));
+        QVERIFY(pruebas::enDosHilos(usuario));
         QVERIFY2(errores[0].isEmpty() && errores[1].isEmpty(),
                  qPrintable(errores[0] + QLatin1Char('|') + errores[1]));
         QCOMPARE(filasGuardadas().size(), 4);

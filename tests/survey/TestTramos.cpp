@@ -1,5 +1,6 @@
 #include "BaseTemporal.h"
 #include "Dobles.h"
+#include "DosUsuarios.h"
 #include "FixturaDatos.h"
 #include "RegistroPruebas.h"
 #include "SqlPruebas.h"
@@ -248,12 +249,7 @@ private slots:
             }
             db::cerrarBaseDatos(nombre);
         };
-        std::unique_ptr<QThread> hilos[2] = {std::unique_ptr<QThread>(QThread::create(usuario, 0)),
-                                             std::unique_ptr<QThread>(QThread::create(usuario, 1))};
-        for (auto& h : hilos)
-            h->start();
-        for (auto& h : hilos)
-            QVERIFY(h->wait(60000));
+        QVERIFY(pruebas::enDosHilos(usuario, 60000));
         QVERIFY2(errores[0].isEmpty() && errores[1].isEmpty(),
                  qPrintable(errores[0] + QLatin1Char('|') + errores[1]));
         QCOMPARE(cuenta(QStringLiteral("SELECT COUNT(*) FROM Tramos")), 1);
@@ -381,12 +377,7 @@ private slots:
             }
             db::cerrarBaseDatos(nombre);
         };
-        std::unique_ptr<QThread> hilos[2] = {std::unique_ptr<QThread>(QThread::create(usuario, 0)),
-                                             std::unique_ptr<QThread>(QThread::create(usuario, 1))};
-        for (auto& h : hilos)
-            h->start();
-        for (auto& h : hilos)
-            QVERIFY(h->wait(60000));
+        QVERIFY(pruebas::enDosHilos(usuario, 60000));
         QVERIFY2(errores[0].isEmpty() != errores[1].isEmpty(),
                  qPrintable(errores[0] + QLatin1Char('|') + errores[1]));
         const QString& fallo = errores[0].isEmpty() ? errores[1] : errores[0];
