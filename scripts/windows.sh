@@ -142,6 +142,16 @@ fuentes() {
 }
 paso fuentes fuentes
 
+# Qt 6.4's Windows platform plugin asks for dynamic OpenGL even when OpenGL is off, which this
+# build turns off (the program draws no OpenGL): the one place is made to ask for both.
+parchear_qtbase() {
+    local f="$FUENTES/qt6-base-$VERSION_QT+dfsg/src/plugins/platforms/windows/qwindowswindow.cpp"
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$f" && return 0
+    sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$f"
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$f"
+}
+parchear_qtbase
+
 cp "$RAIZ/cmake/mingw-w64-x86_64.cmake" "$CADENA.nuevo"
 if ! cmp -s "$CADENA.nuevo" "$CADENA"; then mv "$CADENA.nuevo" "$CADENA"; else rm "$CADENA.nuevo"; fi
 
