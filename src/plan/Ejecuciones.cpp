@@ -2,6 +2,7 @@
 
 #include "db/Consulta.h"
 #include "evaluation/Evaluacion.h"
+#include "formats/Numero.h"
 #include "survey/Correccion.h"
 #include "survey/Guardado.h"
 
@@ -102,6 +103,52 @@ QString desmarcarEjecutada(qint64 idProyecto, const QSqlDatabase& bd) {
             .arg(idProyecto)
             .arg(error);
     return {};
+}
+
+DatosEjecucion leerEjecucion(const QString& ano, const QString& costoReal, int anoEnCurso) {
+    DatosEjecucion d;
+    const QString a = ano.trimmed();
+    bool numero = a.size() == 4;
+    for (const QChar c : a)
+        numero = numero && c.isDigit();
+    if (!numero) {
+        d.error = QStringLiteral("Escriba el año de ejecución con sus cuatro cifras (por ejemplo, "
+                                 "%1).")
+                      .arg(anoEnCurso);
+        return d;
+    }
+    d.ano = a.toInt();
+    if (d.ano < 2000)
+        d.error = QStringLiteral("El año de ejecución no puede ser anterior a 2000.");
+    else if (d.ano > anoEnCurso)
+        d.error = QStringLiteral("El año de ejecución no puede ser posterior a %1, el año en "
+                                 "curso: se marca una obra ya hecha.")
+                      .arg(anoEnCurso);
+    if (!d.ok() || costoReal.trimmed().isEmpty())
+        return d;
+    const formatos::LecturaNumero l = formatos::leer(costoReal, formatos::kMonto);
+    if (!l.valor) {
+        QString motivo = formatos::motivoCampo(l.falla, formatos::kMonto);
+        if (!motivo.isEmpty())
+            motivo[0] = motivo.at(0).toLower();
+        d.error = QStringLiteral("No se puede leer el costo real «%1»: %2 (por ejemplo, "
+                                 "150.000 o 0,25 UF).")
+                      .arg(costoReal.trimmed(), motivo);
+        return d;
+    }
+    d.costoReal = l.valor;
+    return d;
+}
+
+QString textoEjecutada(int ano) {
+    return QStringLiteral("Ejecutada %1").arg(ano);
+}
+
+QString textoTraidos(qsizetype cantidad, int ano) {
+    return cantidad == 1 ? QStringLiteral("1 proyecto traído a %1").arg(ano)
+                         : QStringLiteral("%1 proyectos traídos a %2")
+                               .arg(formatos::textoAgrupado(double(cantidad)))
+                               .arg(ano);
 }
 
 LecturaPendientes leerPendientes(const QString& comuna, int ano, const QSqlDatabase& bd) {

@@ -20,6 +20,21 @@ QString marcarEjecutada(qint64 idProyecto, int ano, std::optional<double> costoR
 // Undoes the mark; a project without one is left as it is.
 QString desmarcarEjecutada(qint64 idProyecto, const QSqlDatabase& bd);
 
+// The mark as typed: the year of execution and the actual cost in UF, optional.
+struct DatosEjecucion {
+    int ano = 0;
+    std::optional<double> costoReal;
+    QString error; // Spanish, naming the field refused; empty when both were read
+    bool ok() const { return error.isEmpty(); }
+};
+
+// Reads the year (2000 up to `anoEnCurso`: a work is marked once done) and the cost (blank:
+// none; else an amount in UF, as a budget field reads it: "150.000", "0,25").
+DatosEjecucion leerEjecucion(const QString& ano, const QString& costoReal, int anoEnCurso);
+
+// "Ejecutada 2026", as the project list shows a marked project.
+QString textoEjecutada(int ano);
+
 // A project of an earlier year that is still waiting.
 struct Pendiente {
     qint64 idProyecto = 0;
@@ -59,5 +74,8 @@ struct Traidos {
 // brought meanwhile by another user) stops the whole step: nothing is stored.
 Traidos traerPendientes(const QString& comuna, const QList<qint64>& ids, int ano,
                         const platform::Reloj& reloj, const QSqlDatabase& bd);
+
+// What the step did: "1 proyecto traído a 2027", "1.234 proyectos traídos a 2027".
+QString textoTraidos(qsizetype cantidad, int ano);
 
 } // namespace plan

@@ -79,16 +79,17 @@ QString filtroAnoPrograma(const std::optional<int>& ano) {
 
 namespace {
 
-// The commune's projects with their chosen result, the first ten columns those filaFicha reads;
-// `mas` adds columns after them.
+// The commune's projects with their chosen result and executed work, the first twelve columns
+// those filaFicha reads; `mas` adds columns after them.
 QString consultaProyectos(const QString& mas, std::optional<int> ano) {
     return QStringLiteral("SELECT t.CalleCalz, t.IdentifCalz, t.InicioTramo, t.FinTramo,"
                           " t.idProyecto, t.TipoPav, r.PolMantenc, r.Presupuesto, r.BC,"
-                          " t.AnoInform%1"
+                          " t.AnoInform, e.Ano, e.CostoReal%1"
                           " FROM InformacionTerreno t"
                           " JOIN Comunas c ON c.idOficial = t.idOficial"
                           " LEFT JOIN ResultProcesam r"
                           " ON r.idProyecto = t.idProyecto AND r.Seleccionado = 1"
+                          " LEFT JOIN Ejecuciones e ON e.idProyecto = t.idProyecto"
                           " WHERE c.NombreComuna = ?%2 ORDER BY t.idProyecto")
         .arg(mas, filtroAno(ano));
 }
@@ -105,6 +106,9 @@ FilaFicha filaFicha(const db::Consulta& q) {
     f.presupuesto = db::numero(q.valor(7));
     f.bc = db::numero(q.valor(8));
     f.fecha = fechaEncuesta(q.valor(9).toString());
+    if (!q.valor(10).isNull())
+        f.anoEjecucion = q.valor(10).toInt();
+    f.costoReal = db::numero(q.valor(11));
     return f;
 }
 
@@ -132,10 +136,10 @@ ListasComuna leerListas(const QString& nombreComuna, const QSqlDatabase& bd,
                 const FilaFicha f = filaFicha(q);
                 std::optional<FilaPrograma> p;
                 // The programme lists the projects that have a result.
-                if (!q.valor(10).isNull()) {
+                if (!q.valor(12).isNull()) {
                     p = FilaPrograma{f.idProyecto, f.calle, f.calzada,
                                      f.desde,      f.hasta, f.presupuesto,
-                                     f.accion,     f.bc,    q.valor(11).toInt() == 1};
+                                     f.accion,     f.bc,    q.valor(13).toInt() == 1};
                 }
                 return std::pair{std::move(f), std::move(p)};
             });

@@ -22,7 +22,9 @@ struct FilaFicha {
     QString accion;    // the action of its chosen result
     std::optional<double> presupuesto;
     std::optional<double> bc;
-    QDate fecha; // the survey's date; invalid when it cannot be read
+    QDate fecha;                     // the survey's date; invalid when it cannot be read
+    std::optional<int> anoEjecucion; // the year the work was done, when marked executed
+    std::optional<double> costoReal; // its actual cost in UF, when given
 };
 
 // The survey date as stored ("dd-mm-yy", the years of this century; or "dd-mm-yyyy").

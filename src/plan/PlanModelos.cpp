@@ -1,6 +1,7 @@
 #include "plan/PlanModelos.h"
 
 #include "fields/TextoNumero.h"
+#include "plan/Ejecuciones.h"
 
 namespace plan {
 
@@ -83,6 +84,8 @@ void ModeloFicha::elegirFilas() {
                 y.fecha.isValid() ? std::optional<qint64>(y.fecha.toJulianDay()) : std::nullopt;
             return numero(fx, fy, empate);
         }
+        case Ejecucion:
+            return numero(x.anoEjecucion, y.anoEjecucion, empate);
         default: {
             const int c = texto(x, col).compare(texto(y, col), Qt::CaseInsensitive);
             if (c == 0)
@@ -158,6 +161,8 @@ QString ModeloFicha::texto(const FilaFicha& f, int columna) const {
         return f.fecha.isValid() ? f.fecha.toString(QStringLiteral("dd-MM-yyyy")) : QString();
     case Calculo:
         return survey::textoVigencia(vigencias_.value(f.idProyecto));
+    case Ejecucion:
+        return f.anoEjecucion ? textoEjecutada(*f.anoEjecucion) : QString();
     default:
         return {};
     }
@@ -184,6 +189,11 @@ QString ModeloFicha::textoMasLargo(int columna) const {
         return std::any_of(filas_.cbegin(), filas_.cend(),
                            [](const FilaFicha& f) { return f.fecha.isValid(); })
                    ? QStringLiteral("00-00-0000")
+                   : QString();
+    case Ejecucion:
+        return std::any_of(filas_.cbegin(), filas_.cend(),
+                           [](const FilaFicha& f) { return f.anoEjecucion.has_value(); })
+                   ? textoEjecutada(2000)
                    : QString();
     default:
         break;
@@ -226,6 +236,15 @@ QVariant ModeloFicha::data(const QModelIndex& indice, int rol) const {
     // The whole text, for a column too narrow to show it.
     if (rol == Qt::ToolTipRole && (c == Calle || c == Desde || c == Hasta))
         return texto(fila(indice.row()), c);
+    if (rol == Qt::ToolTipRole && c == Ejecucion && fila(indice.row()).anoEjecucion) {
+        const FilaFicha& f = fila(indice.row());
+        return QStringLiteral("Obra ejecutada en %1; %2")
+            .arg(*f.anoEjecucion)
+            .arg(f.costoReal
+                     ? QStringLiteral("costo real %1 UF")
+                           .arg(fields::formatear(*f.costoReal, fields::Patron::DosDecimales))
+                     : QStringLiteral("sin costo real"));
+    }
     if (rol != Qt::DisplayRole)
         return {};
     return texto(fila(indice.row()), c);
@@ -243,9 +262,12 @@ QVariant ModeloFicha::headerData(int seccion, Qt::Orientation orientacion, int r
         return QStringLiteral("Presupuesto de la acción (UF)");
     if (rol == Qt::ToolTipRole && seccion == Calculo)
         return textoAyudaCalculo();
+    if (rol == Qt::ToolTipRole && seccion == Ejecucion)
+        return QStringLiteral("Año en que se ejecutó la obra; «Ejecutada…» la marca o quita la "
+                              "marca");
     return encabezado(seccion, rol,
                       {"N°", "Calle", "Calzada", "Desde", "Hasta", "Pavimento", "Acción",
-                       "Presupuesto", "B/C", "Fecha", "Cálculo"});
+                       "Presupuesto", "B/C", "Fecha", "Cálculo", "Ejecución"});
 }
 
 // ---------------------------------------------------------------------------------------------

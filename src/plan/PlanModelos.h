@@ -11,9 +11,9 @@
 // filled in one reset instead of one item at a time.
 namespace plan {
 
-// The project list: the commune's projects with their number, pavement, action, budget, B/C
-// and survey date, sorted by any column (numbers and dates as such) and filtered by street.
-// Row numbers are those of the view; sorting and filtering keep the views' current project.
+// The project list: the commune's projects with their number, pavement, action, budget, B/C,
+// survey date and executed work, sorted by any column (numbers and dates as such) and filtered by
+// street. Row numbers are those of the view; sorting and filtering keep the views' current project.
 class ModeloFicha final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -30,6 +30,7 @@ public:
         BC,
         Fecha,
         Calculo,
+        Ejecucion,
         NumColumnas
     };
 
