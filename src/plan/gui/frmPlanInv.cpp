@@ -4,6 +4,7 @@
 #include "fields/TextoNumero.h"
 #include "fields/gui/Campos.h"
 #include "plan/DatosGraficos.h"
+#include "plan/Ejecuciones.h"
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
 #include "plan/PlanInversion.h"
@@ -11,7 +12,9 @@
 #include "plan/RedAnual.h"
 #include "plan/Seleccion.h"
 #include "plan/Vigencias.h"
+#include "plan/gui/DialogoEjecutada.h"
 #include "plan/gui/DialogoHistorial.h"
+#include "plan/gui/DialogoPendientes.h"
 #include "plan/gui/PestanaGraficos.h"
 #include "plan/gui/PestanaRed.h"
 #include "plan/gui/ReevaluarProyectos.h"
@@ -214,6 +217,11 @@ void frmPlanInv::construir() {
                           QStringLiteral("Volver a ventana principal"));
     obFichaProyecto->setChecked(true);
     selectores->addStretch();
+    cmdPendientes = comando("cmdPendientes", QStringLiteral("Pendientes de años anteriores…"),
+                            QStringLiteral("Traer a la lista del año los proyectos de años "
+                                           "anteriores ni ejecutados ni inspeccionados de nuevo"),
+                            this, selectores);
+    connect(cmdPendientes, &QPushButton::clicked, this, &frmPlanInv::pendientesElegido);
     cmdReevaluar = comando("cmdReevaluar", QStringLiteral("Reevaluar proyectos…"),
                            QStringLiteral("Evaluar de nuevo los proyectos calculados con costos "
                                           "unitarios o indicadores anteriores"),
@@ -308,6 +316,9 @@ QWidget* frmPlanInv::construirFicha() {
     cmdHistorial = boton("cmdHistorial", QStringLiteral("Historial"),
                          QStringLiteral("Todas las inspecciones del tramo del proyecto marcado, "
                                         "con el índice P año a año"));
+    cmdEjecutada = boton("cmdEjecutada", QStringLiteral("Ejecutada…"),
+                         QStringLiteral("Marcar la obra del proyecto marcado como ejecutada "
+                                        "(año y costo real), o quitar la marca"));
     columna->addLayout(pie);
 
     lvwVisorProyecto->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -318,6 +329,7 @@ QWidget* frmPlanInv::construirFicha() {
     connect(cmdCorregir, &QPushButton::clicked, this, &frmPlanInv::corregirElegido);
     connect(cmdEliminar, &QPushButton::clicked, this, &frmPlanInv::eliminarElegido);
     connect(cmdHistorial, &QPushButton::clicked, this, &frmPlanInv::historialElegido);
+    connect(cmdEjecutada, &QPushButton::clicked, this, &frmPlanInv::ejecutadaElegido);
 
     connect(lvwVisorProyecto->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &frmPlanInv::refrescarProyectoMarcado);
@@ -650,6 +662,7 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
     cmdCorregir->setEnabled(!texto.isEmpty());
     cmdEliminar->setEnabled(!texto.isEmpty());
     cmdHistorial->setEnabled(!texto.isEmpty());
+    cmdEjecutada->setEnabled(!texto.isEmpty());
 }
 
 void frmPlanInv::rellenarAmbas() {
@@ -767,6 +780,66 @@ void frmPlanInv::tramosElegido() {
     // The form takes the section only once the programme on screen may be left.
     if (tramo > 0 && puedeSalir())
         emit nuevaInspeccion(tramo, ultimo);
+}
+
+void frmPlanInv::ejecutadaElegido() {
+    const QModelIndex actual = lvwVisorProyecto->currentIndex();
+    if (proyectoMarcado() <= 0 || !actual.isValid())
+        return;
+    const int enCurso = plataforma_.reloj.ahora().date().year();
+    // The year chosen, unless it is still to come.
+    const int propuesto = anoPostulacion() > 0 ? std::min(anoPostulacion(), enCurso) : enCurso;
+    auto* dialogo = new DialogoEjecutada(plataforma_, modeloFicha_->fila(actual.row()), propuesto,
+                                         enCurso, Module1::conexion(), this);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialogo, &DialogoEjecutada::marcaCambiada, this, [this](qint64 id) {
+        refrescarListas();
+        marcarProyecto(id);
+    });
+    dialogo->open();
+}
+
+void frmPlanInv::pendientesElegido() {
+    const QString comuna = lblComuna->text();
+    const QString codigo = scope::codigoComuna(comuna, Module1::conexion());
+    const int ano = anoPostulacion();
+    if (codigo.isEmpty() || ano <= 0) {
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("Elija la comuna y el año de postulación en la ventana principal."));
+        return;
+    }
+    const plan::LecturaPendientes l = plan::leerPendientes(codigo, ano, Module1::conexion());
+    if (!l.ok()) {
+        plataforma_.mensajes.error(platform::kTituloAplicacion, l.error);
+        return;
+    }
+    if (l.pendientes.isEmpty()) {
+        plataforma_.mensajes.informar(
+            platform::kTituloInformacion,
+            QStringLiteral("%1 no tiene proyectos pendientes de años anteriores a %2: todos se "
+                           "ejecutaron o se inspeccionaron de nuevo.")
+                .arg(comuna)
+                .arg(ano));
+        return;
+    }
+    auto* dialogo = new DialogoPendientes(plataforma_, codigo, comuna, ano, l.pendientes,
+                                          Module1::conexion(), this);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialogo, &DialogoPendientes::traidos, this, [this, ano](qsizetype cantidad) {
+        refrescarListas();
+        plataforma_.mensajes.informar(platform::kTituloInformacion,
+                                      plan::textoTraidos(cantidad, ano) + QLatin1Char('.'));
+    });
+    dialogo->open();
+}
+
+void frmPlanInv::marcarProyecto(qint64 idProyecto) {
+    const int fila = modeloFicha_->filaDe(idProyecto);
+    if (fila < 0)
+        return;
+    lvwVisorProyecto->setCurrentIndex(modeloFicha_->index(fila, 0));
+    refrescarProyectoMarcado();
 }
 
 void frmPlanInv::seleccionar(bool optima) {
@@ -934,6 +1007,7 @@ void frmPlanInv::menuFicha(const QPoint& punto) {
     menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
     menu.addAction(cmdEliminar->text(), this, &frmPlanInv::eliminarElegido);
     menu.addAction(QStringLiteral("Historial del tramo"), this, &frmPlanInv::historialElegido);
+    menu.addAction(cmdEjecutada->text(), this, &frmPlanInv::ejecutadaElegido);
     menu.exec(lvwVisorProyecto->viewport()->mapToGlobal(punto));
 }
 

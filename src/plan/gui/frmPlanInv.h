@@ -108,6 +108,13 @@ private:
     void historialElegido();
     // "Tramos…": the commune's section list; the lists are read again after a rename or merge.
     void tramosElegido();
+    // "Ejecutada…": the marked project's executed work, stored or removed in its dialog.
+    void ejecutadaElegido();
+    // "Pendientes de años anteriores…": the commune's pending projects offered for the year
+    // shown, or a message that there is none.
+    void pendientesElegido();
+    // Marks the project `idProyecto` in the project list when it is shown.
+    void marcarProyecto(qint64 idProyecto);
     // Only `visible` of the four panels is shown.
     void mostrarPanel(QWidget* visible);
     void recalcularCosto();
@@ -151,6 +158,7 @@ private:
     QPushButton* obTerminar = nullptr;
     QPushButton* cmdReevaluar = nullptr;
     QPushButton* cmdTramos = nullptr;
+    QPushButton* cmdPendientes = nullptr;
     ReevaluarProyectos* reevaluador_ = nullptr;
 
     // "Ficha de Proyectos".
@@ -162,6 +170,7 @@ private:
     QPushButton* cmdCorregir = nullptr;
     QPushButton* cmdEliminar = nullptr;
     QPushButton* cmdHistorial = nullptr;
+    QPushButton* cmdEjecutada = nullptr;
 
     // "Programa Comunal".
     QWidget* Picture2 = nullptr;
