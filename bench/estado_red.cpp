@@ -1,7 +1,8 @@
 // A commune's network over the years: 10 000 sections inspected in each of 5 years (50 000
 // inspections, a third ticked, a tenth executed). One section's history read and shown in its
-// dialog; "Estado de la red" in the plan window with its table and charts; its workbook written
-// by "telpavidu red".
+// dialog; the plan window opened for one year (its 10 000 projects in both lists); the pending
+// projects of earlier years offered in their dialog; "Estado de la red" in the plan window with
+// its table and charts; its workbook written by "telpavidu red".
 //
 // Usage: bench_estado_red [repetitions]
 // On a PostgreSQL server (an empty database), in one line:
@@ -16,15 +17,18 @@
 #include "plan/ComandoRed.h"
 #include "plan/RedAnual.h"
 #include "plan/gui/DialogoHistorial.h"
+#include "plan/gui/DialogoPendientes.h"
 #include "plan/gui/PestanaRed.h"
 #include "plan/gui/frmPlanInv.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -87,6 +91,44 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents();
         });
     ok &= informar("historial de un tramo (leído y mostrado con su gráfico)", historial, 50);
+
+    // As the start-up leaves it (created hidden, the year written before the commune), then
+    // opened.
+    const int ultimo = kPrimerAno + kAnos - 1;
+    std::unique_ptr<frmPlanInv> delAno;
+    const double tAbrir = medir(
+        veces, [&] { delAno.reset(); },
+        [&] {
+            delAno = std::make_unique<frmPlanInv>(falsa.plataforma());
+            delAno->fijarRegion(QStringLiteral("Metropolitana de Santiago"));
+            delAno->fijarProvincia(QStringLiteral("Santiago"));
+            delAno->fijarAno(QString::number(ultimo));
+            delAno->fijarComuna(QStringLiteral("Santiago"));
+            delAno->abrir();
+            QCoreApplication::processEvents();
+        });
+    ok &= informar("Plan de Inversiones abierto para un año (10.000 proyectos)", tAbrir, 300);
+    const auto* lista = delAno->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+    std::printf("  %d proyectos en la lista de %d\n", lista ? lista->model()->rowCount() : 0,
+                ultimo);
+
+    // The year after the last: every section's last inspection not executed is waiting.
+    delAno->fijarAno(QString::number(ultimo + 1));
+    auto* pendientes = delAno->findChild<QPushButton*>(QStringLiteral("cmdPendientes"));
+    int filasPendientes = -1;
+    const double tPendientes = medir(
+        veces, [] {},
+        [&] {
+            pendientes->click();
+            QCoreApplication::processEvents();
+            auto* d = delAno->findChild<DialogoPendientes*>();
+            filasPendientes = d && d->isVisible() ? int(d->elegidos().size()) : -1;
+            delete d;
+        });
+    ok &= filasPendientes > 0;
+    ok &= informar("\"Pendientes de años anteriores…\" con su lista", tPendientes, 0);
+    std::printf("  %d pendientes ofrecidos para %d\n", filasPendientes, ultimo + 1);
+    delAno.reset();
 
     frmPlanInv ventana(falsa.plataforma());
     ventana.fijarComuna(QStringLiteral("Santiago"));

@@ -4,11 +4,12 @@
 
 namespace plan {
 
-QHash<qint64, survey::Vigencia> vigencias(const QString& nombreComuna, const QSqlDatabase& bd) {
+QHash<qint64, survey::Vigencia> vigencias(const QString& nombreComuna, const QSqlDatabase& bd,
+                                          std::optional<int> ano) {
     const QString codigo = scope::codigoComuna(nombreComuna, bd);
     if (codigo.isEmpty())
         return {};
-    return survey::leerVigencias(codigo, bd).proyectos;
+    return survey::leerVigencias(codigo, bd, ano).proyectos;
 }
 
 } // namespace plan

@@ -271,7 +271,8 @@ QString textoVigencia(Vigencia vigencia) {
     return {};
 }
 
-Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd) {
+Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd,
+                        std::optional<int> ano) {
     Vigencias v;
     if (!db::conectada(bd)) {
         v.error = QStringLiteral("No hay conexión abierta con la base de datos de casos.");
@@ -286,7 +287,12 @@ Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd) {
     // The comparison is made by the database: a commune of ten thousand projects behind sends
     // back a number and a code each, not two fingerprints.
     QVariantList valores{vigentes.costos, vigentes.costos, vigentes.indicadores, codigoComuna};
-    const QString filtro = filtroNoVigente(vigentes, &valores);
+    QString filtro;
+    if (ano) {
+        filtro = QStringLiteral(" AND t.AnoPostulacion = ?");
+        valores.append(*ano);
+    }
+    filtro += filtroNoVigente(vigentes, &valores);
     db::Consulta q(bd, QStringLiteral("SELECT r.idProyecto, CASE WHEN r.HuellaCostos IS NULL OR"
                                       " r.HuellaIndicadores IS NULL THEN 4 ELSE (CASE WHEN"
                                       " ? <> '' AND r.HuellaCostos <> ? THEN 1 ELSE 0 END) +"

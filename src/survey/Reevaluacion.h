@@ -35,8 +35,10 @@ struct Vigencias {
     bool ok() const { return error.isEmpty(); }
 };
 
-// The commune's projects whose result is not up to date.
-Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd);
+// The commune's projects whose result is not up to date; those of application year `ano` only,
+// when given.
+Vigencias leerVigencias(const QString& codigoComuna, const QSqlDatabase& bd,
+                        std::optional<int> ano = {});
 
 // One project evaluated again: its figures before and after.
 struct CambioProyecto {

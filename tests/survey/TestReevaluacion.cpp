@@ -112,6 +112,20 @@ private slots:
         QCOMPARE(v.proyectos,
                  (QHash<qint64, survey::Vigencia>{{antes, survey::Vigencia::CostosAnteriores},
                                                   {antiguo, survey::Vigencia::Desconocida}}));
+        // A list of one application year asks for that year's projects only.
+        const QString ano = valor(QStringLiteral("SELECT AnoPostulacion FROM InformacionTerreno"
+                                                 " WHERE idProyecto = %1")
+                                      .arg(antes));
+        fixtura::ejecutar(QStringLiteral("UPDATE InformacionTerreno SET AnoPostulacion = 2020"
+                                         " WHERE idProyecto = ?"),
+                          {antiguo});
+        QCOMPARE(survey::leerVigencias(kArica, base.bd(), 2020).proyectos,
+                 (QHash<qint64, survey::Vigencia>{{antiguo, survey::Vigencia::Desconocida}}));
+        QCOMPARE(survey::leerVigencias(kArica, base.bd(), ano.toInt()).proyectos,
+                 (QHash<qint64, survey::Vigencia>{{antes, survey::Vigencia::CostosAnteriores}}));
+        fixtura::ejecutar(QStringLiteral("UPDATE InformacionTerreno SET AnoPostulacion = ?"
+                                         " WHERE idProyecto = ?"),
+                          {ano.toInt(), antiguo});
         const QString intactoDespues = filas(despues), intactoOtra = filas(otra);
 
         const platform::RelojFijo reloj(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));

@@ -667,7 +667,8 @@ void frmPlanInv::fijarProyectoMarcado(const QString& texto) {
 
 void frmPlanInv::rellenarAmbas() {
     // What both lists need, read once.
-    vigenciasDelRelleno_ = plan::vigencias(lblComuna->text(), Module1::conexion());
+    vigenciasDelRelleno_ =
+        plan::vigencias(lblComuna->text(), Module1::conexion(), anoDeLasListas());
     listasDelRelleno_ = plan::leerListas(lblComuna->text(), Module1::conexion(), anoDeLasListas());
     // One reading failed is told once; the programme is emptied with the project list.
     if (!listasDelRelleno_->ficha.ok())
@@ -679,8 +680,9 @@ void frmPlanInv::rellenarAmbas() {
 }
 
 QHash<qint64, survey::Vigencia> frmPlanInv::vigencias() const {
-    return vigenciasDelRelleno_ ? *vigenciasDelRelleno_
-                                : plan::vigencias(lblComuna->text(), Module1::conexion());
+    return vigenciasDelRelleno_
+               ? *vigenciasDelRelleno_
+               : plan::vigencias(lblComuna->text(), Module1::conexion(), anoDeLasListas());
 }
 
 qint64 frmPlanInv::proyectoMarcado() const {
