@@ -280,7 +280,10 @@ private slots:
         // The 2027 programme lists the brought projects, none ticked yet.
         control<QPushButton>(&ventana, "obProgrComunal")->click();
         auto* programa = control<QTreeView>(&ventana, "lvwVisorSeleccion");
-        QCOMPARE(columna(programa->model(), plan::ModeloPrograma::Calle).size(), traidas.size());
+        QCOMPARE(columna(programa->model(), plan::ModeloPrograma::Calle), traidas);
+        for (int i = 0; i < programa->model()->rowCount(); ++i)
+            QCOMPARE(programa->model()->index(i, 0).data(Qt::CheckStateRole).toInt(),
+                     int(Qt::Unchecked));
         if (!marcada)
             return;
 
