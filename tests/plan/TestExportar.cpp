@@ -183,7 +183,8 @@ QString impresion(const pruebas::LectorXlsx& x) {
     return QStringLiteral("%1 %2 ancho %3 alto %4 ajuste %5 izquierdo %6")
         .arg(QLatin1String(ps.attribute("paperSize").value()),
              QLatin1String(ps.attribute("orientation").value()),
-             QLatin1String(ps.attribute("fitToWidth").value()),
+             // absent is the format's default, one page wide
+             QString::number(ps.attribute("fitToWidth").as_int(1)),
              QLatin1String(ps.attribute("fitToHeight").value()),
              QLatin1String(h.select_node("/worksheet/sheetPr/pageSetUpPr")
                                .node()
