@@ -20,12 +20,29 @@ SinHoja1.xlsx
 Usage: tools/generar_libros_prueba.py
 """
 import os
-import sys
+import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from generar_plantillas import DECL, NS_MAIN, NS_PKG_REL, NS_REL, RAIZ, TIPO_REL, escribir_zip
+RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
+NS_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+NS_PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
+TIPO_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+DECL = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
 CT = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+
+
+def escribir_zip(ruta, partes):
+    """Writes the parts in the given order with fixed timestamps, atomically."""
+    tmp = ruta + ".tmp"
+    with zipfile.ZipFile(tmp, "w") as z:
+        for nombre, texto in partes:
+            info = zipfile.ZipInfo(nombre, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = 0
+            info.external_attr = 0
+            z.writestr(info, texto.encode("utf-8"), compresslevel=9)
+    os.replace(tmp, ruta)
 
 
 def tipos(hojas, extra=""):
