@@ -84,8 +84,8 @@ public:
     void texto(int hoja, Celda c, const QString& valor, int formato);
     // An empty cell with a format.
     void vacia(int hoja, Celda c, int formato);
-    // English function names and ',' separators; a leading '=' is optional. The workbook is
-    // recalculated on opening.
+    // English function names and ',' separators; a leading '=' is optional. The cached result
+    // is 0: the workbook is marked for recalculation on opening.
     void formula(int hoja, Celda c, const QString& formula, int formato);
     // NaN and infinities have no cell form: the cell is left empty.
     void numero(int hoja, Celda c, double valor, Estilo estilo = Estilo::Normal);
@@ -99,7 +99,7 @@ public:
     // The rows above `fila` stay in view while scrolling.
     void inmovilizarHasta(int hoja, int fila);
     void nombrarRango(const QString& nombre, int hoja, Celda desde, Celda hasta);
-    // A name for rows desde..hasta of a sheet ('Hoja1'!$58:$66).
+    // A name for rows desde..hasta of a sheet (Hoja1!$58:$66; the sheet quoted where needed).
     void nombrarFilas(const QString& nombre, int hoja, int desde, int hasta);
     // Applies to rows desde..hasta of one column.
     void validar(int hoja, int columna, int desde, int hasta, const Validacion& v);
