@@ -142,13 +142,19 @@ fuentes() {
 }
 paso fuentes fuentes
 
-# Qt 6.4's Windows platform plugin asks for dynamic OpenGL even when OpenGL is off, which this
-# build turns off (the program draws no OpenGL): the one place is made to ask for both.
+# Qt 6.4's Windows platform plugin asks for features that this build's choices leave without
+# their code: dynamic OpenGL, on while OpenGL is off (the program draws no OpenGL), and the
+# DirectWrite 3 font database, built by Qt Gui only with Direct2D, which is off. Each such place
+# is made to ask for both features, once, in the unpacked Debian source.
 parchear_qtbase() {
-    local f="$FUENTES/qt6-base-$VERSION_QT+dfsg/src/plugins/platforms/windows/qwindowswindow.cpp"
-    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$f" && return 0
-    sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$f"
-    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$f"
+    local d="$FUENTES/qt6-base-$VERSION_QT+dfsg/src/plugins/platforms/windows"
+    local ventana=$d/qwindowswindow.cpp integracion=$d/qwindowsintegration.cpp
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$ventana" ||
+        sed -i '/^static inline bool isSoftwareGl()/,/^}/ s/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' "$ventana"
+    grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$integracion" ||
+        sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' "$integracion"
+    grep -q 'QT_CONFIG(dynamicgl) && QT_CONFIG(opengl)' "$ventana" &&
+        [ "$(grep -c 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$integracion")" = 2 ]
 }
 parchear_qtbase
 
