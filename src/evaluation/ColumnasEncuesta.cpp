@@ -1,6 +1,7 @@
 #include "evaluation/ColumnasEncuesta.h"
 
 #include "evaluation/ListasEncuesta.h"
+#include "fields/TextoNumero.h"
 
 namespace evaluation {
 
@@ -15,11 +16,21 @@ constexpr int kLargoTexto = 100;
 // Fields stored as they stand.
 template <QString R::*campo> constexpr AccesoCampo texto() {
     return {[](const R& r) { return QVariant(r.*campo); },
-            [](R& r, const QString& t, double) { r.*campo = t; }};
+            [](R& r, const QString& t, double) { r.*campo = t; },
+            [](const R& r) { return ValorCampo{r.*campo}; }};
 }
+// The text of a number is the entry a numeric list shows for it.
 template <double R::*campo> constexpr AccesoCampo numero() {
     return {[](const R& r) { return QVariant(r.*campo); },
-            [](R& r, const QString&, double n) { r.*campo = n; }};
+            [](R& r, const QString&, double n) { r.*campo = n; },
+            [](const R& r) {
+                return ValorCampo{fields::textoPlano(r.*campo), r.*campo};
+            }};
+}
+
+// A yes/no field chosen as the first or second entry of its list.
+template <bool R::*campo, const QStringList& lista> constexpr ValorCampo entradaSiNo(const R& r) {
+    return {lista.at(r.*campo ? 0 : 1)};
 }
 
 } // namespace
@@ -28,22 +39,23 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
     using namespace encuesta;
     static const QList<ColumnaEncuesta> c{
         {"idOficial", "Código Comuna", T::Comuna, nullptr, false, 5, true, "13101",
-         texto<&R::idOficial>()},
+         texto<&R::idOficial>(), QString()},
         {"Localidad", "Localidad", T::Texto, nullptr, false, kLargoTexto, false, "",
-         texto<&R::localidad>()},
+         texto<&R::localidad>(), "txtLocalidad"},
         {"CalleCalz", "Nombre de la Vía", T::Texto, nullptr, false, kLargoTexto, true,
-         "AV. LOS ROBLES", texto<&R::calleCalz>()},
+         "AV. LOS ROBLES", texto<&R::calleCalz>(), "txtNombreVia"},
         {"IdentifCalz", "Identificación Calzada", T::Lista, &kCalzadas, false, 0, true, "ÚNICA",
-         texto<&R::identifCalz>()},
+         texto<&R::identifCalz>(), "cbxCalzada"},
         {"InicioTramo", "Inicio del Tramo", T::Texto, nullptr, false, kLargoTexto, true,
-         "LAS ACACIAS", texto<&R::inicioTramo>()},
+         "LAS ACACIAS", texto<&R::inicioTramo>(), "txtTrInicio"},
         {"FinTramo", "Fin del Tramo", T::Texto, nullptr, false, kLargoTexto, true, "LOS AROMOS",
-         texto<&R::finTramo>()},
+         texto<&R::finTramo>(), "txtTrFin"},
         {"LargTramo", "Longitud", T::Decimal, nullptr, true, 0, true, "120,5",
-         numero<&R::largTramo>()},
-        {"AnchoTramo", "Ancho", T::Decimal, nullptr, true, 0, true, "7,0",
-         numero<&R::anchoTramo>()},
-        {"NoPistas", "Pistas", T::Lista, &kPistas, false, 0, true, "2", numero<&R::noPistas>()},
+         numero<&R::largTramo>(), "txtLong"},
+        {"AnchoTramo", "Ancho", T::Decimal, nullptr, true, 0, true, "7,0", numero<&R::anchoTramo>(),
+         "txtAncho"},
+        {"NoPistas", "Pistas", T::Lista, &kPistas, false, 0, true, "2", numero<&R::noPistas>(),
+         "cbxNumPist"},
         {"TipoPav",
          "Pavimento",
          T::Lista,
@@ -53,24 +65,29 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
          true,
          "HORMIGÓN",
          {[](const R& r) { return QVariant(r.tipoPav()); },
-          [](R& r, const QString& t, double) { r.hormigon = t == kPavimentos.first(); }}},
+          [](R& r, const QString& t, double) { r.hormigon = t == kPavimentos.first(); },
+          entradaSiNo<&R::hormigon, kPavimentos>},
+         "grupoPavimento"},
         {"EstadoPav", "Estado", T::Lista, &kEstadosPavimento, false, 0, true, "REGULAR",
-         texto<&R::estadoPav>()},
+         texto<&R::estadoPav>(), "cbxEstado"},
         {"GrieFisu", "Grietas y Fisuras", T::Entero, nullptr, false, 0, true, "4",
-         numero<&R::grieFisu>()},
+         numero<&R::grieFisu>(), "txtGrFis"},
         {"ReempLosas", "Reemp Losas", T::Entero, nullptr, false, 0, true, "1",
-         numero<&R::reempLosas>()},
-        {"NoLosas", "N° Losas", T::Entero, nullptr, false, 0, true, "2", numero<&R::noLosas>()},
+         numero<&R::reempLosas>(), "txtRL"},
+        {"NoLosas", "N° Losas", T::Entero, nullptr, false, 0, true, "2", numero<&R::noLosas>(),
+         "txtNoLosas"},
         {"AnchoLosas", "Ancho Losas", T::Decimal, nullptr, false, 0, true, "3,5",
-         numero<&R::anchoLosas>()},
+         numero<&R::anchoLosas>(), "txtAnchoLosas"},
         {"LargoLosas", "Largo Losas", T::Decimal, nullptr, false, 0, true, "4,0",
-         numero<&R::largoLosas>()},
+         numero<&R::largoLosas>(), "txtLargoLosas"},
         {"EstadoSellos", "Sello Junturas", T::Lista, &kEstadosSello, false, 0, true, "REGULAR",
-         texto<&R::estadoSellos>()},
-        {"baches", "Baches", T::Lista, &kBaches, false, 0, true, "0", numero<&R::baches>()},
-        {"Grietas", "Grietas", T::Lista, &kGrietas, false, 0, true, "0", numero<&R::grietas>()},
+         texto<&R::estadoSellos>(), "cbxSello"},
+        {"baches", "Baches", T::Lista, &kBaches, false, 0, true, "0", numero<&R::baches>(),
+         "cbxBaches"},
+        {"Grietas", "Grietas", T::Lista, &kGrietas, false, 0, true, "0", numero<&R::grietas>(),
+         "cbxGrietas"},
         {"Desprendim", "Desprend", T::Lista, &kGrietas, false, 0, true, "0",
-         numero<&R::desprendim>()},
+         numero<&R::desprendim>(), "cbxDespr"},
         // Rutting is an asphalt reading: a concrete section stores "--".
         {"Ahuellam",
          "mm Ahuellam",
@@ -84,7 +101,9 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
           [](R& r, const QString& t, double) {
               r.ahuellam = t;
               r.coefAhuellamiento = coeficienteAhuellamiento(int(kAhuellamientos.indexOf(t)));
-          }}},
+          },
+          [](const R& r) { return ValorCampo{r.ahuellam}; }},
+         "cbxAhuell"},
         {"Rugosidad",
          "Apreciación visual",
          T::Lista,
@@ -97,19 +116,25 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
           [](R& r, const QString& t, double) {
               r.rugosidad = t;
               r.claseRugosidad = claseRugosidad(int(kRugosidades.indexOf(t)));
-          }}},
-        {"VLfp", "VL fuera de punta", T::Entero, nullptr, false, 0, true, "120",
-         numero<&R::vlFp>()},
+          },
+          [](const R& r) { return ValorCampo{r.rugosidad}; }},
+         "cbxRugosidad"},
+        {"VLfp", "VL fuera de punta", T::Entero, nullptr, false, 0, true, "120", numero<&R::vlFp>(),
+         "txtVLfp"},
         {"BUfp", "B y TB fuera de punta", T::Entero, nullptr, false, 0, true, "10",
-         numero<&R::buFp>()},
+         numero<&R::buFp>(), "txtBTBfp"},
         {"C2Efp", "C2E fuera de punta", T::Entero, nullptr, false, 0, true, "6",
-         numero<&R::c2eFp>()},
+         numero<&R::c2eFp>(), "txtC2Efp"},
         {"C+2Efp", "C+2E fuera de punta", T::Entero, nullptr, false, 0, true, "2",
-         numero<&R::cMas2eFp>()},
-        {"VLpp", "VL punta", T::Entero, nullptr, false, 0, true, "300", numero<&R::vlPp>()},
-        {"BUpp", "B y TB punta", T::Entero, nullptr, false, 0, true, "25", numero<&R::buPp>()},
-        {"C2Epp", "C2E punta", T::Entero, nullptr, false, 0, true, "10", numero<&R::c2ePp>()},
-        {"C+2Epp", "C+2E punta", T::Entero, nullptr, false, 0, true, "4", numero<&R::cMas2ePp>()},
+         numero<&R::cMas2eFp>(), "txtC3Efp"},
+        {"VLpp", "VL punta", T::Entero, nullptr, false, 0, true, "300", numero<&R::vlPp>(),
+         "txtVLpp"},
+        {"BUpp", "B y TB punta", T::Entero, nullptr, false, 0, true, "25", numero<&R::buPp>(),
+         "txtBTBpp"},
+        {"C2Epp", "C2E punta", T::Entero, nullptr, false, 0, true, "10", numero<&R::c2ePp>(),
+         "txtC2Epp"},
+        {"C+2Epp", "C+2E punta", T::Entero, nullptr, false, 0, true, "4", numero<&R::cMas2ePp>(),
+         "txtC3Epp"},
         {"LocColect",
          "Loc Colect",
          T::Lista,
@@ -119,14 +144,16 @@ const QList<ColumnaEncuesta>& columnasEncuesta() {
          true,
          "Si",
          {[](const R& r) { return QVariant(r.locColect); },
-          [](R& r, const QString& t, double) { r.locColect = t == kLocomocion.first(); }}},
+          [](R& r, const QString& t, double) { r.locColect = t == kLocomocion.first(); },
+          entradaSiNo<&R::locColect, kLocomocion>},
+         "cbxLC"},
     };
     return c;
 }
 
 const QList<ColumnaEncuesta>& columnasInspeccion() {
     static const QList<ColumnaEncuesta> c{
-        {"AnoPostulacion", "Año postulación", T::Entero, nullptr, true, 0, false, "2027", {}},
+        {"AnoPostulacion", "Año postulación", T::Entero, nullptr, true, 0, false, "2027", {}, {}},
         {"FechaInspeccion",
          "Fecha de inspección",
          T::Texto,
@@ -135,6 +162,7 @@ const QList<ColumnaEncuesta>& columnasInspeccion() {
          10,
          false,
          "15-09-2026",
+         {},
          {}},
     };
     return c;

@@ -8,8 +8,8 @@
 #include <QVariant>
 
 // The survey columns of InformacionTerreno and the record field behind each: what a campaign
-// file must hold, what its template shows, what the save stores and what the help lists all come
-// from this one table.
+// file must hold, what its template shows, what the save stores, what the help lists and what the
+// survey form reads and fills all come from this one table.
 namespace evaluation {
 
 enum class TipoColumna {
@@ -20,6 +20,13 @@ enum class TipoColumna {
     Lista,   // one of the entries of `lista`, matched without regard to case
 };
 
+// A record field as a column's accessor gives it and takes it: its text (the list entry of a Lista
+// column) and its number (Decimal, Entero and numeric list columns).
+struct ValorCampo {
+    QString texto;
+    double numero = 0;
+};
+
 // How a column reaches its record field.
 struct AccesoCampo {
     // The value the save stores in the column.
@@ -27,6 +34,9 @@ struct AccesoCampo {
     // Fills the field from a checked cell: its text (the list entry for a Lista column) and its
     // number (for Decimal, Entero and numeric list columns).
     void (*asignar)(RegistroEncuesta& r, const QString& texto, double numero) = nullptr;
+    // The field as asignar takes it, so that giving it back leaves the record as it was: the form
+    // is filled from it (rutting, say, keeps its entry on concrete, where the save stores "--").
+    ValorCampo (*valor)(const RegistroEncuesta& r) = nullptr;
 };
 
 struct ColumnaEncuesta {
@@ -39,6 +49,11 @@ struct ColumnaEncuesta {
     bool obligatoria = false;
     QString ejemplo; // a value for the campaign template's example row
     AccesoCampo acceso;
+    // The objectName of the survey form's control the column is read from and written to: a line
+    // for texts and numbers, a pick list or a group of option buttons (a QButtonGroup, its buttons
+    // in list order) for a Lista. Only a name: the form finds the control and knows its kind.
+    // Empty for the commune, which the form takes from its territorial scope.
+    QString control;
 };
 
 // The 31 survey columns in table order. AnoInform, the date of the save, is not among them.

@@ -380,7 +380,7 @@ void frmDatosTerreno::iniciar() {
     codigoComuna_ = scope::kComunaNinguna;
     bopInfTerreno->setChecked(true);
     llenarAnos();
-    aplicarValoresPredeterminados();
+    cargarRegistro(RegistroEncuesta());
 
     const QStringList regiones = scope::regiones(Module1::conexion());
     scope::rellenarLista(cbxRegiones, regiones);

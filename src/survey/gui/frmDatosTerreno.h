@@ -20,6 +20,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
+namespace evaluation {
+struct ColumnaEncuesta;
+}
 namespace fields {
 class Campos;
 }
@@ -73,6 +76,8 @@ public:
     // The survey record as the form holds it, with the values its lists derive. The free texts
     // are read in upper case, as leaving their fields writes them.
     RegistroEncuesta leerRegistro() const;
+    // Every survey field as the record holds it; the commune is chosen apart (elegirAmbito).
+    void cargarRegistro(const RegistroEncuesta& r);
     // The last completed evaluation, which "Guardar" stores.
     const std::optional<evaluation::Resultado>& ultimaEvaluacion() const {
         return ultimaEvaluacion_;
@@ -137,13 +142,13 @@ private:
     // "Evaluar" is enabled when the survey is complete and has no result on screen; its tooltip
     // names what is missing.
     void actualizarEvaluar();
+    // Every control the survey record is read from; the commune calls in from the cascade.
     void vigilarEntradas();
     // Result labels greyed while what they show does not belong to the inputs on screen.
     void mostrarVigencia(bool vigente);
 
     // Correction of a stored project (frmDatosTerreno_Corregir.cpp); 0 ends the mark.
     void marcarCorreccion(qint64 idProyecto);
-    void cargarRegistro(const RegistroEncuesta& r);
 
     // Save of the evaluated section (frmDatosTerreno_Guardar.cpp).
     void cmdGuardar_Click();
@@ -157,20 +162,29 @@ private:
     void construirTransito();
     void vincularCampos();
     void ordenarTabulacion();
-    void aplicarValoresPredeterminados();
-    void listasPredeterminadas();
-    void seleccionarPavimento(bool hormigon);
     void cambiarPavimento();
     void fallaElegida();
     void totalFallasCambiado();
-    void rugosidadElegida();
-    void ahuellamientoElegido();
     bool comprobarNoCero(QLineEdit* campo, const QString& mensaje);
     bool comprobarNoLosas();
     bool comprobarAnchoLosas();
     // The slab checks let the focus go to "Asfalto": that choice hides the slab fields.
     bool haciaAsfalto() const;
     void losasAbandonadas();
+
+    // The survey columns and their controls (frmDatosTerreno_Columnas.cpp), found by the name
+    // each column of evaluation::columnasEncuesta() gives; the commune's has none.
+    struct ControlColumna {
+        const evaluation::ColumnaEncuesta* columna = nullptr;
+        QLineEdit* linea = nullptr;       // texts and numbers
+        QComboBox* lista = nullptr;       // a list's entries
+        QButtonGroup* opciones = nullptr; // a list's entries as option buttons, in its order
+    };
+    void enlazarColumnas();
+    // The field behaviour of each column's kind: decimal, integer, free text, Enter moves on.
+    void vincularColumnas();
+    // Fills the controls from the record, but for the column named `salvo`.
+    void llenarControles(const RegistroEncuesta& r, const QString& salvo);
 
     platform::Plataforma plataforma_;
     QMenu* menuArchivo_ = nullptr;
@@ -249,9 +263,8 @@ private:
     QComboBox* cbxLC = nullptr;
     // Key filters, formatters and leave checks of the fields; holds the decimal-entry flag.
     fields::Campos* campos_ = nullptr;
-    // Set by the rugosity and rutting lists, read by the evaluation.
-    unsigned char ClaseRugosidad = 3;
-    float CoefAhuellamiento = 2.0f;
+    // In the column table's order.
+    QList<ControlColumna> controlesColumnas_;
 
     // Commands.
     QPushButton* cmdProces = nullptr;

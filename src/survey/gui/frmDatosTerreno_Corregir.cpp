@@ -1,7 +1,6 @@
 #include "survey/gui/frmDatosTerreno.h"
 
 #include "app/Module1.h"
-#include "fields/TextoNumero.h"
 #include "scope/Territorio.h"
 #include "scope/gui/Listas.h"
 #include "survey/Correccion.h"
@@ -81,52 +80,4 @@ void frmDatosTerreno::marcarCorreccion(qint64 idProyecto) {
     proyectoEnCorreccion_ = idProyecto;
     lblCorreccion->setText(QStringLiteral("Corrigiendo el proyecto N° %1").arg(idProyecto));
     pbxCorreccion->setVisible(idProyecto > 0);
-}
-
-void frmDatosTerreno::cargarRegistro(const RegistroEncuesta& r) {
-    const auto lista = [](QComboBox* c, const QString& texto) {
-        const int i = c->findText(texto, Qt::MatchFixedString);
-        if (i >= 0)
-            c->setCurrentIndex(i);
-    };
-    const auto numero = [&lista](QComboBox* c, double v) { lista(c, fields::textoPlano(v)); };
-    const auto decimal = [](QLineEdit* c, double v) { c->setText(fields::textoUnDecimal(v)); };
-    const auto entero = [](QLineEdit* c, double v) { c->setText(fields::textoAgrupado(v)); };
-
-    txtLocalidad->setText(r.localidad);
-    txtNombreVia->setText(r.calleCalz);
-    lista(cbxCalzada, r.identifCalz);
-    txtTrInicio->setText(r.inicioTramo);
-    txtTrFin->setText(r.finTramo);
-    decimal(txtLong, r.largTramo);
-    decimal(txtAncho, r.anchoTramo);
-    numero(cbxNumPist, r.noPistas);
-    seleccionarPavimento(r.hormigon);
-    lista(cbxEstado, r.estadoPav);
-
-    entero(txtGrFis, r.grieFisu);
-    entero(txtRL, r.reempLosas);
-    entero(txtNoLosas, r.noLosas);
-    decimal(txtAnchoLosas, r.anchoLosas);
-    decimal(txtLargoLosas, r.largoLosas);
-    lista(cbxSello, r.estadoSellos);
-
-    numero(cbxBaches, r.baches);
-    numero(cbxGrietas, r.grietas);
-    numero(cbxDespr, r.desprendim);
-    fallaElegida();
-    lista(cbxAhuell, r.ahuellam);
-    ahuellamientoElegido();
-    lista(cbxRugosidad, r.rugosidad);
-    rugosidadElegida();
-
-    entero(txtVLfp, r.vlFp);
-    entero(txtBTBfp, r.buFp);
-    entero(txtC2Efp, r.c2eFp);
-    entero(txtC3Efp, r.cMas2eFp);
-    entero(txtVLpp, r.vlPp);
-    entero(txtBTBpp, r.buPp);
-    entero(txtC2Epp, r.c2ePp);
-    entero(txtC3Epp, r.cMas2ePp);
-    cbxLC->setCurrentIndex(r.locColect ? 0 : 1);
 }

@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kCeroDecimal = QStringLiteral("0,0");
 const QString kCeroEntero = QStringLiteral("0");
 
 QString sinDosPuntos(const QString& titulo) {
@@ -72,6 +71,7 @@ void frmDatosTerreno::construirEncuesta() {
     construirAsfalto();
     construirRugosidad();
     construirTransito();
+    enlazarColumnas();
     vincularCampos();
 }
 
@@ -122,6 +122,7 @@ void frmDatosTerreno::construirVia() {
     marco->setObjectName(QStringLiteral("fraPavimento"));
     auto* botones = new QHBoxLayout(marco);
     grupoPavimento = new QButtonGroup(this);
+    grupoPavimento->setObjectName(QStringLiteral("grupoPavimento"));
     grupoPavimento->setExclusive(true);
     auto opcion = [&](const char* objeto, const QString& texto) {
         auto* b = new QPushButton(texto, marco);
@@ -217,7 +218,6 @@ void frmDatosTerreno::construirAsfalto() {
     for (QComboBox* c : {cbxBaches, cbxGrietas, cbxDespr})
         connect(c, &QComboBox::activated, this, &frmDatosTerreno::fallaElegida);
     connect(txtPorcTot, &QLineEdit::textChanged, this, &frmDatosTerreno::totalFallasCambiado);
-    connect(cbxAhuell, &QComboBox::activated, this, &frmDatosTerreno::ahuellamientoElegido);
 }
 
 void frmDatosTerreno::construirRugosidad() {
@@ -226,7 +226,6 @@ void frmDatosTerreno::construirRugosidad() {
     fila->addWidget(rotular(cbxRugosidad, "cbxRugosidad", QStringLiteral("Apreciación visual:"),
                             QStringLiteral("Calificación de la rugosidad")));
     fila->addWidget(cbxRugosidad, 1);
-    connect(cbxRugosidad, &QComboBox::activated, this, &frmDatosTerreno::rugosidadElegida);
 }
 
 void frmDatosTerreno::construirTransito() {
@@ -270,16 +269,8 @@ void frmDatosTerreno::construirTransito() {
 
 void frmDatosTerreno::vincularCampos() {
     campos_ = new fields::Campos(this);
-    for (QLineEdit* c : {txtLong, txtAncho, txtAnchoLosas, txtLargoLosas})
-        campos_->decimal(c);
-    for (QLineEdit* c : {txtNoLosas, txtGrFis, txtRL, txtVLfp, txtBTBfp, txtC2Efp, txtC3Efp,
-                         txtVLpp, txtBTBpp, txtC2Epp, txtC3Epp})
-        campos_->entero(c);
-    for (QLineEdit* c : {txtLocalidad, txtNombreVia, txtTrInicio, txtTrFin})
-        campos_->textoLibre(c);
-    for (QWidget* c : std::initializer_list<QWidget*>{
-             cbxAno, cbxCalzada, chkRepetirCalle, cbxNumPist, cbxEstado, cbxSello, cbxBaches,
-             cbxGrietas, cbxDespr, cbxAhuell, cbxRugosidad, cbxLC, obHcv, obAsf})
+    vincularColumnas();
+    for (QWidget* c : std::initializer_list<QWidget*>{cbxAno, chkRepetirCalle})
         campos_->saltarConEnter(c);
 
     campos_->alIntentarSalir(txtLong, [this] {
@@ -317,30 +308,7 @@ void frmDatosTerreno::ordenarTabulacion() {
 // ---------------------------------------------------------------------------------------------
 // Defaults and reset
 
-// The survey lists' defaults, each with the handling of a user's choice.
-void frmDatosTerreno::listasPredeterminadas() {
-    cbxEstado->setCurrentIndex(2);
-    cbxSello->setCurrentIndex(1);
-    for (QComboBox* c : {cbxBaches, cbxGrietas, cbxDespr}) {
-        c->setCurrentIndex(0);
-        fallaElegida();
-    }
-    cbxRugosidad->setCurrentIndex(2);
-    rugosidadElegida();
-    cbxAhuell->setCurrentIndex(2);
-    ahuellamientoElegido();
-    cbxLC->setCurrentIndex(0);
-}
-
-void frmDatosTerreno::aplicarValoresPredeterminados() {
-    cbxCalzada->setCurrentIndex(0);
-    cbxNumPist->setCurrentIndex(1);
-    listasPredeterminadas();
-    seleccionarPavimento(true);
-}
-
 void frmDatosTerreno::LimpiarFormulario() {
-    txtNombreVia->clear();
     const QDate hoy = plataforma_.reloj.hoy();
     dteFechaInspeccion->setDateRange(QDate(2000, 1, 1), hoy);
     dteFechaInspeccion->setDate(hoy);
@@ -349,25 +317,8 @@ void frmDatosTerreno::LimpiarFormulario() {
     if (!scope::seleccionarEntrada(cbxAno, ano))
         cbxAno->setCurrentIndex(0);
     anoElegido(cbxAno->currentIndex());
-    cbxCalzada->setCurrentIndex(0);
-
-    txtTrInicio->clear();
-    txtTrFin->clear();
-    txtLong->setText(kCeroDecimal);
-    txtAncho->setText(kCeroDecimal);
-
-    cbxNumPist->setCurrentIndex(1);
-    seleccionarPavimento(true);
-
-    listasPredeterminadas();
-
-    for (QLineEdit* c : {txtGrFis, txtRL, txtNoLosas})
-        c->setText(kCeroEntero);
-    txtAnchoLosas->setText(kCeroDecimal);
-    txtLargoLosas->setText(kCeroDecimal);
-    for (QLineEdit* c :
-         {txtVLfp, txtBTBfp, txtC2Efp, txtC3Efp, txtVLpp, txtBTBpp, txtC2Epp, txtC3Epp})
-        c->setText(kCeroEntero);
+    // The survey's defaults are the record's; the locality belongs with the scope, which stays.
+    llenarControles(RegistroEncuesta(), QStringLiteral("Localidad"));
 
     for (QLabel* l :
          {lblIGr, lblC1, lblC2, lblC3, lblP, lblTMDA, lblVP, lblPolSug, lblCasoTipo, lblBNA, lblBC,
@@ -383,12 +334,7 @@ void frmDatosTerreno::LimpiarFormulario() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Pavement switch and the values the lists derive
-
-void frmDatosTerreno::seleccionarPavimento(bool hormigon) {
-    (hormigon ? obHcv : obAsf)->setChecked(true);
-    cambiarPavimento();
-}
+// Pavement switch and failure total
 
 void frmDatosTerreno::cambiarPavimento() {
     const bool hormigon = obHcv->isChecked();
@@ -416,14 +362,6 @@ void frmDatosTerreno::cambiarPavimento() {
     }
     lblRepavAsf->setVisible(!hormigon);
     tituloRepavAsf->setVisible(!hormigon);
-}
-
-void frmDatosTerreno::rugosidadElegida() {
-    ClaseRugosidad = encuesta::claseRugosidad(cbxRugosidad->currentIndex());
-}
-
-void frmDatosTerreno::ahuellamientoElegido() {
-    CoefAhuellamiento = encuesta::coeficienteAhuellamiento(cbxAhuell->currentIndex());
 }
 
 void frmDatosTerreno::fallaElegida() {
@@ -495,47 +433,4 @@ void frmDatosTerreno::losasAbandonadas() {
 
 bool frmDatosTerreno::haciaAsfalto() const {
     return campos_->destinoSalida() == obAsf;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Survey record
-
-RegistroEncuesta frmDatosTerreno::leerRegistro() const {
-    auto numero = [](const QLineEdit* c) { return fields::leerCampo(c->text()); };
-    auto lista = [](const QComboBox* c) { return fields::leerNumero(c->currentText()); };
-    RegistroEncuesta r;
-    r.idOficial = codigoComunaSeleccionada();
-    r.localidad = txtLocalidad->text().toUpper();
-    r.calleCalz = txtNombreVia->text().toUpper();
-    r.identifCalz = cbxCalzada->currentText();
-    r.inicioTramo = txtTrInicio->text().toUpper();
-    r.finTramo = txtTrFin->text().toUpper();
-    r.largTramo = numero(txtLong);
-    r.anchoTramo = numero(txtAncho);
-    r.noPistas = lista(cbxNumPist);
-    r.hormigon = obHcv->isChecked();
-    r.estadoPav = cbxEstado->currentText();
-    r.grieFisu = numero(txtGrFis);
-    r.reempLosas = numero(txtRL);
-    r.noLosas = numero(txtNoLosas);
-    r.anchoLosas = numero(txtAnchoLosas);
-    r.largoLosas = numero(txtLargoLosas);
-    r.estadoSellos = cbxSello->currentText();
-    r.baches = lista(cbxBaches);
-    r.grietas = lista(cbxGrietas);
-    r.desprendim = lista(cbxDespr);
-    r.ahuellam = cbxAhuell->currentText();
-    r.rugosidad = cbxRugosidad->currentText();
-    r.vlFp = numero(txtVLfp);
-    r.buFp = numero(txtBTBfp);
-    r.c2eFp = numero(txtC2Efp);
-    r.cMas2eFp = numero(txtC3Efp);
-    r.vlPp = numero(txtVLpp);
-    r.buPp = numero(txtBTBpp);
-    r.c2ePp = numero(txtC2Epp);
-    r.cMas2ePp = numero(txtC3Epp);
-    r.locColect = cbxLC->currentIndex() == 0;
-    r.claseRugosidad = ClaseRugosidad;
-    r.coefAhuellamiento = CoefAhuellamiento;
-    return r;
 }

@@ -6,11 +6,7 @@
 #include "evaluation/Textos.h"
 #include "scope/Territorio.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 // "Evaluar": evaluates the section on screen and shows the result, which the save then reads.
@@ -93,18 +89,6 @@ void frmDatosTerreno::mostrarVigencia(bool vigente) {
          {lblIGr, lblC1, lblC2, lblC3, lblP, lblTMDA, lblVP, lblPolSug, lblCasoTipo, lblBNA, lblBC,
           lblTIR, lblSJGr, lblRPL, lblRePavCap, lblRepavAsf, lblPresup, lblPolitica})
         l->setEnabled(vigente);
-}
-
-// Every control the survey record is read from; the commune calls in from the cascade.
-void frmDatosTerreno::vigilarEntradas() {
-    for (QLineEdit* c : {txtLocalidad, txtNombreVia, txtTrInicio, txtTrFin, txtLong, txtAncho,
-                         txtGrFis, txtRL, txtNoLosas, txtAnchoLosas, txtLargoLosas, txtVLfp,
-                         txtBTBfp, txtC2Efp, txtC3Efp, txtVLpp, txtBTBpp, txtC2Epp, txtC3Epp})
-        connect(c, &QLineEdit::textChanged, this, &frmDatosTerreno::entradaCambiada);
-    for (QComboBox* c : {cbxCalzada, cbxNumPist, cbxEstado, cbxSello, cbxBaches, cbxGrietas,
-                         cbxDespr, cbxAhuell, cbxRugosidad, cbxLC})
-        connect(c, &QComboBox::currentIndexChanged, this, &frmDatosTerreno::entradaCambiada);
-    connect(grupoPavimento, &QButtonGroup::buttonToggled, this, &frmDatosTerreno::entradaCambiada);
 }
 
 // A change that leaves the record as evaluated (the upper case written on leaving a text
