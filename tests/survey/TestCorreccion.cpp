@@ -11,8 +11,11 @@
 #include "survey/Correccion.h"
 #include "survey/Guardado.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QMenu>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -203,6 +206,52 @@ private slots:
         QVERIFY(x.ruta.contains(QStringLiteral("AV. O'HIGGINS")));
         pruebas::LectorXlsx libro(x.ruta);
         QCOMPARE(libro.valor("xl/worksheets/sheet1.xml", "C11"), QStringLiteral("AV. O'HIGGINS"));
+    }
+
+    // "Nueva inspección del tramo" in a project's menu: the form takes the section's last survey
+    // and keeps the year chosen; surveyed for the next year, the save stores a second inspection
+    // of the same section beside the first, which stays as it was.
+    void nuevaInspeccionDesdeLaLista() {
+        const qint64 id = guardar(asfalto());
+        const QStringList antes = filas(id);
+        const qint64 tramo =
+            valor(QStringLiteral("SELECT idTramo FROM InformacionTerreno WHERE idProyecto = ?"), id)
+                .toLongLong();
+        marcarEnPlan(id);
+        auto* lista = f->plan()->findChild<QTreeView*>(QStringLiteral("lvwVisorProyecto"));
+        bool elegida = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* a : menu ? menu->actions() : QList<QAction*>())
+                if (a->text() == QStringLiteral("Nueva inspección del tramo")) {
+                    elegida = true;
+                    a->trigger();
+                }
+            if (menu)
+                menu->close();
+        });
+        emit lista->customContextMenuRequested(lista->visualRect(lista->currentIndex()).center());
+        QVERIFY(elegida);
+        QVERIFY(!f->plan()->isVisible());
+        QVERIFY(f->principal()->isVisible());
+        QCOMPARE(f->lista("cbxAno")->currentText(), QStringLiteral("2026"));
+        QCOMPARE(f->linea("txtNombreVia")->text(), asfalto().calleCalz);
+        QVERIFY(f->etiqueta("lblAviso")->text().startsWith(QStringLiteral("Nueva inspección")));
+        f->elegir(f->lista("cbxAno"), QStringLiteral("2027"));
+
+        f->boton("cmdProces")->click();
+        QVERIFY(f->boton("cmdGuardar")->isEnabled());
+        f->boton("cmdGuardar")->click();
+        QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno WHERE idTramo = ?"),
+                       tramo)
+                     .toInt(),
+                 2);
+        QCOMPARE(valor(QStringLiteral("SELECT MAX(AnoPostulacion) FROM InformacionTerreno"
+                                      " WHERE idTramo = ?"),
+                       tramo)
+                     .toInt(),
+                 2027);
+        QCOMPARE(filas(id), antes);
     }
 
     // "Corregir" brings every field back; a new evaluation and save replace the three rows

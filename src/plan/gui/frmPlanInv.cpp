@@ -765,6 +765,18 @@ void frmPlanInv::historialElegido() {
     DialogoHistorial::abrir(plataforma_, plan::red::tramoDeProyecto(id, Module1::conexion()), this);
 }
 
+// The form opens with the section's last survey, which need not be this project's.
+void frmPlanInv::nuevaInspeccionElegida() {
+    const qint64 id = proyectoMarcado();
+    if (id <= 0)
+        return;
+    const qint64 tramo = plan::red::tramoDeProyecto(id, Module1::conexion());
+    if (tramo <= 0 || !puedeSalir())
+        return;
+    dejarPorElFormulario();
+    emit nuevaInspeccion(tramo, id);
+}
+
 void frmPlanInv::tramosElegido() {
     const QString comuna = lblComuna->text();
     VentanaTramos ventana(plataforma_, this);
@@ -780,8 +792,10 @@ void frmPlanInv::tramosElegido() {
     if (ventana.cambiado())
         refrescarListas();
     // The form takes the section only once the programme on screen may be left.
-    if (tramo > 0 && puedeSalir())
-        emit nuevaInspeccion(tramo, ultimo);
+    if (tramo <= 0 || !puedeSalir())
+        return;
+    dejarPorElFormulario();
+    emit nuevaInspeccion(tramo, ultimo);
 }
 
 void frmPlanInv::ejecutadaElegido() {
@@ -1009,6 +1023,8 @@ void frmPlanInv::menuFicha(const QPoint& punto) {
     menu.addAction(cmdCorregir->text(), this, &frmPlanInv::corregirElegido);
     menu.addAction(cmdEliminar->text(), this, &frmPlanInv::eliminarElegido);
     menu.addAction(QStringLiteral("Historial del tramo"), this, &frmPlanInv::historialElegido);
+    menu.addAction(QStringLiteral("Nueva inspección del tramo"), this,
+                   &frmPlanInv::nuevaInspeccionElegida);
     menu.addAction(cmdEjecutada->text(), this, &frmPlanInv::ejecutadaElegido);
     menu.exec(lvwVisorProyecto->viewport()->mapToGlobal(punto));
 }
@@ -1017,13 +1033,19 @@ void frmPlanInv::corregirElegido() {
     const qint64 id = proyectoMarcado();
     if (id <= 0 || !puedeSalir())
         return;
+    dejarPorElFormulario();
+    emit corregir(id);
+}
+
+// The window is left for the main window's form, once puedeSalir() has allowed it: the ticks on
+// screen were stored or let go.
+void frmPlanInv::dejarPorElFormulario() {
     modeloPrograma_->limpiar();
     ticksSinGuardar_ = false;
     mostrarPresupuestoGuardado();
     lblCostoProgr->setText(QStringLiteral("0"));
     cmdGuardar->setEnabled(false);
     hide();
-    emit corregir(id);
 }
 
 void frmPlanInv::eliminarElegido() {

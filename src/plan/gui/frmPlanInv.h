@@ -63,8 +63,8 @@ signals:
     void volver();
     // "Corregir": the window is left, and the main window takes the project's survey.
     void corregir(qint64 idProyecto);
-    // "Nueva inspección" of a section from "Tramos de la comuna": the window is left, and the
-    // main window is to open its form with the section's last survey (project `ultimoProyecto`).
+    // "Nueva inspección" of a section, from "Tramos de la comuna" or a project's menu: the window
+    // is left, and the main window is to open its form with the section's last survey.
     void nuevaInspeccion(qint64 idTramo, qint64 ultimoProyecto);
 
 protected:
@@ -106,6 +106,8 @@ private:
     void estadoRedElegido();
     // "Historial": the history of the marked project's section.
     void historialElegido();
+    void nuevaInspeccionElegida();
+    void dejarPorElFormulario();
     // "Tramos…": the commune's section list; the lists are read again after a rename or merge.
     void tramosElegido();
     // "Ejecutada…": the marked project's executed work, stored or removed in its dialog.
