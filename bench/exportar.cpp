@@ -5,6 +5,7 @@
 // Usage: bench_exportar [folder to keep the last two workbooks in]
 //        bench_exportar --memoria [projects]   (only the peak memory)
 
+#include "Medicion.h"
 #include "app/Module1.h"
 #include "plan/ExportarFicha.h"
 #include "plan/ExportarPrograma.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -42,9 +42,10 @@ bool poblar(int proyectos) {
         " InicioTramo, FinTramo, LargTramo, AnchoTramo, NoPistas, TipoPav, EstadoPav, GrieFisu,"
         " ReempLosas, NoLosas, AnchoLosas, LargoLosas, EstadoSellos, baches, Grietas, Desprendim,"
         " Ahuellam, Rugosidad, VLfp, BUfp, C2Efp, \"C+2Efp\", VLpp, BUpp, C2Epp, \"C+2Epp\","
-        " LocColect) VALUES ('13120', 'VILLA', '12-12-26', ?, 'ÚNICA', ?, ?, 120.5, 7, 2,"
-        " 'ASFALTO', 'REGULAR', 0, 0, 0, 0, 0, 'REGULAR', 10, 20, 5, '5,1 a 10 mm',"
-        " '3 MEDIANAMENTE RUGOSO', 100, 10, 5, 2, 150, 12, 6, 3, 1)"));
+        " LocColect, AnoPostulacion, FechaInspeccion) VALUES ('13120', 'VILLA', '12-12-26', ?,"
+        " 'ÚNICA', ?, ?, 120.5, 7, 2, 'ASFALTO', 'REGULAR', 0, 0, 0, 0, 0, 'REGULAR', 10, 20, 5,"
+        " '5,1 a 10 mm', '3 MEDIANAMENTE RUGOSO', 100, 10, 5, 2, 150, 12, 6, 3, 1, 2027,"
+        " '2026-12-12')"));
     p.prepare(QStringLiteral(
         "INSERT INTO InformacionProcesada (idProyecto, IndiceGr, C1, C2, C3, P, TMDA, VP,"
         " CasoTipo, PolSugerida) VALUES (?, 17, 3, 2, 2, 3.4, 1400, 55, '2131', 'INTERMEDIA')"));
@@ -74,44 +75,27 @@ bool poblar(int proyectos) {
     return bd.commit();
 }
 
-// Median wall-clock and processor time of `vueltas` runs, in ms; the processor time of this
-// thread tells the export's own cost on a machine busy with other work.
+// Median wall-clock and processor time of `vueltas` runs, in ms; the processor time tells the
+// export's own cost on a machine busy with other work.
 struct Tiempos {
     double reloj = -1;
     double cpu = -1;
 };
 
-double cpuHilo() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 Tiempos mediana(const std::function<bool()>& f, int vueltas) {
     std::vector<double> reloj, cpu;
     for (int v = 0; v < vueltas; ++v) {
         QElapsedTimer t;
-        const double c0 = cpuHilo();
+        const double c0 = procesador() * 1e3;
         t.start();
         if (!f())
             return {};
         reloj.push_back(t.nsecsElapsed() / 1e6);
-        cpu.push_back(cpuHilo() - c0);
+        cpu.push_back(procesador() * 1e3 - c0);
     }
     std::sort(reloj.begin(), reloj.end());
     std::sort(cpu.begin(), cpu.end());
     return {reloj[reloj.size() / 2], cpu[cpu.size() / 2]};
-}
-
-// "VmHWM" of /proc/self/status in MB: the peak resident memory so far.
-double memoriaMaxima() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& linea : f.readAll().split('\n'))
-        if (linea.startsWith("VmHWM:"))
-            return linea.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
 }
 
 // One export of a programme of `proyectos` projects: the process's peak memory, before and
@@ -174,7 +158,7 @@ int main(int argc, char** argv) {
         },
         15);
     if (programa.reloj < 0 || ficha.reloj < 0) {
-        std::fprintf(stderr, "%s\n", qPrintable(ultimo.error));
+        std::fprintf(stderr, "No se pudo exportar: %s\n", qPrintable(ultimo.error));
         return 1;
     }
     if (argc > 1) {
