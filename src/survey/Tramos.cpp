@@ -425,6 +425,23 @@ ProyectoLeido ultimaInspeccion(qint64 idTramo, const QSqlDatabase& bd) {
     return p;
 }
 
+InspeccionDelAno inspeccionDelAno(const QString& comuna, const NombreTramo& nombre, int ano,
+                                  const QSqlDatabase& bd) {
+    InspeccionDelAno r;
+    db::Consulta q(bd, QStringLiteral("SELECT MIN(t.idProyecto) FROM InformacionTerreno t"
+                                      " JOIN Tramos s ON s.idTramo = t.idTramo"
+                                      " WHERE s.idOficial = ? AND s.Clave = ?"
+                                      " AND t.AnoPostulacion = ?"));
+    if (q.ejecutar(
+            {comuna, claveTramo(nombre.calle, nombre.calzada, nombre.desde, nombre.hasta), ano}) &&
+        q.siguiente() && !q.valor(0).isNull())
+        r.proyecto = q.valor(0).toLongLong();
+    if (!q.ok())
+        r.error =
+            QStringLiteral("No se pudieron leer las inspecciones del tramo: %1").arg(q.error());
+    return r;
+}
+
 QString revisarFechaInspeccion(const QDate& fecha, const QDate& hoy) {
     if (!fecha.isValid())
         return QStringLiteral("la fecha de inspección no es una fecha válida");

@@ -104,6 +104,16 @@ LecturaTramos leerTramos(const QString& comuna, const QSqlDatabase& bd);
 // of it: its year and day are left unset, for the new inspection's own.
 ProyectoLeido ultimaInspeccion(qint64 idTramo, const QSqlDatabase& bd);
 
+// The stored inspection (project number) of the section `nombre` of `comuna` for the year
+// `ano`, the lowest number when there are more; nothing when it has none. A section has one
+// inspection a year: a second one would count the section twice in that year's figures.
+struct InspeccionDelAno {
+    std::optional<qint64> proyecto;
+    QString error; // Spanish; the lookup failed
+};
+InspeccionDelAno inspeccionDelAno(const QString& comuna, const NombreTramo& nombre, int ano,
+                                  const QSqlDatabase& bd);
+
 // Why `fecha` cannot be an inspection's survey day (after `hoy`, before 2000, not a date);
 // empty when it can.
 QString revisarFechaInspeccion(const QDate& fecha, const QDate& hoy);

@@ -209,9 +209,25 @@ private slots:
     }
 
     // "Nueva inspección del tramo" in a project's menu: the form takes the section's last survey
-    // and keeps the year chosen; surveyed for the next year, the save stores a second inspection
-    // of the same section beside the first, which stays as it was.
+    // and keeps the year chosen. Saved for another year, it is a second inspection beside the
+    // first; for the same year the user is asked, since a section has one inspection a year:
+    // "Reemplazar" puts it in place of that year's (its number kept), "Cancelar" stores nothing.
+    void nuevaInspeccionDesdeLaLista_data() {
+        QTest::addColumn<QString>("ano");
+        QTest::addColumn<QString>("boton");
+        QTest::addColumn<int>("inspecciones");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("otro año") << "2027" << QString() << 2 << "guardado";
+        QTest::newRow("el mismo año, reemplazada") << "2026"
+                                                   << "Reemplazar" << 1 << "reemplazado";
+        QTest::newRow("el mismo año, cancelada") << "2026"
+                                                 << "Cancelar" << 1 << QString();
+    }
     void nuevaInspeccionDesdeLaLista() {
+        QFETCH(QString, ano);
+        QFETCH(QString, boton);
+        QFETCH(int, inspecciones);
+        QFETCH(QString, aviso);
         const qint64 id = guardar(asfalto());
         const QStringList antes = filas(id);
         const qint64 tramo =
@@ -237,21 +253,38 @@ private slots:
         QCOMPARE(f->lista("cbxAno")->currentText(), QStringLiteral("2026"));
         QCOMPARE(f->linea("txtNombreVia")->text(), asfalto().calleCalz);
         QVERIFY(f->etiqueta("lblAviso")->text().startsWith(QStringLiteral("Nueva inspección")));
-        f->elegir(f->lista("cbxAno"), QStringLiteral("2027"));
+        f->elegir(f->lista("cbxAno"), ano);
+        f->entrar(f->linea("txtLong"));
+        f->teclear(QStringLiteral("480"));
 
         f->boton("cmdProces")->click();
         QVERIFY(f->boton("cmdGuardar")->isEnabled());
+        if (!boton.isEmpty())
+            f->falsa.mensajes.elegirBoton(boton);
+        const qsizetype mostrados = f->falsa.mensajes.mostrados.size();
         f->boton("cmdGuardar")->click();
+        QCOMPARE(f->falsa.mensajes.mostrados.size() > mostrados, !boton.isEmpty());
         QCOMPARE(valor(QStringLiteral("SELECT COUNT(*) FROM InformacionTerreno WHERE idTramo = ?"),
                        tramo)
                      .toInt(),
-                 2);
+                 inspecciones);
         QCOMPARE(valor(QStringLiteral("SELECT MAX(AnoPostulacion) FROM InformacionTerreno"
                                       " WHERE idTramo = ?"),
                        tramo)
-                     .toInt(),
-                 2027);
-        QCOMPARE(filas(id), antes);
+                     .toString(),
+                 boton == QStringLiteral("Cancelar") ? QStringLiteral("2026") : ano);
+        if (aviso.isEmpty()) { // nothing stored, the form keeps the section
+            QCOMPARE(filas(id), antes);
+            QCOMPARE(f->linea("txtNombreVia")->text(), asfalto().calleCalz);
+        } else {
+            QCOMPARE(f->etiqueta("lblAviso")->text().endsWith(aviso), true);
+            QCOMPARE(filas(id) == antes, aviso == QStringLiteral("guardado"));
+            QCOMPARE(valor(QStringLiteral("SELECT LargTramo FROM InformacionTerreno"
+                                          " WHERE idTramo = ? ORDER BY idProyecto DESC"),
+                           tramo)
+                         .toDouble(),
+                     480.0);
+        }
     }
 
     // "Corregir" brings every field back; a new evaluation and save replace the three rows

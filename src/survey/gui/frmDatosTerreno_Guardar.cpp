@@ -37,9 +37,40 @@ void frmDatosTerreno::cmdGuardar_Click() {
         dteFechaInspeccion->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const bool correccion = proyectoEnCorreccion_ > 0;
+    bool correccion = proyectoEnCorreccion_ > 0;
+    qint64 reemplazado = proyectoEnCorreccion_;
+    bool reemplazo = false; // the year's inspection of the section, put in place of
+    if (!correccion) {
+        // A section has one inspection a year: a second would count it twice in that year.
+        const survey::InspeccionDelAno previa =
+            survey::inspeccionDelAno(registro.idOficial, survey::nombreTramo(registro),
+                                     registro.anoPostulacion, Module1::conexion());
+        if (!previa.error.isEmpty()) {
+            plataforma_.mensajes.error(platform::kTituloAplicacion, previa.error);
+            return;
+        }
+        if (previa.proyecto) {
+            const int eleccion = plataforma_.mensajes.elegir(
+                platform::kTituloInformacion,
+                QStringLiteral("El tramo %1 (Calzada: %2) Desde: %3 Hasta: %4 ya tiene una "
+                               "inspección de %5, el proyecto N° %6. Un tramo tiene una sola "
+                               "inspección por año de postulación: puede reemplazarla por esta "
+                               "(conserva su número y su marca en el programa) o cancelar y "
+                               "elegir otro año.")
+                    .arg(registro.calleCalz, registro.identifCalz, registro.inicioTramo,
+                         registro.finTramo)
+                    .arg(registro.anoPostulacion)
+                    .arg(*previa.proyecto),
+                {QStringLiteral("Reemplazar"), QStringLiteral("Cancelar")});
+            if (eleccion != 0)
+                return;
+            correccion = true;
+            reemplazo = true;
+            reemplazado = *previa.proyecto;
+        }
+    }
     const survey::Guardado g =
-        correccion ? survey::reemplazarProyecto(proyectoEnCorreccion_, registro, *ultimaEvaluacion_,
+        correccion ? survey::reemplazarProyecto(reemplazado, registro, *ultimaEvaluacion_,
                                                 plataforma_.reloj, Module1::conexion())
                    : survey::guardarProyecto(registro, *ultimaEvaluacion_, plataforma_.reloj,
                                              Module1::conexion());
@@ -58,7 +89,9 @@ void frmDatosTerreno::cmdGuardar_Click() {
     }
     avisar(QStringLiteral("Proyecto N° %1 %2")
                .arg(g.idProyecto)
-               .arg(correccion ? QStringLiteral("corregido") : QStringLiteral("guardado")));
+               .arg(reemplazo    ? QStringLiteral("reemplazado")
+                    : correccion ? QStringLiteral("corregido")
+                                 : QStringLiteral("guardado")));
     // The next section starts at its first field to type, never in a field the reset hid.
     (repetir ? txtTrInicio : txtNombreVia)->setFocus(Qt::OtherFocusReason);
     if (correccion)
