@@ -392,7 +392,9 @@ inicio=$SECONDS
 cp -u "$DESPLIEGUE"/*.dll "$PRUEBAS/"
 cp "$PREFIJO"/bin/Qt6Test.dll "$PRUEBAS/"
 mkdir -p "$PRUEBAS/platforms" "$PRUEBAS/sqldrivers"
-cp "$PREFIJO/plugins/platforms/qoffscreen.dll" "$PREFIJO/plugins/platforms/qwindows.dll" "$PRUEBAS/platforms/"
+# Qt's offscreen platform needs FreeType, which this build leaves out: the minimal one draws
+# nothing on screen either.
+cp "$PREFIJO/plugins/platforms/qminimal.dll" "$PREFIJO/plugins/platforms/qwindows.dll" "$PRUEBAS/platforms/"
 cp "$PREFIJO/plugins/sqldrivers/qsqlite.dll" "$PRUEBAS/sqldrivers/"
 # Under Wine a Qt test's report reaches no standard output: each class writes it to a file
 # (-o), one class per run, as the suites' own main would run them.
@@ -403,7 +405,7 @@ for o in "${pruebas[@]}"; do
         [ "$clase" = TestPostgres ] && continue
         informe=$CACHE/registro-wine-$clase.log
         t=$SECONDS
-        (cd "$PRUEBAS" && QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
+        (cd "$PRUEBAS" && QT_QPA_PLATFORM=minimal QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
             timeout 1200 wine "$o.exe" --clase "$clase" -o "$(winenativa "$informe"),txt" \
             >/dev/null 2>&1) && bien=1 || bien=0
         echo "   $o $clase: $(grep -a '^Totals' "$informe" 2>/dev/null | cut -d, -f1-3) ($((SECONDS - t)) s)"
@@ -461,7 +463,7 @@ for b in bench_evaluacion bench_exportar bench_campana; do
         echo "   Debian:  falta $OBRA_DEBIAN/bench/$b (cmake --build $OBRA_DEBIAN --target $b)"
     fi
     # shellcheck disable=SC2086
-    (cd "$PRUEBAS" && QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
+    (cd "$PRUEBAS" && QT_QPA_PLATFORM=minimal QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
         timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
 done
 

@@ -17,6 +17,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 const QString kConexion = QStringLiteral("revision");
@@ -129,6 +133,12 @@ private slots:
         QTemporaryDir dir;
         const QString ruta = archivoSano(dir.filePath(QStringLiteral("c.sqlite")));
         danarProyectos(ruta);
+#ifdef Q_OS_WIN
+        // Wine moves a file's creation time whenever it is written (NTFS does not), so there a
+        // file recorded as checked is read whole again, and the damage found: slower, as safe.
+        if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+            QSKIP("under Wine a written file is read whole again at its next opening");
+#endif
         const db::Apertura a = db::abrirBaseDatos(ruta, kConexion);
         QVERIFY2(a.ok, qPrintable(a.error));
 #ifdef Q_OS_WIN
