@@ -392,9 +392,13 @@ inicio=$SECONDS
 cp -u "$DESPLIEGUE"/*.dll "$PRUEBAS/"
 cp "$PREFIJO"/bin/Qt6Test.dll "$PRUEBAS/"
 mkdir -p "$PRUEBAS/platforms" "$PRUEBAS/sqldrivers"
-# Qt's offscreen platform needs FreeType, which this build leaves out: the minimal one draws
-# nothing on screen either.
-cp "$PREFIJO/plugins/platforms/qminimal.dll" "$PREFIJO/plugins/platforms/qwindows.dll" "$PRUEBAS/platforms/"
+# Qt's offscreen platform needs FreeType, which this build leaves out: the suites' windows
+# are real Windows ones, shown by Wine on a virtual display of their own.
+cp "$PREFIJO/plugins/platforms/qwindows.dll" "$PRUEBAS/platforms/"
+pantalla=:$((90 + RANDOM % 9))
+Xvfb "$pantalla" -screen 0 1366x768x24 >/dev/null 2>&1 &
+xvfb=$!
+sleep 2
 cp "$PREFIJO/plugins/sqldrivers/qsqlite.dll" "$PRUEBAS/sqldrivers/"
 # Under Wine a Qt test's report reaches no standard output: each class writes it to a file
 # (-o), one class per run, as the suites' own main would run them.
@@ -405,7 +409,7 @@ for o in "${pruebas[@]}"; do
         [ "$clase" = TestPostgres ] && continue
         informe=$CACHE/registro-wine-$clase.log
         t=$SECONDS
-        (cd "$PRUEBAS" && QT_QPA_PLATFORM=minimal QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
+        (cd "$PRUEBAS" && DISPLAY=$pantalla QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
             timeout 1200 wine "$o.exe" --clase "$clase" -o "$(winenativa "$informe"),txt" \
             >/dev/null 2>&1) && bien=1 || bien=0
         echo "   $o $clase: $(grep -a '^Totals' "$informe" 2>/dev/null | cut -d, -f1-3) ($((SECONDS - t)) s)"
@@ -436,15 +440,22 @@ for campana in "$RAIZ"/fuzz/semillas/campana_texto/{valida,windows1252,comillas}
     wine "$DESPLIEGUE/telpavidu.com" evaluar "$(winenativa "$campana")" \
         --base-datos "$(winenativa "$COMPARA/windows.sqlite")" \
         --salida "$(winenativa "$COMPARA/windows-$n.csv")" >"$COMPARA/windows-$n.txt" 2>&1 || true
+    # A console's lines end with CRLF on Windows; what is printed may name paths each system
+    # spells its own way.
+    mensajes_iguales=0
+    diff <(tr -d '\r' <"$COMPARA/windows-$n.txt") "$COMPARA/debian-$n.txt" >/dev/null &&
+        mensajes_iguales=1
     if [ -s "$COMPARA/debian-$n.csv" ] && cmp -s "$COMPARA/debian-$n.csv" "$COMPARA/windows-$n.csv"; then
         echo "   $n: salida idéntica ($(wc -c <"$COMPARA/debian-$n.csv") bytes)"
+    elif [ ! -e "$COMPARA/debian-$n.csv" ] && [ ! -e "$COMPARA/windows-$n.csv" ] &&
+        [ "$mensajes_iguales" = 1 ]; then
+        # A file with problems: both refuse it, with the same report.
+        echo "   $n: rechazado por ambos con el mismo informe ($(wc -l <"$COMPARA/debian-$n.txt") líneas)"
     else
         echo "   $n: LAS SALIDAS DIFIEREN: diff $COMPARA/debian-$n.csv $COMPARA/windows-$n.csv"
         fallos=$((fallos + 1))
     fi
-    # What is printed names paths each system spells its own way, and a console's lines end
-    # with CRLF on Windows: shown, not counted.
-    if ! diff <(tr -d '\r' <"$COMPARA/windows-$n.txt") "$COMPARA/debian-$n.txt" >/dev/null; then
+    if [ "$mensajes_iguales" = 0 ]; then
         echo "   $n: los mensajes difieren (véase diff $COMPARA/debian-$n.txt $COMPARA/windows-$n.txt)"
     fi
 done
@@ -463,16 +474,13 @@ for b in bench_evaluacion bench_exportar bench_campana; do
         echo "   Debian:  falta $OBRA_DEBIAN/bench/$b (cmake --build $OBRA_DEBIAN --target $b)"
     fi
     # shellcheck disable=SC2086
-    (cd "$PRUEBAS" && QT_QPA_PLATFORM=minimal QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
-        timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
+    # A benchmark that shows windows asks for the offscreen platform unless told another.
+    (cd "$PRUEBAS" && DISPLAY=$pantalla QT_QPA_PLATFORM=windows \
+        QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
 done
 
 # The window on a virtual display, and its picture.
 echo "== ventana bajo Wine"
-pantalla=:$((90 + RANDOM % 9))
-Xvfb "$pantalla" -screen 0 1366x768x24 >/dev/null 2>&1 &
-xvfb=$!
-sleep 2
 DISPLAY=$pantalla wine "$DESPLIEGUE/telpavidu.exe" --base-datos "$(winenativa "$COMPARA/ventana.sqlite")" \
     >"$CACHE/registro-wine-ventana.log" 2>&1 &
 ventana=$!
