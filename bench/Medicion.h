@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
 
@@ -37,6 +38,15 @@ inline double medir(int veces, const std::function<void()>& preparar,
         ms.append(t.nsecsElapsed() / 1e6);
     }
     return mediana(ms);
+}
+
+// Windows drawn off screen unless the caller chose a platform. Not on Windows, whose Qt (built
+// without FreeType) has no offscreen platform: the windows there are real ones.
+inline void ventanasFueraDePantalla() {
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 }
 
 // One line of the report; a `limite` of 0 is a figure without a target.

@@ -108,8 +108,7 @@ double medirVentana(bool hormigon) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ventanasFueraDePantalla();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!Module1::abrir(dir.filePath(QStringLiteral("CasosTipicos.sqlite"))).ok)

@@ -34,8 +34,7 @@ double arrancar(const QString& ruta) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ventanasFueraDePantalla();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     constexpr int kVeces = 21;

@@ -56,8 +56,7 @@ double orden(const QStringList& argumentos) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ventanasFueraDePantalla();
     QApplication app(argc, argv);
     const int proyectos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const QString ruta = bancos::baseNacional(proyectos);

@@ -54,8 +54,7 @@ void clicCasilla(QTreeView* v, int fila) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ventanasFueraDePantalla();
     QApplication app(argc, argv);
     const int veces = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 

@@ -474,9 +474,8 @@ for b in bench_evaluacion bench_exportar bench_campana; do
         echo "   Debian:  falta $OBRA_DEBIAN/bench/$b (cmake --build $OBRA_DEBIAN --target $b)"
     fi
     # shellcheck disable=SC2086
-    # A benchmark that shows windows asks for the offscreen platform unless told another.
-    (cd "$PRUEBAS" && DISPLAY=$pantalla QT_QPA_PLATFORM=windows \
-        QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
+    (cd "$PRUEBAS" && DISPLAY=$pantalla QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
+        timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
 done
 
 # The window on a virtual display, and its picture.
