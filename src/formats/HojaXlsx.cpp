@@ -1,6 +1,7 @@
 #include "formats/HojaXlsx.h"
 
 #include "formats/ListaProblemas.h"
+#include "formats/RutaZip.h"
 #include "formats/libro/Lectura.h"
 #include "formats/libro/Paquete.h"
 #include "formats/libro/Trozos.h"
@@ -129,7 +130,7 @@ struct HojaXlsx::Impl {
 
     bool abrir(const QString& ruta, const QString& preferida) {
         int codigo = 0;
-        zip = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &codigo);
+        zip = zip_open(rutaParaZip(ruta).constData(), ZIP_RDONLY, &codigo);
         if (!zip)
             return fallar(codigo == ZIP_ER_OPEN || codigo == ZIP_ER_READ
                               ? QStringLiteral("no se puede leer")

@@ -364,6 +364,8 @@ void LibroXlsx::validar(int hoja, int columna, int desde, int hasta, const Valid
 }
 
 bool LibroXlsx::escribirEn(const QString& ruta, QString* error) const {
+    // Its MinGW build opens the file through the C runtime, which reads the ANSI code page
+    // (Qt's 8-bit name there), not UTF-8 as libzip does.
     const QByteArray archivo = QFile::encodeName(ruta);
     lxw_workbook_options opciones{};
     lxw_workbook* libro = workbook_new_opt(archivo.constData(), &opciones);

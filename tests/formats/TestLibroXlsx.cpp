@@ -1,8 +1,10 @@
 #include "FixturaLibro.h"
 #include "RegistroPruebas.h"
 
+#include "formats/LectorTabla.h"
 #include "formats/LibroXlsx.h"
 
+#include <QDir>
 #include <QTest>
 
 using formatos::celda;
@@ -70,6 +72,30 @@ private slots:
 
     // What the template generator writes, and the filler opening it: it finds the names,
     // reads the shared strings, keeps the styles of the cells it fills and moves the rows.
+    // Folders and names as Chilean communes are written: each library takes a path its own way
+    // on each system (on Windows as UTF-8), and a workbook is written, filled and read alike.
+    void rutasConEnesYTildes() {
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Campaña Ñuñoa")));
+        LibroXlsx libro;
+        const int h = libro.agregarHoja(QStringLiteral("Hoja1"));
+        libro.texto(h, celda("A1"), QStringLiteral("Peñalolén"));
+        const QString ruta =
+            guardar(libro, QStringLiteral("Campaña Ñuñoa/Programa Peñalolén.xlsx"));
+        QVERIFY(!ruta.isEmpty());
+        formatos::Libro llenado;
+        QVERIFY2(llenado.abrir(ruta), qPrintable(llenado.error()));
+        QCOMPARE(llenado.texto(celda("A1")), QStringLiteral("Peñalolén"));
+        llenado.escribirNumero(celda("B1"), 2.5);
+        const QString salida = dir.filePath(QStringLiteral("Campaña Ñuñoa/Ficha Maipú.xlsx"));
+        QVERIFY2(llenado.guardarComo(pruebas::salida(salida)), qPrintable(llenado.error()));
+        formatos::LectorTabla lector;
+        QVERIFY2(lector.abrir(salida), qPrintable(lector.error()));
+        formatos::FilaTabla fila;
+        QVERIFY2(lector.siguiente(fila), qPrintable(lector.error()));
+        QCOMPARE(fila.celdas.value(0), QStringLiteral("Peñalolén"));
+        QCOMPARE(fila.celdas.value(1), QStringLiteral("2,5"));
+    }
+
     void plantillaDisenada() {
         LibroXlsx libro;
         LibroXlsx::Formato caja;

@@ -1,5 +1,6 @@
 #include "formats/libro/Paquete.h"
 
+#include "formats/RutaZip.h"
 #include "formats/libro/Lectura.h"
 #include "formats/libro/Xml.h"
 
@@ -56,7 +57,7 @@ Paquete::~Paquete() {
 
 Paquete::Apertura Paquete::abrir(const QString& ruta) {
     int codigo = 0;
-    zip_ = zip_open(QFile::encodeName(ruta).constData(), ZIP_RDONLY, &codigo);
+    zip_ = zip_open(rutaParaZip(ruta).constData(), ZIP_RDONLY, &codigo);
     if (zip_) {
         motivo_ = revisarEntradas(zip_);
         return motivo_.isEmpty() ? Apertura::Bien : Apertura::Alterado;
@@ -109,8 +110,7 @@ bool Paquete::guardarComo(const QString& destino, const std::map<std::string, st
     const QString omitidaLower = QString::fromStdString(omitida).toLower();
 
     int codigo = 0;
-    zip_t* salida =
-        zip_open(QFile::encodeName(destino).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
+    zip_t* salida = zip_open(rutaParaZip(destino).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
     if (!salida) {
         causa = mensajeZip(codigo);
         return false;
