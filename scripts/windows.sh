@@ -469,13 +469,15 @@ for b in bench_evaluacion bench_exportar bench_campana; do
     echo "-- $b ${bancos[$b]}"
     if [ -x "$OBRA_DEBIAN/bench/$b" ]; then
         # shellcheck disable=SC2086 # the arguments are words
-        "$OBRA_DEBIAN/bench/$b" ${bancos[$b]} 2>/dev/null | sed 's/^/   Debian:  /'
+        "$OBRA_DEBIAN/bench/$b" ${bancos[$b]} 2>&1 | sed 's/^/   Debian:  /' ||
+            echo "   Debian:  falló"
     else
         echo "   Debian:  falta $OBRA_DEBIAN/bench/$b (cmake --build $OBRA_DEBIAN --target $b)"
     fi
     # shellcheck disable=SC2086
     (cd "$PRUEBAS" && DISPLAY=$pantalla QT_PLUGIN_PATH="$(winenativa "$PRUEBAS")" \
-        timeout 1800 wine "$b.exe" ${bancos[$b]} 2>/dev/null | tr -d '\r' | sed 's/^/   Windows: /')
+        timeout 1800 wine "$b.exe" ${bancos[$b]} 2>&1 | tr -d '\r' | sed 's/^/   Windows: /') ||
+        echo "   Windows: falló"
 done
 
 # The window on a virtual display, and its picture.
