@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,14 @@ inline double medir(int veces, const std::function<void()>& preparar,
         ms.append(t.nsecsElapsed() / 1e6);
     }
     return mediana(ms);
+}
+
+// The database a benchmark works on: TELPA_BENCH_BASE (an empty server database,
+// postgresql://...) when it is set, otherwise the new file `archivo` in `dir`.
+inline QString baseDelBanco(const QTemporaryDir& dir,
+                            const QString& archivo = QStringLiteral("bench.sqlite")) {
+    const QString servidor = qEnvironmentVariable("TELPA_BENCH_BASE");
+    return servidor.isEmpty() ? dir.filePath(archivo) : servidor;
 }
 
 // Windows drawn off screen unless the caller chose a platform. Not on Windows, whose Qt (built

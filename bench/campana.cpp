@@ -86,11 +86,7 @@ double correr(const QString& archivo, bool guardar, int esperado, double* cpu = 
 
 int caso(const QString& nombre) {
     QTemporaryDir dir;
-    // TELPA_BENCH_BASE: an empty server database (postgresql://...) instead of a new file.
-    const QString base = qEnvironmentVariableIsEmpty("TELPA_BENCH_BASE")
-                             ? dir.filePath(QStringLiteral("c.sqlite"))
-                             : qEnvironmentVariable("TELPA_BENCH_BASE");
-    if (!Module1::abrir(base).ok)
+    if (!Module1::abrir(baseDelBanco(dir, QStringLiteral("c.sqlite"))).ok)
         qFatal("base");
     if (nombre == QLatin1String("xlsx")) {
         const QString archivo = dir.filePath(QStringLiteral("campana.xlsx"));

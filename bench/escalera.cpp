@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     const int proyectos = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 100000;
     QTemporaryDir dir;
     const QString servidor = qEnvironmentVariable("TELPA_BENCH_BASE");
-    const QString ruta =
-        servidor.isEmpty() ? dir.filePath(QStringLiteral("CasosTipicos.sqlite")) : servidor;
+    const QString ruta = baseDelBanco(dir, QStringLiteral("CasosTipicos.sqlite"));
     if (const db::Apertura a = Module1::abrir(ruta); !a.ok)
         qFatal("%s", qUtf8Printable(a.error));
     fixtura::insertar(fixtura::comunaGrande(proyectos));

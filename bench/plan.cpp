@@ -59,10 +59,7 @@ int main(int argc, char** argv) {
     const int veces = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 15;
 
     QTemporaryDir dir;
-    // TELPA_BENCH_BASE: an empty server database (postgresql://...) instead of a new file.
-    const db::Apertura a = Module1::abrir(qEnvironmentVariableIsEmpty("TELPA_BENCH_BASE")
-                                              ? dir.filePath(QStringLiteral("bench.sqlite"))
-                                              : qEnvironmentVariable("TELPA_BENCH_BASE"));
+    const db::Apertura a = Module1::abrir(baseDelBanco(dir));
     if (!a.ok) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(a.error));
         return 2;

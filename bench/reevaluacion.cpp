@@ -132,9 +132,7 @@ int main(int argc, char** argv) {
     const int veces = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 5;
     QTemporaryDir dir;
     const bool servidor = !qEnvironmentVariableIsEmpty("TELPA_BENCH_BASE");
-    const QString base = servidor ? qEnvironmentVariable("TELPA_BENCH_BASE")
-                                  : dir.filePath(QStringLiteral("bench.sqlite"));
-    const db::Apertura a = Module1::abrir(base);
+    const db::Apertura a = Module1::abrir(baseDelBanco(dir));
     if (!a.ok) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(a.error));
         return 2;

@@ -2,6 +2,7 @@
 
 #include "fields/TextoNumero.h"
 #include "plan/PlanModelos.h"
+#include "plan/gui/BuscarCalle.h"
 #include "plan/gui/DialogoHistorial.h"
 #include "platform/Mensajes.h"
 
@@ -36,15 +37,7 @@ VentanaTramos::VentanaTramos(platform::Plataforma plataforma, QWidget* parent)
     auto* columna = new QVBoxLayout(this);
 
     auto* busqueda = new QHBoxLayout;
-    txtBuscar_ = new QLineEdit(this);
-    txtBuscar_->setObjectName(QStringLiteral("txtBuscarTramo"));
-    txtBuscar_->setPlaceholderText(QStringLiteral("parte del nombre de la calle"));
-    txtBuscar_->setClearButtonEnabled(true);
-    txtBuscar_->setAccessibleName(QStringLiteral("Buscar calle"));
-    auto* rotulo = new QLabel(QStringLiteral("Buscar calle:"), this);
-    rotulo->setBuddy(txtBuscar_);
-    busqueda->addWidget(rotulo);
-    busqueda->addWidget(txtBuscar_, 1);
+    txtBuscar_ = agregarBuscarCalle(busqueda, QStringLiteral("txtBuscarTramo"), this);
     columna->addLayout(busqueda);
 
     lista_ = new QTreeWidget(this);

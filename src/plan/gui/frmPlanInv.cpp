@@ -12,6 +12,7 @@
 #include "plan/RedAnual.h"
 #include "plan/Seleccion.h"
 #include "plan/Vigencias.h"
+#include "plan/gui/BuscarCalle.h"
 #include "plan/gui/DialogoEjecutada.h"
 #include "plan/gui/DialogoHistorial.h"
 #include "plan/gui/DialogoPendientes.h"
@@ -281,15 +282,7 @@ QWidget* frmPlanInv::construirFicha() {
     lvwVisorProyecto->setSortingEnabled(true);
 
     auto* busqueda = new QHBoxLayout;
-    txtBuscarCalle = new QLineEdit(Picture1);
-    txtBuscarCalle->setObjectName(QStringLiteral("txtBuscarCalle"));
-    txtBuscarCalle->setPlaceholderText(QStringLiteral("parte del nombre de la calle"));
-    txtBuscarCalle->setClearButtonEnabled(true);
-    txtBuscarCalle->setAccessibleName(QStringLiteral("Buscar calle"));
-    auto* tb = new QLabel(QStringLiteral("Buscar calle:"), Picture1);
-    tb->setBuddy(txtBuscarCalle);
-    busqueda->addWidget(tb);
-    busqueda->addWidget(txtBuscarCalle, 1);
+    txtBuscarCalle = agregarBuscarCalle(busqueda, QStringLiteral("txtBuscarCalle"), Picture1);
     busqueda->addStretch(1);
     columna->addLayout(busqueda);
     columna->addWidget(lvwVisorProyecto, 1);
@@ -770,11 +763,15 @@ void frmPlanInv::nuevaInspeccionElegida() {
     const qint64 id = proyectoMarcado();
     if (id <= 0)
         return;
-    const qint64 tramo = plan::red::tramoDeProyecto(id, Module1::conexion());
+    pedirNuevaInspeccion(plan::red::tramoDeProyecto(id, Module1::conexion()), id);
+}
+
+// The form takes the section only once the programme on screen may be left.
+void frmPlanInv::pedirNuevaInspeccion(qint64 tramo, qint64 ultimoProyecto) {
     if (tramo <= 0 || !puedeSalir())
         return;
     dejarPorElFormulario();
-    emit nuevaInspeccion(tramo, id);
+    emit nuevaInspeccion(tramo, ultimoProyecto);
 }
 
 void frmPlanInv::tramosElegido() {
@@ -791,11 +788,7 @@ void frmPlanInv::tramosElegido() {
     ventana.exec();
     if (ventana.cambiado())
         refrescarListas();
-    // The form takes the section only once the programme on screen may be left.
-    if (tramo <= 0 || !puedeSalir())
-        return;
-    dejarPorElFormulario();
-    emit nuevaInspeccion(tramo, ultimo);
+    pedirNuevaInspeccion(tramo, ultimo);
 }
 
 void frmPlanInv::ejecutadaElegido() {

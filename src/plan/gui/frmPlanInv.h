@@ -107,6 +107,7 @@ private:
     // "Historial": the history of the marked project's section.
     void historialElegido();
     void nuevaInspeccionElegida();
+    void pedirNuevaInspeccion(qint64 tramo, qint64 ultimoProyecto);
     void dejarPorElFormulario();
     // "Tramos…": the commune's section list; the lists are read again after a rename or merge.
     void tramosElegido();
